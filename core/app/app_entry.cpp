@@ -1,0 +1,21 @@
+// The entry of the application library, called by the host once Qt runs.
+
+#include <QtCore/QTextStream>
+#include <QtQuick/QQuickWindow>
+
+#include "core/app/app_runtime.h"
+#include "core/app/qml_modules.h"
+#include "host/api/host_api.h"
+
+extern "C" Q_DECL_EXPORT int talvorinAppMain(const host_api::AppStart& start) {
+  if (start.apiVersion != host_api::kVersion || !start.window) return 1;
+  prepareQuick();
+  auto* runtime = new AppRuntime(start.window);
+  QString error;
+  if (!runtime->load(QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/App/TalvorinApp.qml")), &error)) {
+    QTextStream(stderr) << "TALVORIN: " << error << '\n';
+    delete runtime;
+    return 1;
+  }
+  return 0;
+}

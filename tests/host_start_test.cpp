@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
+#include "host/app_loader.h"
+#include "tests/support/event_loop.h"
+
+namespace {
+
+QQuickItem* findRoot(QQuickWindow& window) {
+  for (QQuickItem* child : window.contentItem()->childItems())
+    if (child->objectName() == QStringLiteral("talvorinApp")) return child;
+  return nullptr;
+}
+
+TEST(HostStartTest, LoadsTheLibraryAndFillsTheWindowWithTheRootView) {
+  QQuickWindow window;
+  window.setGeometry(10, 10, 1366, 820);
+  host_api::AppStart start;
+  start.window = &window;
+  QString error;
+  ASSERT_EQ(startApplication(QStringLiteral(TALVORIN_DATA_DIR), start, &error), 0) << error.toStdString();
+  QQuickItem* root = findRoot(window);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->width(), 1366);
+  window.show();
+  window.resize(800, 600);
+  EXPECT_TRUE(processEventsUntil([&] { return root->width() == 800 && root->height() == 600; }));
+}
+
+TEST(HostStartTest, AMissingLibraryIsReportedNotFatal) {
+  QQuickWindow window;
+  host_api::AppStart start;
+  start.window = &window;
+  QString error;
+  EXPECT_EQ(startApplication(QStringLiteral("/nonexistent/data"), start, &error), 1);
+  EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(HostStartTest, AWrongContractVersionIsRefused) {
+  QQuickWindow window;
+  host_api::AppStart start;
+  start.window = &window;
+  start.apiVersion = host_api::kVersion + 1;
+  EXPECT_EQ(startApplication(QStringLiteral(TALVORIN_DATA_DIR), start, nullptr), 1);
+}
+
+}  // namespace

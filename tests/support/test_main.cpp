@@ -1,0 +1,13 @@
+// Test entry for headless tests: one QCoreApplication for the whole run, so that event
+// loops, timers and worker threads behave as in the program.
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+
+int main(int argc, char** argv) {
+  QCoreApplication::setOrganizationName(QStringLiteral("TALVORIN"));
+  QCoreApplication::setApplicationName(QStringLiteral("TALVORIN-tests"));
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

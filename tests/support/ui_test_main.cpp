@@ -1,0 +1,14 @@
+// Test entry for tests that need a GUI application (windows, images, fonts).
+#include <gtest/gtest.h>
+
+#include <QtGui/QGuiApplication>
+
+int main(int argc, char** argv) {
+  // Test discovery runs without the test environment: never reach for a real display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QCoreApplication::setOrganizationName(QStringLiteral("TALVORIN"));
+  QCoreApplication::setApplicationName(QStringLiteral("TALVORIN-tests"));
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
