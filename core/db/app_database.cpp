@@ -1,0 +1,337 @@
+#include "core/db/app_database.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
+#include "core/db/schema.h"
+#include "core/diagnostics/crash_log.h"
+
+DatabaseTooNewError::DatabaseTooNewError(int fileVersion, int ourVersion)
+    : TracedError(QStringLiteral("the database was written by a newer version of TALVORIN (schema version %1); this "
+                                 "version reads schema version %2 and older, so the file was left untouched")
+                      .arg(fileVersion)
+                      .arg(ourVersion)),
+      fileVersion_(fileVersion) {}
+
+const Provider<AppDatabase> appDatabaseProvider{"appDatabaseProvider",
+                                                Provider<AppDatabase>::mustBeOverridden("appDatabaseProvider")};
+
+namespace db_detail {
+
+QObject* threadPoster() {
+  // One per thread that awaits the database, living as long as that thread.
+  thread_local std::unique_ptr<QObject> poster;
+  if (!poster) poster = std::make_unique<QObject>();
+  return poster.get();
+}
+
+struct WatchEntry {
+  QSet<QString> tables;
+  std::function<std::function<void(LiveQueryBase&)>(Db&)> read;
+  std::atomic<bool> pending{false};
+  QPointer<QObject> poster;
+  // Set and cleared on the live query's own thread only.
+  LiveQueryBase* receiver = nullptr;
+};
+
+}  // namespace db_detail
+
+LiveQueryBase::~LiveQueryBase() {
+  if (entry_) entry_->receiver = nullptr;
+}
+
+class AppDatabase::Worker {
+ public:
+  explicit Worker(Options options) : options_(std::move(options)) {
+    const MigrationStrategy app = applicationMigration();
+    if (!options_.migration.onCreate) options_.migration.onCreate = app.onCreate;
+    if (!options_.migration.onUpgrade) options_.migration.onUpgrade = app.onUpgrade;
+    if (!options_.migration.beforeOpen) options_.migration.beforeOpen = app.beforeOpen;
+    thread_ = std::thread([this] { loop(); });
+  }
+
+  ~Worker() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+  struct Job {
+    bool transactional = false;
+    std::function<void(Tx&)> body;
+    std::function<void(std::exception_ptr)> done;
+  };
+
+  void post(Job job) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+  }
+
+  void addWatch(const std::shared_ptr<db_detail::WatchEntry>& entry) {
+    {
+      std::lock_guard lock(watchMutex_);
+      watches_.push_back(entry);
+    }
+    schedule(entry);
+  }
+
+ private:
+  void loop() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) break;  // stopping, and nothing is left to do
+        job = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      runJob(job);
+    }
+    connection_.reset();
+  }
+
+  void ensureOpen() {
+    if (openError_) std::rethrow_exception(openError_);
+    if (connection_) return;
+    try {
+      openConnection();
+    } catch (...) {
+      connection_.reset();
+      openError_ = std::current_exception();
+      throw;
+    }
+  }
+
+  void openConnection() {
+    QString path = options_.path;
+    if (path.isEmpty()) path = AppDatabase::defaultPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    connection_ = std::make_unique<Connection>(path);
+    connection_->setChangeListener([this](const char* table) { changed_.insert(QString::fromUtf8(table)); });
+
+    const auto versionRows = connection_->select(QStringLiteral("PRAGMA user_version"));
+    const int version = versionRows.empty() ? 0 : int(versionRows.front().integerOr(QStringLiteral("user_version")));
+    if (version > AppDatabase::schemaVersion) throw DatabaseTooNewError(version, AppDatabase::schemaVersion);
+
+    // Creation or upgrade, the before-open step and the new version are one transaction: a
+    // failure leaves the file exactly as it was, at its old version.
+    connection_->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+      Tx tx(*connection_, changed_);
+      if (version == 0)
+        options_.migration.onCreate(tx);
+      else if (version != AppDatabase::schemaVersion)
+        options_.migration.onUpgrade(tx, version, AppDatabase::schemaVersion);
+      options_.migration.beforeOpen(tx);
+      if (version != AppDatabase::schemaVersion)
+        tx.execute(QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::schemaVersion));
+      connection_->execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+      if (connection_->inTransaction()) connection_->execute(QStringLiteral("ROLLBACK"));
+      throw;
+    }
+    // Foreign keys can only be switched outside a transaction.
+    connection_->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    changed_.clear();
+  }
+
+  void runJob(Job& job) {
+    std::exception_ptr error;
+    try {
+      ensureOpen();
+      Tx tx(*connection_, changed_);
+      if (job.transactional) {
+        connection_->execute(QStringLiteral("BEGIN IMMEDIATE"));
+        job.body(tx);
+        connection_->execute(QStringLiteral("COMMIT"));
+      } else {
+        job.body(tx);
+      }
+    } catch (...) {
+      error = std::current_exception();
+      if (connection_ && connection_->inTransaction()) {
+        try {
+          connection_->execute(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+          // The original error is the one that matters to the caller.
+        }
+      }
+    }
+    if (error) {
+      changed_.clear();
+    } else if (!changed_.isEmpty()) {
+      QSet<QString> changed;
+      changed.swap(changed_);
+      notify(changed);
+    }
+    job.done(error);
+  }
+
+  void notify(const QSet<QString>& changed) {
+    std::vector<std::shared_ptr<db_detail::WatchEntry>> due;
+    {
+      std::lock_guard lock(watchMutex_);
+      for (auto it = watches_.begin(); it != watches_.end();) {
+        auto entry = it->lock();
+        if (!entry) {
+          it = watches_.erase(it);
+          continue;
+        }
+        if (entry->tables.intersects(changed)) due.push_back(entry);
+        ++it;
+      }
+    }
+    for (const auto& entry : due) schedule(entry);
+  }
+
+  void schedule(const std::shared_ptr<db_detail::WatchEntry>& entry) {
+    if (entry->pending.exchange(true)) return;  // a re-read is already queued
+    std::weak_ptr<db_detail::WatchEntry> weak = entry;
+    Job job;
+    job.body = [weak](Tx& tx) {
+      auto entry = weak.lock();
+      if (!entry) return;
+      entry->pending = false;
+      auto apply = entry->read(tx);
+      if (!entry->poster) return;
+      QMetaObject::invokeMethod(
+          entry->poster.data(),
+          [weak, apply = std::move(apply)] {
+            auto e = weak.lock();
+            if (!e || !e->receiver) return;
+            LiveQueryBase& query = *e->receiver;
+            apply(query);
+            query.loaded_ = true;
+            emit query.updated();
+          },
+          Qt::QueuedConnection);
+    };
+    job.done = [weak](std::exception_ptr error) {
+      // A failure to open reaches every live query too.
+      if (!error) return;
+      auto entry = weak.lock();
+      if (!entry || !entry->poster) return;
+      entry->pending = false;
+      QString message;
+      try {
+        std::rethrow_exception(error);
+      } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+      } catch (...) {
+        message = QStringLiteral("unknown error");
+      }
+      QMetaObject::invokeMethod(
+          entry->poster.data(),
+          [weak, message] {
+            auto e = weak.lock();
+            if (!e || !e->receiver) return;
+            e->receiver->error_ = message;
+            emit e->receiver->updated();
+          },
+          Qt::QueuedConnection);
+    };
+    post(std::move(job));
+  }
+
+  Options options_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> queue_;
+  bool stopping_ = false;
+
+  // Worker thread only.
+  std::unique_ptr<Connection> connection_;
+  std::exception_ptr openError_;
+  QSet<QString> changed_;
+
+  std::mutex watchMutex_;
+  std::vector<std::weak_ptr<db_detail::WatchEntry>> watches_;
+};
+
+std::shared_ptr<AppDatabase> AppDatabase::open() { return open(Options{}); }
+
+std::shared_ptr<AppDatabase> AppDatabase::open(Options options) {
+  setSqliteTempDirectory(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+  return std::shared_ptr<AppDatabase>(new AppDatabase(std::move(options)));
+}
+
+AppDatabase::AppDatabase(Options options) : worker_(std::make_unique<Worker>(std::move(options))) {}
+
+AppDatabase::~AppDatabase() = default;
+
+QString AppDatabase::defaultPath() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+      .filePath(QStringLiteral("talvorin.sqlite"));
+}
+
+void AppDatabase::post(bool transactional, std::function<void(Tx&)> body,
+                       std::function<void(std::exception_ptr)> done) {
+  Worker::Job job;
+  job.transactional = transactional;
+  job.body = std::move(body);
+  job.done = std::move(done);
+  worker_->post(std::move(job));
+}
+
+void AppDatabase::attachWatch(LiveQueryBase& query, const QStringList& tables, WatchRead read) {
+  auto entry = std::make_shared<db_detail::WatchEntry>();
+  for (const QString& t : tables) entry->tables.insert(t);
+  entry->read = std::move(read);
+  entry->poster = db_detail::threadPoster();
+  entry->receiver = &query;
+  query.entry_ = entry;
+  worker_->addWatch(entry);
+}
+
+QCoro::Task<std::optional<QString>> AppDatabase::readSetting(QString key) {
+  auto task = run<std::optional<QString>>([key](Db& db) { return db.readSetting(key); });
+  co_return co_await task;
+}
+
+QCoro::Task<void> AppDatabase::writeSetting(QString key, std::optional<QString> value) {
+  if (!value) {
+    // Deleting is one statement and needs no transaction of its own.
+    auto task = run<void>(
+        [key](Db& db) { db.execute(QStringLiteral("DELETE FROM \"app_settings\" WHERE \"key\" = ?"), {key}); });
+    co_await task;
+    co_return;
+  }
+  auto task = transaction<void>([key, value](Tx& tx) { tx.writeSetting(key, value); });
+  co_await task;
+}
+
+QCoro::Task<void> AppDatabase::eraseAll() {
+  auto task = run<void>([](Db& db) {
+    // One job, so nothing else can run while foreign keys are off.
+    db.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    std::exception_ptr error;
+    try {
+      db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+      for (const TableInfo* table : allTables()) {
+        // The name comes from the fixed declarations, never from outside.
+        db.execute(QStringLiteral("DELETE FROM \"%1\"").arg(QLatin1String(table->sqlName)));
+        db.markChanged(QLatin1String(table->sqlName));
+      }
+      db.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+      error = std::current_exception();
+      if (db.connection().inTransaction()) db.execute(QStringLiteral("ROLLBACK"));
+    }
+    db.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    if (error) std::rethrow_exception(error);
+  });
+  co_await task;
+}

@@ -1,0 +1,223 @@
+#include "core/db/app_database.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include "core/db/schema.h"
+#include "core/db/tables/core_tables.h"
+#include "tests/support/event_loop.h"
+
+namespace {
+
+class AppDatabaseTest : public ::testing::Test {
+ protected:
+  QString path() const { return dir.filePath(QStringLiteral("talvorin.sqlite")); }
+  std::shared_ptr<AppDatabase> openDb(MigrationStrategy migration = {}) {
+    return AppDatabase::open(AppDatabase::Options{path(), std::move(migration)});
+  }
+  static QStringList names(const std::shared_ptr<AppDatabase>& db, const QString& type) {
+    return awaitTask(db->run<QStringList>([type](Db& d) {
+      QStringList out;
+      for (const auto& row : d.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND name NOT "
+                                                     "LIKE 'sqlite_%' ORDER BY rowid"),
+                                      {type}))
+        out << row.textOr(QStringLiteral("name"));
+      return out;
+    }));
+  }
+  static qint64 scalar(const std::shared_ptr<AppDatabase>& db, const QString& sql) {
+    return awaitTask(db->run<qint64>([sql](Db& d) { return std::get<qint64>(d.selectOne(sql)->at(0)); }));
+  }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(AppDatabaseTest, ANewFileGetsTheTablesInOrderAndTheVersionAndIsPrivate) {
+  auto db = openDb();
+  QStringList tables = names(db, QStringLiteral("table"));
+  QStringList expected;
+  for (const TableInfo* t : allTables()) expected << QLatin1String(t->sqlName);
+  EXPECT_EQ(tables, expected);
+  EXPECT_TRUE(names(db, QStringLiteral("index")).contains(QStringLiteral("idx_employees_tenant")));
+  EXPECT_EQ(scalar(db, QStringLiteral("PRAGMA user_version")), 31);
+  EXPECT_EQ(scalar(db, QStringLiteral("PRAGMA foreign_keys")), 1);
+
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(AppDatabaseTest, WorkHandedOverBeforeOpeningWaitsAndRunsInOrder) {
+  auto db = openDb();
+  std::vector<int> order;
+  std::vector<QCoro::Task<void>> tasks;
+  // Nothing has opened the file yet: all of these queue up behind the opening.
+  for (int i = 0; i < 20; ++i) {
+    tasks.push_back(db->transaction<void>([i](Tx& tx) { tx.writeSetting(QStringLiteral("k"), QString::number(i)); }));
+    tasks.push_back([](std::shared_ptr<AppDatabase> d, std::vector<int>& out) -> QCoro::Task<void> {
+      auto read = d->readSetting(QStringLiteral("k"));
+      auto v = co_await read;
+      out.push_back(v ? v->toInt() : -1);
+    }(db, order));
+  }
+  for (auto& t : tasks) awaitTask(std::move(t));
+  std::vector<int> expected;
+  for (int i = 0; i < 20; ++i) expected.push_back(i);
+  EXPECT_EQ(order, expected);
+}
+
+TEST_F(AppDatabaseTest, AFailedOpeningFailsEveryLaterCallWithTheSameErrorAndChangesNothing) {
+  MigrationStrategy failing;
+  failing.onCreate = [](Tx& tx) {
+    createSchema(tx);
+    throw TracedError("disk on fire");
+  };
+  auto db = openDb(failing);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      awaitTask(db->readSetting(QStringLiteral("x")));
+      FAIL() << "expected the opening error";
+    } catch (const TracedError& e) {
+      EXPECT_STREQ(e.what(), "disk on fire");
+    }
+  }
+  db.reset();
+  // The creation was rolled back: the file is still new.
+  auto again = openDb();
+  EXPECT_EQ(awaitTask(again->readSetting(QStringLiteral("x"))), std::nullopt);
+  EXPECT_EQ(scalar(again, QStringLiteral("PRAGMA user_version")), 31);
+}
+
+TEST_F(AppDatabaseTest, AFileFromANewerVersionIsRefusedAndLeftAlone) {
+  {
+    Connection raw(path());
+    raw.execute(QStringLiteral("PRAGMA user_version = 32"));
+  }
+  auto db = openDb();
+  try {
+    awaitTask(db->readSetting(QStringLiteral("x")));
+    FAIL() << "expected an error";
+  } catch (const DatabaseTooNewError& e) {
+    EXPECT_EQ(e.fileVersion(), 32);
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("32")));
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("31")));
+  }
+  db.reset();
+  Connection raw(path());
+  EXPECT_EQ(std::get<qint64>(raw.select(QStringLiteral("PRAGMA user_version")).front().at(0)), 32);
+  EXPECT_TRUE(raw.select(QStringLiteral("SELECT name FROM sqlite_master")).empty());
+}
+
+TEST_F(AppDatabaseTest, SettingsStore) {
+  auto db = openDb();
+  const QString key = QStringLiteral("pos.sound");
+  EXPECT_EQ(awaitTask(db->readSetting(key)), std::nullopt);
+  awaitTask(db->writeSetting(key, QStringLiteral("x")));
+  EXPECT_EQ(awaitTask(db->readSetting(key)), QStringLiteral("x"));
+  awaitTask(db->writeSetting(key, QStringLiteral("x")));
+  awaitTask(db->writeSetting(key, QString()));
+  EXPECT_EQ(awaitTask(db->readSetting(key)), QString());  // the empty text is a value
+  EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM app_settings")), 1);
+  awaitTask(db->writeSetting(key, std::nullopt));
+  EXPECT_EQ(awaitTask(db->readSetting(key)), std::nullopt);
+  awaitTask(db->writeSetting(QStringLiteral("never.written"), std::nullopt));
+}
+
+QCoro::Task<void> seedAccount(std::shared_ptr<AppDatabase> db) {
+  auto task = db->transaction<void>([](Tx& tx) {
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'760'000'000);
+    tx.insert<TenantsTable>(TenantsCompanion::insert("t1", now, now, "Épicerie", "grocery", ""));
+    tx.insert<StoresTable>(StoresCompanion::insert("s1", now, now, "t1", "Épicerie", ""));
+    tx.insert<UsersTable>(UsersCompanion::insert("u1", now, now, "t1", "Amina", "owner", "hash"));
+    tx.writeSetting("session.userId", QString("u1"));
+  });
+  co_await task;
+}
+
+TEST_F(AppDatabaseTest, EraseAllDeletesRowsThatReferenceEachOtherAndSwitchesForeignKeysBackOn) {
+  auto db = openDb();
+  awaitTask(seedAccount(db));
+  awaitTask(db->eraseAll());
+  for (const TableInfo* t : allTables())
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(t->sqlName))), 0)
+        << t->sqlName;
+  EXPECT_EQ(scalar(db, QStringLiteral("PRAGMA foreign_keys")), 1);
+  EXPECT_EQ(awaitTask(db->readSetting(QStringLiteral("session.userId"))), std::nullopt);
+}
+
+TEST_F(AppDatabaseTest, AFailureInTheMiddleOfEraseAllKeepsEveryRow) {
+  auto db = openDb();
+  awaitTask(seedAccount(db));
+  // users comes after tenants and stores: refuse its deletion.
+  awaitTask(db->run<void>([](Db& d) {
+    d.execute(QStringLiteral("CREATE TRIGGER no_erase BEFORE DELETE ON users BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+  }));
+  EXPECT_THROW(awaitTask(db->eraseAll()), SqliteError);
+  EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM tenants")), 1);
+  EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM stores")), 1);
+  EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM users")), 1);
+  EXPECT_EQ(scalar(db, QStringLiteral("PRAGMA foreign_keys")), 1);
+}
+
+TEST_F(AppDatabaseTest, ALiveQueryFollowsCommitsButNotRollbacks) {
+  auto db = openDb();
+  int reads = 0;
+  auto query = db->watch<qint64>({QStringLiteral("tenants")}, [&reads](Db& d) {
+    ++reads;
+    return d.selectOne(QStringLiteral("SELECT count(*) AS n FROM tenants"))->integerOr(QStringLiteral("n"));
+  });
+  int updates = 0;
+  QObject::connect(query.get(), &LiveQueryBase::updated, [&] { ++updates; });
+  ASSERT_TRUE(processEventsUntil([&] { return query->loaded(); }));
+  EXPECT_EQ(*query->value(), 0);
+
+  awaitTask(seedAccount(db));
+  ASSERT_TRUE(processEventsUntil([&] { return query->value() == 1; }));
+  const int updatesAfterCommit = updates;
+
+  EXPECT_THROW(awaitTask(db->transaction<void>([](Tx& tx) {
+                 const QDateTime now = QDateTime::currentDateTime();
+                 tx.insert<TenantsTable>(TenantsCompanion::insert("t2", now, now, "Second", "grocery", ""));
+                 throw TracedError("changed my mind");
+               })),
+               TracedError);
+  // A write elsewhere does not wake the query either.
+  awaitTask(db->writeSetting(QStringLiteral("pos.sound"), QStringLiteral("1")));
+  awaitTask(db->readSetting(QStringLiteral("pos.sound")));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(updates, updatesAfterCommit);
+  EXPECT_EQ(*query->value(), 1);
+  EXPECT_EQ(reads, 2);
+
+  // A live query that is gone is never delivered to.
+  query.reset();
+  awaitTask(db->transaction<void>([](Tx& tx) {
+    const QDateTime now = QDateTime::currentDateTime();
+    tx.insert<TenantsTable>(TenantsCompanion::insert("t3", now, now, "Third", "grocery", ""));
+  }));
+  QCoreApplication::processEvents();
+}
+
+TEST_F(AppDatabaseTest, ASavepointUndoesOnlyItsOwnWork) {
+  auto db = openDb();
+  awaitTask(db->transaction<void>([](Tx& tx) {
+    tx.writeSetting("a", QString("1"));
+    try {
+      tx.savepoint([](Tx& inner) {
+        inner.writeSetting("b", QString("2"));
+        throw TracedError("inner failure");
+      });
+    } catch (const TracedError&) {
+    }
+    tx.writeSetting("c", QString("3"));
+  }));
+  EXPECT_EQ(awaitTask(db->readSetting("a")), QStringLiteral("1"));
+  EXPECT_EQ(awaitTask(db->readSetting("b")), std::nullopt);
+  EXPECT_EQ(awaitTask(db->readSetting("c")), QStringLiteral("3"));
+}
+
+}  // namespace

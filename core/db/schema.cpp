@@ -1,0 +1,77 @@
+#include "core/db/schema.h"
+
+#include <QtCore/QRegularExpression>
+
+#include "core/db/app_database.h"
+#include "core/db/tables/core_tables.h"
+
+const std::vector<SchemaEntity>& allSchemaEntities() {
+  static const std::vector<SchemaEntity> entities = [] {
+    std::vector<SchemaEntity> e;
+    auto table = [&](const TableInfo& t) { e.push_back({&t, nullptr}); };
+    auto index = [&](const IndexInfo& i) { e.push_back({nullptr, &i}); };
+    table(TenantsTable::info());
+    table(StoresTable::info());
+    table(UsersTable::info());
+    table(AuditLogsTable::info());
+    table(AppSettingsTable::info());
+    table(DocumentSequencesTable::info());
+    table(EmployeesTable::info());
+    index(idxEmployeesTenant);
+    return e;
+  }();
+  return entities;
+}
+
+const std::vector<const TableInfo*>& allTables() {
+  static const std::vector<const TableInfo*> tables = [] {
+    std::vector<const TableInfo*> t;
+    for (const SchemaEntity& e : allSchemaEntities())
+      if (e.table) t.push_back(e.table);
+    return t;
+  }();
+  return tables;
+}
+
+const TableInfo* declaredTable(const QString& sqlName) {
+  for (const TableInfo* t : allTables())
+    if (sqlName == QLatin1String(t->sqlName)) return t;
+  return nullptr;
+}
+
+const TableInfo& requireDeclaredTable(const QString& sqlName) {
+  const TableInfo* t = declaredTable(sqlName);
+  if (!t) throw TracedError(QStringLiteral("not a table of the schema: %1").arg(sqlName));
+  return *t;
+}
+
+QString withIfNotExists(const QString& indexStatement) {
+  static const QRegularExpression head(QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  const auto match = head.match(indexStatement);
+  if (!match.hasMatch()) return indexStatement;
+  return QStringLiteral("CREATE ") + (match.captured(1).isEmpty() ? QString() : QStringLiteral("UNIQUE ")) +
+         QStringLiteral("INDEX IF NOT EXISTS ") + indexStatement.mid(match.capturedLength());
+}
+
+void createSchema(Tx& tx) {
+  for (const SchemaEntity& e : allSchemaEntities()) {
+    if (e.table)
+      tx.execute(e.table->createSql());
+    else
+      tx.execute(withIfNotExists(QString::fromUtf8(e.index->statement)));
+  }
+}
+
+MigrationStrategy applicationMigration() {
+  MigrationStrategy m;
+  m.onCreate = [](Tx& tx) { createSchema(tx); };
+  m.onUpgrade = [](Tx&, int from, int to) {
+    throw TracedError(
+        QStringLiteral("this database file is at schema version %1; upgrading it to %2 is not supported yet")
+            .arg(from)
+            .arg(to));
+  };
+  m.beforeOpen = [](Tx&) {};
+  return m;
+}

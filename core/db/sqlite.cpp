@@ -1,0 +1,271 @@
+#include "core/db/sqlite.h"
+
+#include <QtCore/QFile>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <mutex>
+
+namespace {
+
+constexpr size_t kStatementCacheSize = 64;
+
+}  // namespace
+
+QString sqlValueText(const SqlValue& v) {
+  struct Visitor {
+    QString operator()(std::monostate) const { return QStringLiteral("null"); }
+    QString operator()(qint64 i) const { return QString::number(i); }
+    QString operator()(double d) const { return QString::number(d); }
+    QString operator()(const QString& s) const { return s; }
+    QString operator()(const QByteArray& b) const { return QStringLiteral("<%1 bytes>").arg(b.size()); }
+  };
+  return std::visit(Visitor{}, v);
+}
+
+SqliteError::SqliteError(int code, const QString& message) : TracedError(message), code_(code) {}
+
+bool SqliteError::isConstraint() const { return (code_ & 0xFF) == SQLITE_CONSTRAINT; }
+
+// --- SqlRow
+
+const QStringList& SqlRow::names() const {
+  static const QStringList none;
+  return columns_ ? columns_->names : none;
+}
+
+bool SqlRow::has(const QString& column) const { return columns_ && columns_->index.contains(column); }
+
+const SqlValue& SqlRow::value(const QString& column) const {
+  if (columns_) {
+    auto it = columns_->index.constFind(column);
+    if (it != columns_->index.constEnd()) return values_[size_t(*it)];
+  }
+  throw TracedError(QStringLiteral("no column named %1 in the result").arg(column));
+}
+
+std::optional<QString> SqlRow::text(const QString& column) const {
+  const SqlValue& v = value(column);
+  if (isNull(v)) return std::nullopt;
+  if (auto s = std::get_if<QString>(&v)) return *s;
+  return sqlValueText(v);
+}
+
+std::optional<qint64> SqlRow::integer(const QString& column) const {
+  const SqlValue& v = value(column);
+  if (auto i = std::get_if<qint64>(&v)) return *i;
+  if (auto d = std::get_if<double>(&v)) return qint64(*d);
+  if (isNull(v)) return std::nullopt;
+  throw TracedError(QStringLiteral("column %1 does not hold a number").arg(column));
+}
+
+QString SqlRow::textOr(const QString& column, const QString& fallback) const { return text(column).value_or(fallback); }
+
+qint64 SqlRow::integerOr(const QString& column, qint64 fallback) const { return integer(column).value_or(fallback); }
+
+// --- Statement
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::bind(const SqlParams& params) {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  const int expected = sqlite3_bind_parameter_count(stmt_);
+  if (int(params.size()) != expected)
+    throw SqliteError(SQLITE_RANGE,
+                      QStringLiteral("statement expects %1 parameters, %2 given").arg(expected).arg(params.size()));
+  for (int i = 0; i < expected; ++i) {
+    const SqlValue& v = params[size_t(i)];
+    int rc = SQLITE_OK;
+    if (isNull(v)) {
+      rc = sqlite3_bind_null(stmt_, i + 1);
+    } else if (auto n = std::get_if<qint64>(&v)) {
+      rc = sqlite3_bind_int64(stmt_, i + 1, *n);
+    } else if (auto d = std::get_if<double>(&v)) {
+      rc = sqlite3_bind_double(stmt_, i + 1, *d);
+    } else if (auto s = std::get_if<QString>(&v)) {
+      const QByteArray utf8 = s->toUtf8();
+      rc = sqlite3_bind_text(stmt_, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    } else if (auto b = std::get_if<QByteArray>(&v)) {
+      rc = sqlite3_bind_blob(stmt_, i + 1, b->constData(), int(b->size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) throw SqliteError(rc, QString::fromUtf8(sqlite3_errmsg(db_)));
+  }
+}
+
+SqlValue Statement::column(int i) const {
+  switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER:
+      return qint64(sqlite3_column_int64(stmt_, i));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(stmt_, i);
+    case SQLITE_TEXT:
+      return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
+                               sqlite3_column_bytes(stmt_, i));
+    case SQLITE_BLOB:
+      return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i));
+    default:
+      return std::monostate{};
+  }
+}
+
+SqlRows Statement::all() {
+  SqlRows rows;
+  std::shared_ptr<SqlRow::Columns> columns;
+  const int count = sqlite3_column_count(stmt_);
+  for (;;) {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) {
+      const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+      sqlite3_reset(stmt_);
+      throw SqliteError(sqlite3_extended_errcode(db_), message);
+    }
+    if (!columns) {
+      columns = std::make_shared<SqlRow::Columns>();
+      for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
+        columns->names.append(name);
+        if (!columns->index.contains(name)) columns->index.insert(name, i);
+      }
+    }
+    std::vector<SqlValue> values;
+    values.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) values.push_back(column(i));
+    rows.emplace_back(columns, std::move(values));
+  }
+  sqlite3_reset(stmt_);
+  return rows;
+}
+
+void Statement::run() {
+  for (;;) {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_DONE) break;
+    if (rc == SQLITE_ROW) continue;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    sqlite3_reset(stmt_);
+    throw SqliteError(sqlite3_extended_errcode(db_), message);
+  }
+  sqlite3_reset(stmt_);
+}
+
+void Statement::reset() { sqlite3_reset(stmt_); }
+
+// --- Connection
+
+Connection::Connection(const QString& path) {
+  const QByteArray file = QFile::encodeName(path);
+  // Create the file ourselves so that it is private from the first byte; an existing file
+  // is made private too.
+  const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd >= 0) {
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::close(fd);
+  }
+  const int rc = sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw SqliteError(rc, QStringLiteral("cannot open %1: %2").arg(path, message));
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  // Another process on the same file waits for its turn instead of failing.
+  sqlite3_busy_timeout(db_, 5000);
+}
+
+Connection::~Connection() {
+  sqlite3_update_hook(db_, nullptr, nullptr);
+  cacheIndex_.clear();
+  cache_.clear();
+  sqlite3_close_v2(db_);
+}
+
+Statement& Connection::prepared(const QString& sql) {
+  auto it = cacheIndex_.find(sql);
+  if (it != cacheIndex_.end()) {
+    cache_.splice(cache_.begin(), cache_, it->second);
+    return *cache_.front().second;
+  }
+  const QByteArray utf8 = sql.toUtf8();
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+  if (rc != SQLITE_OK) {
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    sqlite3_finalize(stmt);
+    throw SqliteError(sqlite3_extended_errcode(db_), message + QStringLiteral(" in: ") + sql);
+  }
+  if (!stmt) throw SqliteError(SQLITE_MISUSE, QStringLiteral("empty statement: ") + sql);
+  if (tail && *tail) {
+    for (const char* p = tail; *p; ++p) {
+      if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';') {
+        sqlite3_finalize(stmt);
+        throw SqliteError(SQLITE_MISUSE, QStringLiteral("one statement expected: ") + sql);
+      }
+    }
+  }
+  cache_.emplace_front(sql, std::make_unique<Statement>(db_, stmt));
+  cacheIndex_[sql] = cache_.begin();
+  if (cache_.size() > kStatementCacheSize) {
+    cacheIndex_.erase(cache_.back().first);
+    cache_.pop_back();
+  }
+  return *cache_.front().second;
+}
+
+void Connection::execScript(const QString& sql) {
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
+    const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_free(error);
+    throw SqliteError(sqlite3_extended_errcode(db_), message);
+  }
+}
+
+void Connection::execute(const QString& sql, const SqlParams& params) {
+  Statement& statement = prepared(sql);
+  statement.bind(params);
+  statement.run();
+}
+
+SqlRows Connection::select(const QString& sql, const SqlParams& params) {
+  Statement& statement = prepared(sql);
+  statement.bind(params);
+  return statement.all();
+}
+
+int Connection::changes() const { return sqlite3_changes(db_); }
+
+qint64 Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
+
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+void Connection::setChangeListener(std::function<void(const char*)> listener) {
+  changeListener_ = std::move(listener);
+  if (!changeListener_) {
+    sqlite3_update_hook(db_, nullptr, nullptr);
+    return;
+  }
+  sqlite3_update_hook(
+      db_,
+      [](void* self, int, const char*, const char* table, sqlite3_int64) {
+        static_cast<Connection*>(self)->changeListener_(table);
+      },
+      this);
+}
+
+void setSqliteTempDirectory(const QString& folder) {
+  static std::once_flag once;
+  std::call_once(once, [&] {
+    if (folder.isEmpty()) return;
+    // SQLite reads this process-wide pointer; it must come from sqlite3_mprintf.
+    sqlite3_temp_directory = sqlite3_mprintf("%s", QFile::encodeName(folder).constData());
+  });
+}

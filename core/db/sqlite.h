@@ -1,0 +1,129 @@
+#pragma once
+
+// A thin RAII layer over the SQLite C API: one connection, its prepared statements, the
+// values that cross between SQL and C++, and result rows read by column name.
+// A Connection belongs to one thread at a time (the database worker).
+
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "core/diagnostics/stack_trace.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// NULL, INTEGER, REAL, TEXT or BLOB.
+using SqlValue = std::variant<std::monostate, qint64, double, QString, QByteArray>;
+using SqlParams = std::vector<SqlValue>;
+
+inline bool isNull(const SqlValue& v) { return std::holds_alternative<std::monostate>(v); }
+// Text of a value for messages and the change sets' text forms ("null" for NULL).
+QString sqlValueText(const SqlValue& v);
+
+// A failure reported by SQLite: its result code (extended), and its message.
+class SqliteError : public TracedError {
+ public:
+  SqliteError(int code, const QString& message);
+  int code() const { return code_; }
+  // SQLITE_CONSTRAINT and its extended codes.
+  bool isConstraint() const;
+
+ private:
+  int code_;
+};
+
+// One result row: values with the column names of their statement.
+class SqlRow {
+ public:
+  struct Columns {
+    QStringList names;
+    QHash<QString, int> index;
+  };
+  SqlRow() = default;
+  SqlRow(std::shared_ptr<const Columns> columns, std::vector<SqlValue> values)
+      : columns_(std::move(columns)), values_(std::move(values)) {}
+
+  int size() const { return int(values_.size()); }
+  const SqlValue& at(int i) const { return values_.at(size_t(i)); }
+  const QStringList& names() const;
+  // The value of the named column; throws when the statement had no such column.
+  const SqlValue& value(const QString& column) const;
+  bool has(const QString& column) const;
+
+  std::optional<QString> text(const QString& column) const;
+  std::optional<qint64> integer(const QString& column) const;
+  // Shorthands that treat NULL as the given fallback.
+  QString textOr(const QString& column, const QString& fallback = {}) const;
+  qint64 integerOr(const QString& column, qint64 fallback = 0) const;
+
+ private:
+  std::shared_ptr<const Columns> columns_;
+  std::vector<SqlValue> values_;
+};
+using SqlRows = std::vector<SqlRow>;
+
+class Statement {
+ public:
+  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  void bind(const SqlParams& params);
+  // Runs the statement to its end and gives every row.
+  SqlRows all();
+  // Runs a statement that returns no rows.
+  void run();
+  void reset();
+
+ private:
+  SqlValue column(int i) const;
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+};
+
+class Connection {
+ public:
+  // Opens (and creates when missing) the file. A new file is made readable and writable by
+  // its owner only; SQLite gives its journal the same permissions.
+  explicit Connection(const QString& path);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  sqlite3* handle() const { return db_; }
+
+  // Runs one or more statements without parameters or results.
+  void execScript(const QString& sql);
+  void execute(const QString& sql, const SqlParams& params = {});
+  SqlRows select(const QString& sql, const SqlParams& params = {});
+  // Rows changed by the last INSERT, UPDATE or DELETE.
+  int changes() const;
+  qint64 lastInsertRowid() const;
+  bool inTransaction() const;
+
+  // Called with the table's name for every row inserted, updated or deleted.
+  void setChangeListener(std::function<void(const char* table)> listener);
+
+ private:
+  Statement& prepared(const QString& sql);
+
+  sqlite3* db_ = nullptr;
+  // Prepared statements kept by their SQL text, most recently used first.
+  std::list<std::pair<QString, std::unique_ptr<Statement>>> cache_;
+  std::unordered_map<QString, decltype(cache_)::iterator> cacheIndex_;
+  std::function<void(const char*)> changeListener_;
+};
+
+// Sets SQLite's process-wide folder for temporary files, once, before the first connection.
+void setSqliteTempDirectory(const QString& folder);

@@ -1,0 +1,122 @@
+#pragma once
+
+// The table layer: what every declared table knows about its columns, and the conversions
+// between C++ values and stored forms that all tables share. The per-table row structs,
+// change sets and table classes are generated from the declarations in core/db/tables/*.tables.
+//
+// Stored forms: texts as TEXT; whole numbers as INTEGER; flags as INTEGER 1 or 0 under a
+// CHECK; dates as INTEGER whole seconds since the epoch (a fraction of a second is dropped)
+// read back as local time.
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+
+#include <optional>
+#include <vector>
+
+#include "core/db/sqlite.h"
+#include "core/db/value.h"
+#include "core/json/json.h"
+
+enum class ColumnKind { text, integer, flag, date };
+
+struct ColumnInfo {
+  const char* sqlName;
+  const char* fieldName;
+  ColumnKind kind;
+  bool nullable;
+  const char* defaultSql;  // the default as an SQL literal, or nullptr
+  const char* constraint;  // CHECK, REFERENCES or UNIQUE clause, or nullptr
+  int minLength;           // UTF-16 code units; -1 when unbounded
+  int maxLength;
+
+  bool required() const { return !nullable && !defaultSql; }
+  const char* sqlType() const { return kind == ColumnKind::text ? "TEXT" : "INTEGER"; }
+  // The column as in CREATE TABLE and ADD COLUMN.
+  QString declaration() const;
+};
+
+struct TableInfo {
+  const char* sqlName;
+  const char* declaredName;  // Tenants
+  const char* rowName;       // Tenant
+  std::vector<ColumnInfo> columns;
+  std::vector<const char*> primaryKey;
+  bool synced;  // carries the sync triggers
+
+  const ColumnInfo* column(const QString& sqlName) const;
+  // "CREATE TABLE IF NOT EXISTS …;"
+  QString createSql() const;
+  // "ALTER TABLE … ADD COLUMN …;"
+  QString addColumnSql(const QString& columnSqlName) const;
+};
+
+// One present field of a change set, ready to bind.
+struct ColumnValue {
+  const ColumnInfo* column;
+  SqlValue value;
+};
+using ColumnValues = std::vector<ColumnValue>;
+
+// A change set that may not be written; the text names every failing field.
+class InvalidDataException : public TracedError {
+ public:
+  using TracedError::TracedError;
+};
+
+// Checks a change set before it is written (inserting: required columns must be present).
+// Throws InvalidDataException with the text
+// "Sorry, <change set> cannot be used for that because: \n• field: message\n…".
+void validateIntegrity(const TableInfo& table, const ColumnValues& values, bool inserting,
+                       const QString& changeSetText);
+
+// Conversions shared by the generated code.
+namespace stored {
+
+SqlValue fromText(const QString& v);
+SqlValue fromText(const std::optional<QString>& v);
+SqlValue fromInteger(qint64 v);
+SqlValue fromInteger(const std::optional<qint64>& v);
+SqlValue fromFlag(bool v);
+SqlValue fromFlag(const std::optional<bool>& v);
+// Whole seconds since the epoch, rounded down; an invalid date-time is NULL.
+SqlValue fromDate(const QDateTime& v);
+SqlValue fromDate(const std::optional<QDateTime>& v);
+qint64 dateToSeconds(const QDateTime& v);
+
+// Reading a column of a row: by its name, or "<prefix>.<name>". NULL in a required value
+// throws.
+QString text(const SqlRow& row, QStringView prefix, const char* column);
+std::optional<QString> optText(const SqlRow& row, QStringView prefix, const char* column);
+qint64 integer(const SqlRow& row, QStringView prefix, const char* column);
+std::optional<qint64> optInteger(const SqlRow& row, QStringView prefix, const char* column);
+bool flag(const SqlRow& row, QStringView prefix, const char* column);
+std::optional<bool> optFlag(const SqlRow& row, QStringView prefix, const char* column);
+QDateTime date(const SqlRow& row, QStringView prefix, const char* column);
+std::optional<QDateTime> optDate(const SqlRow& row, QStringView prefix, const char* column);
+
+// Text forms used by the rows' and change sets' toString().
+QString show(const QString& v);
+QString show(qint64 v);
+QString show(bool v);
+QString show(const QDateTime& v);
+template <class T>
+QString show(const std::optional<T>& v) {
+  return v ? show(*v) : QStringLiteral("null");
+}
+template <class T>
+QString show(const Value<T>& v) {
+  return v.present() ? QStringLiteral("Value(") + show(v.value()) + QLatin1Char(')') : QStringLiteral("Value.absent()");
+}
+
+// JSON forms: dates as milliseconds since the epoch.
+Json json(const QString& v);
+Json json(qint64 v);
+Json json(bool v);
+Json json(const QDateTime& v);
+template <class T>
+Json json(const std::optional<T>& v) {
+  return v ? json(*v) : Json(nullptr);
+}
+
+}  // namespace stored

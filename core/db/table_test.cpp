@@ -1,0 +1,216 @@
+#include "core/db/table.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTemporaryDir>
+
+#include "core/db/app_database.h"
+#include "core/db/audit_log.h"
+#include "core/db/document_sequence.h"
+#include "core/db/tables/core_tables.h"
+#include "tests/support/event_loop.h"
+
+namespace {
+
+class TableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db = AppDatabase::open({dir.filePath(QStringLiteral("talvorin.sqlite")), {}});
+    awaitTask(db->transaction<void>([this](Tx& tx) {
+      tx.insert<TenantsTable>(TenantsCompanion::insert("t1", now, now, "Épicerie Nour", "grocery", ""));
+    }));
+  }
+  template <class T>
+  T onWorker(std::function<T(Tx&)> body) {
+    return awaitTask(db->transaction<T>(std::move(body)));
+  }
+  static QString failureOf(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const InvalidDataException& e) {
+      return QString::fromUtf8(e.what());
+    }
+    return {};
+  }
+
+  QTemporaryDir dir;
+  std::shared_ptr<AppDatabase> db;
+  const QDateTime now = QDateTime::fromSecsSinceEpoch(1'760'000'000);
+};
+
+TEST_F(TableTest, IntegrityCheckListsEveryFailureInColumnOrder) {
+  auto user = UsersCompanion::insert("u1", now, now, "t1", QString(121, QLatin1Char('a')), "owner", "h");
+  user.fullName = QString(121, QLatin1Char('a'));
+  user.passwordHash = Value<QString>::absent();
+  const QString expected = QStringLiteral("Sorry, ") + user.toString() +
+                           QStringLiteral(
+                               " cannot be used for that because: \n"
+                               "\u2022 fullName: Must at most be 120 characters long.\n"
+                               "\u2022 passwordHash: This value was required, but isn't present\n");
+  EXPECT_EQ(failureOf([&] { validateIntegrity(UsersTable::info(), user.toColumns(), true, user.toString()); }),
+            expected);
+  EXPECT_TRUE(user.toString().startsWith(QStringLiteral("UsersCompanion(id: Value(u1), createdAt: Value(")));
+  EXPECT_TRUE(user.toString().endsWith(QStringLiteral("lastLoginAt: Value.absent(), rowid: Value.absent())")));
+}
+
+TEST_F(TableTest, LengthBoundsCountUtf16UnitsAndNullIsRefusedBeforeSql) {
+  struct Case {
+    QString name;
+    QString city;
+    QString failure;  // empty when accepted
+  } cases[] = {
+      {QString(120, QLatin1Char('n')), QString(), {}},
+      {QString(), QString(), QStringLiteral("name: Must at least be 1 characters long.")},
+      {QString(121, QLatin1Char('n')), QString(), QStringLiteral("name: Must at most be 120 characters long.")},
+      {QStringLiteral("ok"), QString(80, QLatin1Char('c')), {}},
+      {QStringLiteral("ok"), QString(81, QLatin1Char('c')),
+       QStringLiteral("city: Must at most be 80 characters long.")},
+      // 60 emoji are 120 UTF-16 units; one more is too many.
+      {QString::fromUtf8("🍞").repeated(60), QString(), {}},
+      {QString::fromUtf8("🍞").repeated(60) + QLatin1Char('x'), QString(),
+       QStringLiteral("name: Must at most be 120 characters long.")},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    const QString id = QStringLiteral("s%1").arg(i++);
+    const QString failure = failureOf([&] {
+      onWorker<void>(
+          [&](Tx& tx) { tx.insert<StoresTable>(StoresCompanion::insert(id, now, now, "t1", c.name, c.city)); });
+    });
+    if (c.failure.isEmpty())
+      EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    else
+      EXPECT_TRUE(failure.contains(c.failure)) << failure.toStdString();
+  }
+
+  // An update may not set a NOT NULL column to NULL (an invalid date is NULL); nothing
+  // reaches SQL.
+  StoresCompanion nullDate;
+  nullDate.updatedAt = QDateTime();
+  EXPECT_TRUE(
+      failureOf(
+          [&] { onWorker<void>([&](Tx& tx) { tx.update<StoresTable>(nullDate, "id = ?", {QStringLiteral("s0")}); }); })
+          .contains(QStringLiteral("\u2022 updatedAt: This column is not nullable and doesn't have a default value. "
+                                   "Null fields thus can't be inserted.\n")));
+}
+
+TEST_F(TableTest, StoredFormsOfDatesFlagsAndDefaults) {
+  const QDateTime withFraction = QDateTime::fromMSecsSinceEpoch(1'760'000'000'789LL);
+  auto employee = onWorker<Employee>([&](Tx& tx) {
+    tx.insert<EmployeesTable>(EmployeesCompanion::insert("e1", withFraction, now, "t1", "Yassine"));
+    return *tx.selectFirst<EmployeesTable>("WHERE id = ?", {QStringLiteral("e1")});
+  });
+  EXPECT_EQ(employee.createdAt, QDateTime::fromSecsSinceEpoch(1'760'000'000));
+  EXPECT_EQ(employee.role, QStringLiteral("cashier"));
+  EXPECT_TRUE(employee.isActive);
+  EXPECT_EQ(employee.phone, std::nullopt);
+  EXPECT_EQ(employee.pinHash, std::nullopt);
+  EXPECT_EQ(employee.permissions, std::nullopt);
+
+  auto user = onWorker<User>([&](Tx& tx) {
+    tx.insert<UsersTable>(UsersCompanion::insert("u1", now, now, "t1", "Amina", "owner", "h"));
+    return *tx.selectFirst<UsersTable>("WHERE id = ?", {QStringLiteral("u1")});
+  });
+  EXPECT_TRUE(user.isActive);
+  EXPECT_EQ(user.email, std::nullopt);
+
+  // Only the CHECK refuses a flag that is neither 0 nor 1.
+  EXPECT_THROW(onWorker<void>([](Tx& tx) { tx.execute("UPDATE employees SET is_active = 2"); }), SqliteError);
+  auto inactive = onWorker<Employee>([](Tx& tx) {
+    tx.execute("UPDATE employees SET is_active = 0");
+    return *tx.selectFirst<EmployeesTable>();
+  });
+  EXPECT_FALSE(inactive.isActive);
+}
+
+TEST_F(TableTest, UniqueColumnsAllowManyNullsButNoSharedValue) {
+  onWorker<void>([&](Tx& tx) {
+    tx.insert<UsersTable>(UsersCompanion::insert("u1", now, now, "t1", "A", "owner", "h"));
+    tx.insert<UsersTable>(UsersCompanion::insert("u2", now, now, "t1", "B", "manager", "h"));
+    UsersCompanion email;
+    email.email = QStringLiteral("a@exemple.ma");
+    EXPECT_EQ(tx.update<UsersTable>(email, "id = ?", {QStringLiteral("u1")}), 1);
+  });
+  try {
+    onWorker<void>([&](Tx& tx) {
+      auto third = UsersCompanion::insert("u3", now, now, "t1", "C", "cashier", "h");
+      third.email = QStringLiteral("a@exemple.ma");
+      tx.insert<UsersTable>(third);
+    });
+    FAIL() << "expected a constraint error";
+  } catch (const SqliteError& e) {
+    EXPECT_TRUE(e.isConstraint());
+  }
+  // An update with one present column writes that column alone; one with none writes nothing.
+  auto login = onWorker<User>([&](Tx& tx) {
+    UsersCompanion seen;
+    seen.lastLoginAt = std::optional<QDateTime>(now);
+    tx.update<UsersTable>(seen, "id = ?", {QStringLiteral("u2")});
+    EXPECT_EQ(tx.update<UsersTable>(UsersCompanion{}, "id = ?", {QStringLiteral("u2")}), 0);
+    return *tx.selectFirst<UsersTable>("WHERE id = ?", {QStringLiteral("u2")});
+  });
+  EXPECT_EQ(login.lastLoginAt, now);
+  EXPECT_EQ(login.fullName, QStringLiteral("B"));
+}
+
+TEST_F(TableTest, RowsMapWithATablePrefixAndHaveTextAndJsonForms) {
+  auto store = onWorker<Store>([&](Tx& tx) {
+    tx.insert<StoresTable>(StoresCompanion::insert("s1", now, now, "t1", "Nour", "Fès"));
+    auto row = tx.selectOne(
+        "SELECT s.id AS \"s.id\", s.created_at AS \"s.created_at\", s.updated_at AS \"s.updated_at\", "
+        "s.tenant_id AS \"s.tenant_id\", s.name AS \"s.name\", s.city AS \"s.city\", t.name AS \"t.name\" "
+        "FROM stores s JOIN tenants t ON t.id = s.tenant_id");
+    return Store::fromRow(*row, u"s");
+  });
+  EXPECT_EQ(store.city, QStringLiteral("Fès"));
+  EXPECT_EQ(writeJson(store.toJson()),
+            QStringLiteral("{\"id\":\"s1\",\"createdAt\":1760000000000,\"updatedAt\":1760000000000,"
+                           "\"tenantId\":\"t1\",\"name\":\"Nour\",\"city\":\"Fès\"}"));
+  EXPECT_TRUE(store.toString().startsWith(QStringLiteral("Store(id: s1, createdAt: ")));
+}
+
+TEST_F(TableTest, AuditRowsAndDocumentSequences) {
+  auto rows = onWorker<std::vector<AuditLog>>([&](Tx& tx) {
+    writeAudit(tx, "auth.login", Json::object(), {}, now);
+    Json details;
+    details["employee"] = nullptr;
+    details["saleId"] = "s-1";
+    details["number"] = "V-2026-000001";
+    writeAudit(tx, "sale.checkout", details, {QStringLiteral("t1"), QStringLiteral("u1")}, now);
+    return tx.selectAll<AuditLogsTable>("ORDER BY id");
+  });
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].details, QStringLiteral("{}"));
+  EXPECT_EQ(rows[0].tenantId, std::nullopt);
+  EXPECT_EQ(rows[0].userId, std::nullopt);
+  EXPECT_EQ(rows[1].details, QStringLiteral("{\"employee\":null,\"saleId\":\"s-1\",\"number\":\"V-2026-000001\"}"));
+  EXPECT_EQ(rows[1].tenantId, QStringLiteral("t1"));
+  EXPECT_EQ(rows[0].id.mid(14, 1), QStringLiteral("7"));
+
+  auto numbers = onWorker<std::vector<qint64>>([](Tx& tx) {
+    return std::vector<qint64>{
+        takeNextSequenceNumber(tx, "s1", "sale", 2026), takeNextSequenceNumber(tx, "s1", "sale", 2026),
+        takeNextSequenceNumber(tx, "s2", "sale", 2026), takeNextSequenceNumber(tx, "s1", "sale", 2027),
+        takeNextSequenceNumber(tx, "s1", "refund", 2026)};
+  });
+  EXPECT_EQ(numbers, (std::vector<qint64>{1, 2, 1, 1, 1}));
+  auto sequences = onWorker<qint64>(
+      [](Tx& tx) { return tx.selectOne("SELECT count(*) AS n FROM document_sequences")->integerOr("n"); });
+  EXPECT_EQ(sequences, 4);
+}
+
+TEST(TableInfoTest, StatementsOfTheCreateAndAddColumnForms) {
+  EXPECT_EQ(
+      EmployeesTable::info().createSql(),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"employees\" (\"id\" TEXT NOT NULL, \"created_at\" INTEGER NOT "
+                     "NULL, \"updated_at\" INTEGER NOT NULL, \"tenant_id\" TEXT NOT NULL, \"name\" TEXT NOT NULL, "
+                     "\"phone\" TEXT NULL, \"pin_hash\" TEXT NULL, \"role\" TEXT NOT NULL DEFAULT 'cashier', "
+                     "\"is_active\" INTEGER NOT NULL DEFAULT 1 CHECK (\"is_active\" IN (0, 1)), \"permissions\" "
+                     "TEXT NULL, PRIMARY KEY (\"id\"));"));
+  EXPECT_TRUE(DocumentSequencesTable::info().createSql().endsWith(
+      QStringLiteral("PRIMARY KEY (\"store_id\", \"doc_type\", \"year\"));")));
+  EXPECT_EQ(UsersTable::info().addColumnSql(QStringLiteral("email")),
+            QStringLiteral("ALTER TABLE \"users\" ADD COLUMN \"email\" TEXT NULL UNIQUE;"));
+}
+
+}  // namespace

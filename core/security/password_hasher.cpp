@@ -1,0 +1,86 @@
+#include "core/security/password_hasher.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QFuture>
+#include <QtCore/QStringList>
+
+#include <QCoro/QCoroFuture>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <climits>
+
+#include "core/text/text.h"
+
+namespace {
+
+const QString kScheme = QStringLiteral("pbkdf2-sha256");
+constexpr int kSaltBytes = 16;
+constexpr int kKeyBytes = 32;
+
+// Runs on the worker: only these values go in and only the key comes back (empty on failure).
+QByteArray pbkdf2(QByteArray password, QByteArray salt, int iterations) {
+  if (password.size() > INT_MAX || salt.size() > INT_MAX) return {};
+  QByteArray key(kKeyBytes, Qt::Uninitialized);
+  const int ok = PKCS5_PBKDF2_HMAC(
+      password.constData(), static_cast<int>(password.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+      static_cast<int>(salt.size()), iterations, EVP_sha256(), kKeyBytes, reinterpret_cast<unsigned char*>(key.data()));
+  if (ok != 1) return {};
+  return key;
+}
+
+QCoro::Task<QByteArray> deriveKey(QByteArray password, QByteArray salt, int iterations) {
+  QFuture<QByteArray> future = QtConcurrent::run(pbkdf2, std::move(password), std::move(salt), iterations);
+  // Awaited as a plain future: a cancelled one (the pool shutting down) has no result to read.
+  co_await QFuture<void>(future);
+  if (future.isCanceled() || future.resultCount() < 1) throw TracedError("the key derivation did not run");
+  QByteArray key = future.result();
+  if (key.size() != kKeyBytes) throw TracedError("the key derivation failed");
+  co_return key;
+}
+
+QString base64(const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()); }
+
+QByteArray fromBase64(const QString& text, const char* what) {
+  auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) throw FormatError(what);
+  return std::move(decoded.decoded);
+}
+
+bool isAcceptedCount(int iterations) { return iterations >= 1 && iterations <= PasswordHasher::maxIterations; }
+
+}  // namespace
+
+QCoro::Task<QString> PasswordHasher::hash(QString password) const {
+  // Read before the first suspension: the hasher need not outlive the task.
+  const int count = iterations;
+  // A hash that verify would refuse must never be stored.
+  if (!isAcceptedCount(count)) throw TracedError("the hasher's iteration count is out of range");
+
+  QByteArray salt(kSaltBytes, Qt::Uninitialized);
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
+    throw TracedError("no random bytes for a salt");
+
+  const QByteArray key = co_await deriveKey(password.toUtf8(), salt, count);
+  co_return kScheme + u'$' + QString::number(count) + u'$' + base64(salt) + u'$' + base64(key);
+}
+
+QCoro::Task<bool> PasswordHasher::verify(QString password, QString stored) const {
+  const QStringList parts = stored.split(u'$');
+  if (parts.size() != 4 || parts[0] != kScheme || !isAsciiDigits(parts[1])) co_return false;
+  bool ok = false;
+  const int count = parts[1].toInt(&ok);
+  if (!ok || !isAcceptedCount(count)) co_return false;
+
+  const QByteArray salt = fromBase64(parts[2], "the stored salt is not Base64");
+  const QByteArray expected = fromBase64(parts[3], "the stored key is not Base64");
+
+  const QByteArray derived = co_await deriveKey(password.toUtf8(), salt, count);
+  co_return derived.size() == expected.size() &&
+      CRYPTO_memcmp(derived.constData(), expected.constData(), static_cast<size_t>(derived.size())) == 0;
+}
+
+const Provider<PasswordHasher> passwordHasherProvider{
+    "passwordHasherProvider", [](ServiceContainer&) { return std::make_shared<PasswordHasher>(120'000); }};
