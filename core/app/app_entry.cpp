@@ -4,8 +4,8 @@
 #include <QtQuick/QQuickWindow>
 
 #include "core/app/app_runtime.h"
-#include "core/app/qml_modules.h"
 #include "host/api/host_api.h"
+#include "talvorin_qml_modules.h"
 
 extern "C" Q_DECL_EXPORT int talvorinAppMain(const host_api::AppStart& start) {
   if (start.apiVersion != host_api::kVersion || !start.window) return 1;

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "core/app/app_runtime.h"
-#include "core/app/qml_modules.h"
+#include "talvorin_qml_modules.h"
 
 namespace {
 
