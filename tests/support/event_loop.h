@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -12,9 +13,12 @@
 // Every wait in the tests is bounded by this.
 inline bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
   QDeadlineTimer deadline(timeoutMs);
+  // Sleeps in the event loop; the timer wakes it now and then to look at the condition.
+  QTimer tick;
+  tick.start(5);
   while (!condition()) {
     if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
