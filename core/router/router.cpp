@@ -1,0 +1,153 @@
+#include "core/router/router.h"
+
+#include "core/router/auth_redirect.h"
+
+namespace {
+
+const RouteDef& notFoundRoute() {
+  static const RouteDef route{QStringLiteral("*"),
+                              QStringLiteral("NotFoundPage"),
+                              {},
+                              RouteTransition::default_,
+                              RoutePlace::top,
+                              -1,
+                              [](const RouteMatch& m) {
+                                return QVariantMap{{QStringLiteral("path"), m.path}};
+                              }};
+  return route;
+}
+
+RouteMatch homeShell() {
+  RouteMatch m;
+  m.path = QStringLiteral("HomeShell");
+  return m;
+}
+
+QString pathOf(const QString& location) {
+  const qsizetype q = location.indexOf(QLatin1Char('?'));
+  QString path = q >= 0 ? location.left(q) : location;
+  if (path.isEmpty() || path == QLatin1String("/")) path = QStringLiteral("/splash");
+  return path;
+}
+
+}  // namespace
+
+Router::Router(SignInSource signIn, const QString& initialLocation, QObject* parent)
+    : QObject(parent), signIn_(std::move(signIn)) {
+  open(initialLocation, {}, /*replace=*/true);
+}
+
+QString Router::redirected(const QString& location) const {
+  QString current = location;
+  // A redirect leads to a page that needs none; the bound only guards against a loop.
+  for (int i = 0; i < 4; ++i) {
+    const SignInState s = signIn_ ? signIn_() : SignInState{false, true, false};
+    const auto target = authRedirect(s.languageStepPending, s.signedIn, s.loading, pathOf(current));
+    if (!target) return current;
+    current = *target;
+  }
+  return current;
+}
+
+RouteMatch Router::matchOrNotFound(const QString& location, const QVariant& extra) const {
+  if (auto m = matchRoute(location, extra)) return *m;
+  RouteMatch m;
+  m.route = &notFoundRoute();
+  m.path = pathOf(location);
+  m.extra = extra;
+  m.arguments = m.route->arguments(m);
+  return m;
+}
+
+void Router::open(const QString& requested, const QVariant& requestedExtra, bool replace) {
+  const QString location = redirected(requested);
+  const QVariant extra = location == requested ? requestedExtra : QVariant();
+  const RouteMatch match = matchOrNotFound(location, extra);
+  const RouteDef& route = *match.route;
+
+  auto frameEntry = [] { return Entry{RouteMatch{}}; };
+  const bool frameShown = !top_.empty() && top_.back().isFrame();
+
+  switch (route.place) {
+    case RoutePlace::top:
+      if (replace) {
+        top_.clear();
+        frame_.clear();
+      }
+      top_.push_back(Entry{match});
+      break;
+    case RoutePlace::frame:
+      if (replace || !frameShown) {
+        if (replace) top_.clear();
+        top_.push_back(frameEntry());
+        frame_.clear();
+      }
+      frame_.push_back(match);
+      break;
+    case RoutePlace::section:
+      // A section is always shown through the home shell, with its own history.
+      if (!frameShown || replace) {
+        top_.clear();
+        top_.push_back(frameEntry());
+      }
+      frame_.clear();
+      frame_.push_back(homeShell());
+      currentSection_ = route.section;
+      sections_[size_t(route.section)] = {match};
+      break;
+  }
+  emit changed();
+}
+
+void Router::go(const QString& location, const QVariant& extra) { open(location, extra, /*replace=*/true); }
+
+void Router::push(const QString& location, const QVariant& extra) { open(location, extra, /*replace=*/false); }
+
+bool Router::canPop() const {
+  if (!top_.empty() && top_.back().isFrame() && frame_.size() > 1) return true;
+  return top_.size() > 1;
+}
+
+void Router::pop() {
+  if (!canPop()) return;
+  if (top_.back().isFrame() && frame_.size() > 1)
+    frame_.pop_back();
+  else
+    top_.pop_back();
+  emit changed();
+}
+
+void Router::goSection(int section) {
+  if (section < 0 || section >= kHomeSectionCount) return;
+  const auto& history = sections_[size_t(section)];
+  if (history.empty()) {
+    static const char* const paths[] = {"/home", "/pos", "/stock", "/sales", "/more"};
+    go(QString::fromLatin1(paths[section]));
+    return;
+  }
+  // Keep the section's history; the shell comes to the front.
+  top_.clear();
+  top_.push_back(Entry{RouteMatch{}});
+  frame_.clear();
+  frame_.push_back(homeShell());
+  currentSection_ = section;
+  emit changed();
+}
+
+void Router::refresh() {
+  const QString here = location();
+  const QString target = redirected(here);
+  if (target != here) go(target);
+}
+
+bool Router::inFrame() const { return !top_.empty() && top_.back().isFrame(); }
+
+QString Router::location() const {
+  if (top_.empty()) return {};
+  if (!top_.back().isFrame()) return top_.back().match.path;
+  if (frame_.empty()) return {};
+  const RouteMatch& page = frame_.back();
+  if (!isHomeShell(page)) return page.path;
+  const auto& history = sections_[size_t(currentSection_)];
+  return history.empty() ? QString() : history.back().path;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// Builders of the paths that screens navigate to. Every id and query value is
+// percent-encoded: ids can come from the cloud, and must not change what a path means.
+
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace Routes {
+
+QString onlineOrder(const QString& id);
+// type is a stock document kind name ("entry", "exit", "delivery", "transfer").
+QString documentNew(const QString& type, const std::optional<QString>& productId = std::nullopt);
+QString documentDetail(const QString& id);
+QString documentEdit(const QString& id);
+QString productDetail(const QString& id);
+QString productEdit(const QString& id);
+QString saleDetail(const QString& id);
+QString invoice(const QString& id);
+QString station(const QString& id);
+QString stationPrinter(const QString& id);
+
+}  // namespace Routes
