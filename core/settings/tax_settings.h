@@ -1,8 +1,8 @@
 #pragma once
 
 // The shop's tax (VAT) settings, stored as one JSON text under "settings.tax", and the split of
-// a taxed amount into net, tax and gross centimes. Values only: the provider and
-// its controller come with the settings store.
+// a taxed amount into net, tax and gross centimes. The provider and its controller are in
+// tax_settings_controller.h.
 
 #include "core/json/json.h"
 
