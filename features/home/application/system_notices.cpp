@@ -1,0 +1,7 @@
+#include "features/home/application/system_notices.h"
+
+namespace SystemNotices {
+
+QCoro::Task<void> start() { co_return; }
+
+}  // namespace SystemNotices
