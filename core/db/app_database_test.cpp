@@ -41,6 +41,8 @@ TEST_F(AppDatabaseTest, ANewFileGetsTheTablesInOrderAndTheVersionAndIsPrivate) {
   QStringList tables = names(db, QStringLiteral("table"));
   QStringList expected;
   for (const TableInfo* t : allTables()) expected << QLatin1String(t->sqlName);
+  // The sync tables come after the schema's own, from the before-open step.
+  expected << QStringLiteral("sync_outbox") << QStringLiteral("sync_flags") << QStringLiteral("sync_files");
   EXPECT_EQ(tables, expected);
   EXPECT_TRUE(names(db, QStringLiteral("index")).contains(QStringLiteral("idx_employees_tenant")));
   EXPECT_EQ(scalar(db, QStringLiteral("PRAGMA user_version")), 31);

@@ -20,6 +20,35 @@ std::optional<SqlRow> Db::selectOne(const QString& sql, const SqlParams& params)
 
 void Db::insertInto(const TableInfo& table, const ColumnValues& values, const QString& text, bool upsert) {
   validateIntegrity(table, values, /*inserting=*/true, text);
+  if (upsert && table.synced) {
+    // The sync triggers queue each change with INSERT OR REPLACE into the outbox, and an
+    // upsert's own conflict handling would override theirs: update first, insert when the
+    // row is not there yet.
+    ColumnValues changes;
+    QString where;
+    SqlParams keys;
+    for (const ColumnValue& v : values) {
+      bool isKey = false;
+      for (const char* key : table.primaryKey) isKey = isKey || qstrcmp(key, v.column->sqlName) == 0;
+      if (isKey) {
+        if (!where.isEmpty()) where += QStringLiteral(" AND ");
+        where += quoted(v.column->sqlName) + QStringLiteral(" = ?");
+        keys.push_back(v.value);
+      } else {
+        changes.push_back(v);
+      }
+    }
+    if (keys.size() == table.primaryKey.size()) {
+      if (changes.empty()) {
+        if (selectOne(QStringLiteral("SELECT 1 FROM ") + quoted(table.sqlName) + QStringLiteral(" WHERE ") + where,
+                      keys))
+          return;
+      } else if (updateTable(table, changes, text, where, keys) > 0) {
+        return;
+      }
+    }
+    upsert = false;
+  }
   QString sql = QStringLiteral("INSERT INTO ") + quoted(table.sqlName) + QStringLiteral(" (");
   QString marks;
   SqlParams params;

@@ -4,6 +4,9 @@
 
 #include "core/db/app_database.h"
 #include "core/db/tables/core_tables.h"
+#include "core/db/tables/sales_tables.h"
+#include "core/db/tables/stock_tables.h"
+#include "core/sync/sync_schema.h"
 
 const std::vector<SchemaEntity>& allSchemaEntities() {
   static const std::vector<SchemaEntity> entities = [] {
@@ -15,9 +18,62 @@ const std::vector<SchemaEntity>& allSchemaEntities() {
     table(UsersTable::info());
     table(AuditLogsTable::info());
     table(AppSettingsTable::info());
+    table(DepotsTable::info());
+    table(CategoriesTable::info());
+    table(ProductsTable::info());
+    table(StockLevelsTable::info());
+    table(StockMovementsTable::info());
+    table(StockDocumentsTable::info());
+    table(StockDocumentLinesTable::info());
     table(DocumentSequencesTable::info());
+    table(PaymentMethodsTable::info());
+    table(SalesTable::info());
+    table(SaleLinesTable::info());
+    table(SalePaymentsTable::info());
+    table(CustomersTable::info());
+    table(DayClosuresTable::info());
+    table(CustomerPaymentsTable::info());
+    table(SaleRefundsTable::info());
+    table(SaleRefundLinesTable::info());
     table(EmployeesTable::info());
+    table(SuppliersTable::info());
+    table(SupplierPaymentsTable::info());
+    table(InvoicesTable::info());
+    table(ExpensesTable::info());
+    table(OptionGroupsTable::info());
+    table(LoyaltyMovesTable::info());
+    table(DiningTablesTable::info());
+    table(TableOrdersTable::info());
+    table(KitchenTicketsTable::info());
+    table(RegistersTable::info());
+    table(StockLotsTable::info());
+    index(idxCategoriesTenant);
+    index(idxProductsBarcode);
+    index(idxProductsCategory);
+    index(idxProductsParent);
+    index(idxMovementsProduct);
+    index(idxMovementsDocument);
+    index(idxDocumentsStore);
+    index(idxDocumentLinesDoc);
+    index(idxSalesStoreDate);
+    index(idxSalesCustomer);
+    index(idxSaleLinesSale);
+    index(idxSalePaymentsSale);
+    index(idxCustomersTenant);
+    index(idxClosuresStore);
+    index(idxCustomerPayments);
+    index(idxRefundsSale);
+    index(idxRefundLines);
     index(idxEmployeesTenant);
+    index(idxSuppliersTenant);
+    index(idxSupplierPayments);
+    index(idxInvoicesStore);
+    index(idxExpensesStore);
+    index(idxLoyaltyCustomer);
+    index(idxTableOrdersStore);
+    index(idxKitchenTicketsStore);
+    index(idxRegistersStore);
+    index(idxLotsProduct);
     return e;
   }();
   return entities;
@@ -72,6 +128,7 @@ MigrationStrategy applicationMigration() {
             .arg(from)
             .arg(to));
   };
-  m.beforeOpen = [](Tx&) {};
+  // Foreign keys are switched on by the opening itself, once this transaction is over.
+  m.beforeOpen = [](Tx& tx) { SyncSchema::install(tx); };
   return m;
 }

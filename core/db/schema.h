@@ -2,7 +2,8 @@
 
 // The schema of the local database: its tables and indexes in their fixed order (the order
 // of creation in a new file and of deletion when every row is erased), and the steps that
-// create it.
+// create it. The sync outbox and its triggers (core/sync/sync_schema.h) are not entities of
+// the schema: the before-open step installs them at every opening.
 
 #include <QtCore/QString>
 

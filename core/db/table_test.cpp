@@ -199,6 +199,19 @@ TEST_F(TableTest, AuditRowsAndDocumentSequences) {
   EXPECT_EQ(sequences, 4);
 }
 
+TEST_F(TableTest, AnUpsertOnASyncedTableUpdatesTheRowAndQueuesItOnce) {
+  auto result = onWorker<std::pair<QStringList, qint64>>([&](Tx& tx) {
+    tx.insertOrUpdate<TenantsTable>(TenantsCompanion::insert("t2", now, now, "First", "grocery", ""));
+    tx.insertOrUpdate<TenantsTable>(TenantsCompanion::insert("t2", now, now, "Second", "grocery", ""));
+    QStringList names;
+    for (const auto& t : tx.selectAll<TenantsTable>("WHERE id = 't2'")) names << t.name;
+    return std::make_pair(names,
+                          tx.selectOne("SELECT count(*) AS n FROM sync_outbox WHERE row_id = 't2'")->integerOr("n"));
+  });
+  EXPECT_EQ(result.first, QStringList{"Second"});
+  EXPECT_EQ(result.second, 1);
+}
+
 TEST(TableInfoTest, StatementsOfTheCreateAndAddColumnForms) {
   EXPECT_EQ(
       EmployeesTable::info().createSql(),
