@@ -39,6 +39,31 @@ class AuthException : public CodedException<AuthFailureCode> {
   std::optional<qint64> retryAfterMs_;
 };
 
+enum class UserRole { owner, manager, cashier };
+
+// The signed-in user with the store it works in.
+struct AuthUser {
+  QString id;
+  QString tenantId;
+  QString storeId;
+  QString fullName;
+  std::optional<QString> phone;
+  std::optional<QString> email;
+  bool phoneVerified = false;
+  bool emailVerified = false;
+  UserRole role = UserRole::owner;
+  QString storeName;
+  QString storeCity;
+
+  bool operator==(const AuthUser&) const = default;
+};
+
+// A session without a user means signed out.
+struct AuthSession {
+  std::optional<AuthUser> user;
+  bool operator==(const AuthSession&) const = default;
+};
+
 enum class BusinessType { grocery, minimarket, cosmetics, clothing, electronics, hardware, cafe, parapharmacy, other };
 
 // The member's name, as stored in tenants.business_type.
