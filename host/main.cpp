@@ -2,29 +2,55 @@
 
 #include <QtCore/QTextStream>
 #include <QtGui/QGuiApplication>
-#include <QtQuick/QQuickWindow>
 
 #include "host/app_loader.h"
+#include "host/host_window.h"
+#include "host/platform/process.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+QStringList toQStringList(const std::vector<std::string>& utf8) {
+  QStringList list;
+  for (const std::string& text : utf8) list.append(QString::fromStdString(text));
+  return list;
+}
+
+}  // namespace
+
+int HostMain(int argc, char** argv) {
+  host_platform::prepareProcess();
+  const QStringList arguments = toQStringList(host_platform::commandLineArgumentsUtf8(argc, argv));
+
+  // The company and product names name the application's support folder.
   QCoreApplication::setOrganizationName(QStringLiteral(TALVORIN_COMPANY_NAME));
   QCoreApplication::setApplicationName(QStringLiteral(TALVORIN_PRODUCT_NAME));
   QCoreApplication::setApplicationVersion(QStringLiteral(TALVORIN_VERSION "+" TALVORIN_BUILD_NUMBER));
   QGuiApplication app(argc, argv);
 
-  QQuickWindow window;
-  window.setTitle(QStringLiteral("TALVORIN"));
-  window.setGeometry(10, 10, 1366, 820);
+  // The native facilities (sound, file dialogs, printing, Bluetooth, URL launching) are Qt
+  // modules that the application library links and Qt loads on first use: nothing to
+  // register here.
+  int exitCode = 0;
+  {
+    const auto autostart = host_platform::makeAutostartStore();
+    HostWindow window(*autostart);
 
-  host_api::AppStart start;
-  start.window = &window;
-  start.arguments = QCoreApplication::arguments().mid(1);
-
-  QString error;
-  if (startApplication(defaultDataFolder(), start, &error) != 0) {
-    QTextStream(stderr) << "TALVORIN: the application could not start: " << error << '\n';
-    return 1;
+    host_api::AppStart start;
+    start.window = &window;
+    start.arguments = arguments;
+    start.kioskChannel = window.kioskChannel();
+    QString error;
+    if (startApplication(defaultDataFolder(), start, &error) != 0) {
+      QTextStream(stderr) << "TALVORIN: the application could not start: " << error << '\n';
+      exitCode = 1;
+    } else {
+      // The application has put its root view in: the first frame follows the show.
+      window.show();
+      exitCode = app.exec();
+    }
   }
-  window.show();
-  return app.exec();
+  host_platform::finishProcess();
+  return exitCode;
 }
+
+int main(int argc, char** argv) { return HostMain(argc, argv); }

@@ -4,6 +4,8 @@
 #include <QtQuick/QQuickWindow>
 
 #include "host/app_loader.h"
+#include "host/host_window.h"
+#include "host/platform/linux/xdg_autostart.h"
 #include "tests/support/event_loop.h"
 
 namespace {
@@ -15,10 +17,11 @@ QQuickItem* findRoot(QQuickWindow& window) {
 }
 
 TEST(HostStartTest, LoadsTheLibraryAndFillsTheWindowWithTheRootView) {
-  QQuickWindow window;
-  window.setGeometry(10, 10, 1366, 820);
+  host_platform::XdgAutostartStore autostart{QString()};
+  HostWindow window(autostart);
   host_api::AppStart start;
   start.window = &window;
+  start.kioskChannel = window.kioskChannel();
   QString error;
   ASSERT_EQ(startApplication(QStringLiteral(TALVORIN_DATA_DIR), start, &error), 0) << error.toStdString();
   QQuickItem* root = findRoot(window);
