@@ -23,6 +23,57 @@ RouteMatch homeShell() {
   return m;
 }
 
+QString transitionName(RouteTransition t) {
+  switch (t) {
+    case RouteTransition::none:
+      return QStringLiteral("none");
+    case RouteTransition::fade:
+      return QStringLiteral("fade");
+    case RouteTransition::default_:
+      break;
+  }
+  return QStringLiteral("default");
+}
+
+QString gateKindName(GateKind k) {
+  switch (k) {
+    case GateKind::permission:
+      return QStringLiteral("permission");
+    case GateKind::accessWall:
+      return QStringLiteral("accessWall");
+    case GateKind::register_:
+      return QStringLiteral("register");
+    case GateKind::none:
+      break;
+  }
+  return QStringLiteral("none");
+}
+
+QVariantMap pageMap(const RouteMatch& m, int index) {
+  QVariantMap out;
+  if (m.route == nullptr) {
+    // The desktop frame in the top stack, or the home shell inside the frame.
+    const bool shell = isHomeShell(m);
+    out.insert(QStringLiteral("page"), shell ? QStringLiteral("HomeShell") : QStringLiteral("DesktopFrame"));
+    out.insert(QStringLiteral("key"), out.value(QStringLiteral("page")));
+    out.insert(QStringLiteral("frame"), !shell);
+    out.insert(QStringLiteral("transition"), QStringLiteral("fade"));
+    return out;
+  }
+  out.insert(QStringLiteral("page"), m.route->page);
+  out.insert(QStringLiteral("path"), m.path);
+  // A page is itself by its place in the stack and its location: another id is another page.
+  out.insert(QStringLiteral("key"), QStringLiteral("%1:%2").arg(index).arg(m.path));
+  out.insert(QStringLiteral("transition"), transitionName(m.route->transition));
+  out.insert(QStringLiteral("arguments"), m.arguments);
+  out.insert(QStringLiteral("frame"), false);
+  out.insert(QStringLiteral("gate"),
+             QVariantMap{{QStringLiteral("kind"), gateKindName(m.route->gate.kind)},
+                         {QStringLiteral("permission"), m.route->gate.permission},
+                         {QStringLiteral("withdrawnWhileHidden"), m.route->gate.withdrawnWhileHidden}});
+  return out;
+}
+
 QString pathOf(const QString& location) {
   const qsizetype q = location.indexOf(QLatin1Char('?'));
   QString path = q >= 0 ? location.left(q) : location;
@@ -138,6 +189,28 @@ void Router::refresh() {
   const QString here = location();
   const QString target = redirected(here);
   if (target != here) go(target);
+}
+
+QVariantList Router::topPages() const {
+  QVariantList out;
+  for (size_t i = 0; i < top_.size(); ++i) out.append(pageMap(top_[i].match, int(i)));
+  return out;
+}
+
+QVariantList Router::framePages() const {
+  QVariantList out;
+  for (size_t i = 0; i < frame_.size(); ++i) out.append(pageMap(frame_[i], int(i)));
+  return out;
+}
+
+QVariantList Router::sectionPages() const {
+  QVariantList out;
+  for (const auto& section : sections_) {
+    QVariantList pages;
+    for (size_t i = 0; i < section.size(); ++i) pages.append(pageMap(section[i], int(i)));
+    out.append(QVariant(pages));
+  }
+  return out;
 }
 
 bool Router::inFrame() const { return !top_.empty() && top_.back().isFrame(); }

@@ -20,6 +20,11 @@ class Router : public QObject {
   Q_PROPERTY(QString location READ location NOTIFY changed)
   Q_PROPERTY(bool inFrame READ inFrame NOTIFY changed)
   Q_PROPERTY(int currentSection READ currentSection NOTIFY changed)
+  // What the views show, as plain maps: {key, page, path, transition ("none", "fade",
+  // "default"), arguments, frame (bool), gate {kind, permission, withdrawnWhileHidden}}.
+  Q_PROPERTY(QVariantList topPages READ topPages NOTIFY changed)
+  Q_PROPERTY(QVariantList framePages READ framePages NOTIFY changed)
+  Q_PROPERTY(QVariantList sectionPages READ sectionPages NOTIFY changed)
 
  public:
   struct SignInState {
@@ -55,6 +60,11 @@ class Router : public QObject {
   QString location() const;
   bool inFrame() const;
   int currentSection() const { return currentSection_; }
+
+  QVariantList topPages() const;
+  QVariantList framePages() const;
+  // One list per home-shell section.
+  QVariantList sectionPages() const;
 
   const std::vector<Entry>& topStack() const { return top_; }
   const std::vector<RouteMatch>& frameStack() const { return frame_; }
