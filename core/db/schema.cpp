@@ -3,10 +3,12 @@
 #include <QtCore/QRegularExpression>
 
 #include "core/db/app_database.h"
+#include "core/db/schema_upgrade.h"
 #include "core/db/tables/core_tables.h"
 #include "core/db/tables/sales_tables.h"
 #include "core/db/tables/stock_tables.h"
 #include "core/sync/sync_schema.h"
+#include "core/time/clock.h"
 
 const std::vector<SchemaEntity>& allSchemaEntities() {
   static const std::vector<SchemaEntity> entities = [] {
@@ -122,11 +124,12 @@ void createSchema(Tx& tx) {
 MigrationStrategy applicationMigration() {
   MigrationStrategy m;
   m.onCreate = [](Tx& tx) { createSchema(tx); };
-  m.onUpgrade = [](Tx&, int from, int to) {
-    throw TracedError(
-        QStringLiteral("this database file is at schema version %1; upgrading it to %2 is not supported yet")
-            .arg(from)
-            .arg(to));
+  m.onUpgrade = [](Tx& tx, int from, int to) {
+    if (to != AppDatabase::schemaVersion)
+      throw TracedError(
+          QStringLiteral("the upgrade leads to schema version %1, not %2").arg(AppDatabase::schemaVersion).arg(to));
+    // The opening runs before any service, so it reads the system clock itself.
+    upgradeSchema(tx, from, SystemClock().now());
   };
   // Foreign keys are switched on by the opening itself, once this transaction is over.
   m.beforeOpen = [](Tx& tx) { SyncSchema::install(tx); };

@@ -36,5 +36,5 @@ QString withIfNotExists(const QString& indexStatement);
 // Creates every table and index in order (a new file).
 void createSchema(Tx& tx);
 
-// The application's own create, upgrade and before-open steps.
+// The application's own create, upgrade (schema_upgrade.h) and before-open steps.
 MigrationStrategy applicationMigration();
