@@ -33,6 +33,8 @@ function(talvorin_feature name)
   talvorin_target(talvorin_${name})
   target_include_directories(talvorin_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(talvorin_${name} PUBLIC talvorin_core ${deps})
+  # Its QObject types are described for the QML modules that name them.
+  qt_extract_metatypes(talvorin_${name})
   if(TALVORIN_TESTS AND tests)
     talvorin_add_gtest(${name}_test SOURCES ${tests} LIBS talvorin_${name})
   endif()

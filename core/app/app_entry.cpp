@@ -10,9 +10,9 @@
 extern "C" Q_DECL_EXPORT int talvorinAppMain(const host_api::AppStart& start) {
   if (start.apiVersion != host_api::kVersion || !start.window) return 1;
   prepareQuick();
-  auto* runtime = new AppRuntime(start.window);
+  auto* runtime = new AppRuntime(start.window, start.kioskChannel);
   QString error;
-  if (!runtime->load(QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/App/TalvorinApp.qml")), &error)) {
+  if (!runtime->start(&error)) {
     QTextStream(stderr) << "TALVORIN: " << error << '\n';
     delete runtime;
     return 1;

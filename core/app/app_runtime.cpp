@@ -1,23 +1,94 @@
 #include "core/app/app_runtime.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtGui/QGuiApplication>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickControls2/QQuickStyle>
 
+#include <QCoro/QCoroTask>
+
+#include "core/app/app_context.h"
+#include "core/app/startup.h"
+#include "core/async/wait.h"
+#include "core/db/app_database.h"
+#include "core/diagnostics/crash_log.h"
+#include "core/settings/preferences.h"
+#include "core/theme/tv_theme_x.h"
+#include "features/home/application/kiosk_controller.h"
+#include "features/stock/data/product_images.h"
+#include "host/api/host_api.h"
+#include "l10n/qml/l10n.h"
+#include "shared/files/file_exchange.h"
+#include "shared/files/quick_file_dialogs.h"
+
 void prepareQuick() { QQuickStyle::setStyle(QStringLiteral("Material")); }
 
-void prepareEngine(QQmlEngine& engine) { engine.addImportPath(QStringLiteral("qrc:/qt/qml")); }
+void prepareEngine(QQmlEngine& engine) {
+  // Fonts need the GUI application, which exists by the time an engine does.
+  loadTvFonts();
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
 
-AppRuntime::AppRuntime(QQuickWindow* window) : QObject(window), window_(window), engine_(new QQmlEngine) {
+AppRuntime::AppRuntime(QQuickWindow* window, host_api::MethodChannel* kioskChannel)
+    : QObject(window),
+      window_(window),
+      kioskChannel_(kioskChannel),
+      container_(std::make_unique<ServiceContainer>()),
+      engine_(new QQmlEngine) {
   prepareEngine(*engine_);
 }
 
 AppRuntime::~AppRuntime() {
-  // The view first: its bindings still refer to the engine.
+  // The view first: its bindings still refer to the engine and to the services.
   delete root_;
   delete engine_;
+  AppContext::setInstance(nullptr);
+  context_.reset();
+  container_.reset();
+}
+
+bool AppRuntime::start(QString* error) {
+  StartupOptions options;
+  // The program's base address: its folder, which carries no invitation on a desktop.
+  options.launchAddress = QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/'));
+  return start(options, error);
+}
+
+bool AppRuntime::start(const StartupOptions& options, QString* error) {
+  QString failure;
+  try {
+    StartupValues values = waitForTask(startApplicationServices(options));
+    container_->override(appDatabaseProvider, values.database);
+    container_->override(initialPreferencesProvider, std::make_shared<AppPreferences>(values.preferences));
+    container_->override(productImagesDirProvider, std::make_shared<QString>(values.productImagesDir));
+    container_->override(fileExchangeProvider,
+                         std::make_shared<FileExchange>(std::make_shared<QuickFileDialogs>(engine_, window_)));
+    if (kioskChannel_)
+      container_->override(kioskChannelProvider,
+                           std::shared_ptr<host_api::MethodChannel>(kioskChannel_, [](host_api::MethodChannel*) {}));
+    context_ = std::make_unique<AppContext>(*container_);
+    // The long-lived services of the run.
+    container_->read(kioskProvider);
+    auto* preferences = context_->preferences();
+    L10n::instance().setLanguage(preferences->locale());
+    connect(preferences, &PreferencesController::changed, this,
+            [preferences] { L10n::instance().setLanguage(preferences->locale()); });
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+    context_ = std::make_unique<AppContext>(failure, crashLogPath());
+    // Without a database there is nothing to run: closing the error ends the process, with
+    // exit code 1.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    connect(window_, &QQuickWindow::visibleChanged, this, [this] {
+      if (!window_->isVisible()) QCoreApplication::exit(1);
+    });
+  }
+  AppContext::setInstance(context_.get());
+  return load(QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/App/TalvorinApp.qml")), error);
 }
 
 bool AppRuntime::load(const QUrl& rootView, QString* error) {

@@ -3,29 +3,49 @@
 #include <QtCore/QObject>
 #include <QtCore/QUrl>
 
+#include <memory>
+
+#include "core/app/startup.h"
+#include "core/container/service_container.h"
+
+class AppContext;
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
+namespace host_api {
+class MethodChannel;
+}
 
-// The QML engine and the root view, for the life of the main window.
+// The run of the application inside the host's window: start-up, the service container, the
+// QML engine and the root view, for the life of the window.
 class AppRuntime : public QObject {
   Q_OBJECT
  public:
-  explicit AppRuntime(QQuickWindow* window);
+  explicit AppRuntime(QQuickWindow* window, host_api::MethodChannel* kioskChannel = nullptr);
   ~AppRuntime() override;
 
-  // Puts the root view into the window; false (with the reason in error) when it fails.
+  // Runs start-up (waiting for it) and puts the root view into the window. When start-up
+  // fails, the window shows the error instead and closing it ends the run with exit code 1.
+  // False only when no view could be loaded at all (the reason in error).
+  bool start(QString* error);
+  bool start(const StartupOptions& options, QString* error);
+
+  // Puts a view into the window; false (with the reason in error) when it fails.
   bool load(const QUrl& rootView, QString* error);
 
   QQmlEngine* engine() const { return engine_; }
   QQuickItem* root() const { return root_; }
+  ServiceContainer& container() { return *container_; }
 
  private:
   QQuickWindow* window_;
+  host_api::MethodChannel* kioskChannel_;
+  std::unique_ptr<ServiceContainer> container_;
+  std::unique_ptr<AppContext> context_;
   QQmlEngine* engine_;
   QQuickItem* root_ = nullptr;
 };
 
-// Sets up Qt Quick the way every TALVORIN view expects it (style, import paths).
+// Sets up Qt Quick the way every TALVORIN view expects it (style, fonts, import paths).
 void prepareQuick();
 void prepareEngine(QQmlEngine& engine);

@@ -8,7 +8,12 @@
 #include <atomic>
 #include <cstdio>
 
+#include <QtCore/QTemporaryDir>
+
+#include "core/app/app_context.h"
 #include "core/app/app_runtime.h"
+#include "core/db/app_database.h"
+#include "features/auth/application/auth_controller.h"
 #include "talvorin_qml_modules.h"
 
 namespace {
@@ -30,10 +35,32 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
 
 }  // namespace
 
+// The services behind the views: a database in a temporary folder, no splash wait, the
+// defaults everywhere else.
+class TestServices {
+ public:
+  TestServices() {
+    container.override(appDatabaseProvider,
+                       AppDatabase::open({folder.filePath(QStringLiteral("talvorin.sqlite")), {}}));
+    container.override(splashMinDurationProvider, std::make_shared<int>(0));
+    context = std::make_unique<AppContext>(container);
+    AppContext::setInstance(context.get());
+  }
+  ~TestServices() { AppContext::setInstance(nullptr); }
+
+  QTemporaryDir folder;
+  ServiceContainer container;
+  std::unique_ptr<AppContext> context;
+};
+
 class Setup : public QObject {
   Q_OBJECT
+ public:
+  std::unique_ptr<TestServices> services;
+
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    if (!services) services = std::make_unique<TestServices>();
     prepareEngine(*engine);
     connect(engine, &QQmlEngine::warnings, engine,
             [](const QList<QQmlError>& warnings) { gQmlWarnings += int(warnings.size()); });
@@ -45,6 +72,7 @@ int main(int argc, char** argv) {
   prepareQuick();
   Setup setup;
   const int result = quick_test_main_with_setup(argc, argv, "talvorin_qml", QUICK_TEST_SOURCE_DIR, &setup);
+  setup.services.reset();
   if (gQmlWarnings > 0) {
     std::fprintf(stderr, "FAIL: %d QML warning(s) during the run\n", gQmlWarnings.load());
     return result != 0 ? result : 1;

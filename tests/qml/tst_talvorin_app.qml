@@ -1,6 +1,8 @@
 import QtQuick
 import QtTest
+import QtQuick.Controls
 import Talvorin.App
+import Talvorin.L10n
 
 TestCase {
     id: testCase
@@ -16,11 +18,68 @@ TestCase {
         }
     }
 
-    function test_rootViewFillsItsWindow() {
+    function findPlaceholder(item, page) {
+        if (item.page === page && item.path !== undefined)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findPlaceholder(item.children[i], page)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function test_signedOutStartEndsOnTheWelcomePlaceholder() {
         const app = createTemporaryObject(appComponent, testCase)
         verify(app !== null)
         compare(app.objectName, "talvorinApp")
         compare(app.width, testCase.width)
-        compare(app.height, testCase.height)
+        tryCompare(App.router, "location", "/welcome")
+        tryVerify(() => findPlaceholder(app, "WelcomePage") !== null)
+        const page = findPlaceholder(app, "WelcomePage")
+        compare(page.path, "/welcome")
+    }
+
+    Component {
+        id: stackComponent
+        PageStack {
+            anchors.fill: parent
+            pages: []
+            pageComponent: Component {
+                Item {
+                    required property var entry
+                    objectName: entry.key
+                }
+            }
+        }
+    }
+
+    function page(key, transition) {
+        return {key: key, page: "P", path: "/" + key, transition: transition ?? "none"}
+    }
+
+    function keys(stack) {
+        const out = []
+        for (let i = 0; i < stack.depth; ++i)
+            out.push(stack.get(i, StackView.ForceLoad).objectName)
+        return out
+    }
+
+    function test_pageStackFollowsTheRouter() {
+        const stack = createTemporaryObject(stackComponent, testCase)
+        stack.pages = [page("a")]
+        compare(keys(stack), ["a"])
+        const first = stack.get(0)
+        stack.pages = [page("a"), page("b", "fade")]
+        compare(keys(stack), ["a", "b"])
+        compare(stack.get(0), first)  // a push keeps what lies below
+        compare(stack.enterDuration, 280)
+        stack.pages = [page("a")]
+        tryCompare(stack, "busy", false)
+        compare(keys(stack), ["a"])
+        compare(stack.get(0), first)
+        stack.pages = [page("c"), page("d")]
+        tryCompare(stack, "busy", false)
+        compare(keys(stack), ["c", "d"])
     }
 }

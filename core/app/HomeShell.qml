@@ -1,0 +1,55 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Talvorin.App
+
+// The five sections of home (home, pos, stock, sales, more), each keeping its own page while
+// another is shown. Until the home screens are built: the sections' pages and a plain bar to
+// switch between them.
+Item {
+    id: shell
+
+    readonly property var sections: App.router ? App.router.sectionPages : [[], [], [], [], []]
+    readonly property int current: App.router ? App.router.currentSection : 0
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: shell.current
+            Repeater {
+                model: 5
+                // A section is built the first time it is shown.
+                Loader {
+                    id: sectionSlot
+                    required property int index
+                    active: shell.current === index || item !== null
+                    readonly property var pages: shell.sections[index] ?? []
+                    sourceComponent: Component {
+                        PageStack {
+                            pages: sectionSlot.pages
+                        }
+                    }
+                }
+            }
+        }
+
+        TabBar {
+            Layout.fillWidth: true
+            currentIndex: shell.current
+            Repeater {
+                model: ["/home", "/pos", "/stock", "/sales", "/more"]
+                TabButton {
+                    required property string modelData
+                    required property int index
+                    text: modelData
+                    onClicked: App.router.goSection(index)
+                }
+            }
+        }
+    }
+}

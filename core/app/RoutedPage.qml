@@ -1,0 +1,32 @@
+import QtQuick
+import Talvorin.App
+
+// One routed page inside its wrappers, outermost first: the update gate, the PIN gate, the
+// route's own gate, then the page's component (found by name).
+Item {
+    id: routed
+
+    required property var entry
+
+    UpdateGate {
+        anchors.fill: parent
+        PinGate {
+            anchors.fill: parent
+            RouteGate {
+                anchors.fill: parent
+                gate: routed.entry.gate ?? ({})
+                Loader {
+                    anchors.fill: parent
+                    Component.onCompleted: {
+                        const args = routed.entry.arguments ?? ({})
+                        setSource(App.pageUrl(routed.entry.page), {
+                            page: routed.entry.page,
+                            path: routed.entry.path ?? "",
+                            arguments: args
+                        })
+                    }
+                }
+            }
+        }
+    }
+}

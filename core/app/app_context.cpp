@@ -1,0 +1,66 @@
+#include "core/app/app_context.h"
+
+#include <QtQml/QJSEngine>
+
+#include "core/router/router.h"
+#include "core/settings/preferences.h"
+#include "features/auth/application/auth_controller.h"
+
+namespace {
+
+AppContext* gInstance = nullptr;
+
+QHash<QString, QUrl>& pages() {
+  static QHash<QString, QUrl> registered;
+  return registered;
+}
+
+}  // namespace
+
+const Provider<Router> routerProvider{"routerProvider", [](ServiceContainer& c) {
+                                        auto auth = c.read(authControllerProvider);
+                                        auto step = c.read(languageStepProvider);
+                                        AuthController* a = auth.get();
+                                        LanguageStep* s = step.get();
+                                        auto router = std::make_shared<Router>([a, s] {
+                                          return Router::SignInState{a->loading(), a->signedIn(), s->pending()};
+                                        });
+                                        Router* r = router.get();
+                                        QObject::connect(a, &AuthController::changed, r, &Router::refresh);
+                                        QObject::connect(s, &LanguageStep::changed, r, &Router::refresh);
+                                        return router;
+                                      }};
+
+AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(parent) {
+  auto router = container.read(routerProvider);
+  auto preferences = container.read(preferencesProvider);
+  auto auth = container.read(authControllerProvider);
+  auto step = container.read(languageStepProvider);
+  router_ = router.get();
+  preferences_ = preferences.get();
+  auth_ = auth.get();
+  languageStep_ = step.get();
+  keepAlive_ = std::make_shared<std::tuple<decltype(router), decltype(preferences), decltype(auth), decltype(step)>>(
+      router, preferences, auth, step);
+}
+
+AppContext::AppContext(QString startupError, QString crashLogPath, QObject* parent)
+    : QObject(parent), startupError_(std::move(startupError)), crashLogPath_(std::move(crashLogPath)) {}
+
+AppContext::~AppContext() {
+  if (gInstance == this) gInstance = nullptr;
+}
+
+void AppContext::setInstance(AppContext* context) { gInstance = context; }
+
+AppContext* AppContext::create(QQmlEngine*, QJSEngine*) {
+  // The runtime owns it; the engine must not delete it.
+  if (gInstance) QJSEngine::setObjectOwnership(gInstance, QJSEngine::CppOwnership);
+  return gInstance;
+}
+
+QUrl AppContext::pageUrl(const QString& page) const {
+  return pages().value(page, QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/App/PlaceholderPage.qml")));
+}
+
+void AppContext::registerPage(const QString& page, const QUrl& url) { pages().insert(page, url); }

@@ -1,0 +1,70 @@
+#include "core/theme/tv_theme_x.h"
+
+#include <QtCore/QDirIterator>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
+
+void loadTvFonts() {
+  // The font database needs the GUI application: before it exists this does nothing, and the
+  // first theme made afterwards loads the faces.
+  static bool loaded = false;
+  if (loaded || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  loaded = true;
+  QDirIterator files(QStringLiteral(":/talvorin/fonts"), QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString path = files.next();
+    if (path.endsWith(QLatin1String(".ttf")) || path.endsWith(QLatin1String(".otf")))
+      QFontDatabase::addApplicationFont(path);
+  }
+}
+
+TvThemeX::TvThemeX(SystemColorSchemeSource* source, QObject* parent) : QObject(parent), source_(source) {
+  loadTvFonts();
+  source_->setParent(this);
+  rebuild();
+  lastDark_ = dark();
+  connect(source_, &SystemColorSchemeSource::schemeChanged, this, [this] {
+    if (dark() != lastDark_) {
+      lastDark_ = dark();
+      emit themeChanged();
+    }
+  });
+}
+
+TvThemeX::~TvThemeX() = default;
+
+TvThemeX* TvThemeX::create(QQmlEngine*, QJSEngine*) { return new TvThemeX(new DesktopColorSchemeSource); }
+
+bool TvThemeX::dark() const {
+  if (mode_ == QLatin1String("dark")) return true;
+  if (mode_ == QLatin1String("light")) return false;
+  return source_->scheme() == SystemColorScheme::dark;
+}
+
+void TvThemeX::setMode(const QString& mode) {
+  if (mode == mode_) return;
+  mode_ = mode;
+  emit modeChanged();
+  if (dark() != lastDark_) {
+    lastDark_ = dark();
+    emit themeChanged();
+  }
+}
+
+void TvThemeX::setLanguage(const QString& language) {
+  if (language == language_) return;
+  language_ = language;
+  emit languageChanged();
+  rebuild();
+  emit themeChanged();
+}
+
+void TvThemeX::rebuild() {
+  // The views still hold the old themes until they hear of the change: keep them alive till then.
+  auto oldLight = std::move(light_);
+  auto oldDark = std::move(dark_);
+  light_ = AppTheme::light(language_);
+  dark_ = AppTheme::dark(language_);
+  if (oldLight) oldLight.release()->deleteLater();
+  if (oldDark) oldDark.release()->deleteLater();
+}

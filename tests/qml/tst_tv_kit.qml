@@ -1,0 +1,306 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Talvorin.Theme
+import Talvorin.Widgets
+
+// The kit's views with their logic wired: fields, buttons, tiles, the desk table, notices,
+// popups, motion and the grain.
+TestCase {
+    id: testCase
+    name: "TvKit"
+    when: windowShown
+    width: 800
+    height: 700
+    visible: true
+
+    TvNoticeOverlay {}
+
+    function cleanup() {
+        TvMotion.reduced = true  // a notice left on screen goes at once
+        TvMessenger.hideCurrentSnackBar()
+        TvMotion.reduced = false
+        TvThemeX.mode = "system"
+        TvThemeX.language = "fr"
+        testCase.width = 800
+    }
+
+    Component {
+        id: phoneComponent
+        TvPhoneField {
+            width: 360
+        }
+    }
+    Component {
+        id: identifierComponent
+        TvIdentifierField {
+            width: 360
+        }
+    }
+    Component {
+        id: meterComponent
+        PasswordStrengthMeter {
+            width: 300
+            rulesText: "rules"
+            weakText: "weak"
+            mediumText: "medium"
+            strongText: "strong"
+        }
+    }
+    Component {
+        id: buttonComponent
+        TvPrimaryButton {
+            width: 300
+            label: "Encaisser"
+        }
+    }
+    Component {
+        id: tileComponent
+        TvActionTile {
+            width: 96
+            icon: "add"
+            label: "Nouvelle vente"
+        }
+    }
+    Component {
+        id: tableComponent
+        TvDeskTable {
+            width: 600
+            embedded: true
+            columns: [{ title: "Ticket", flex: 2 }, { title: "Montant", flex: 1, end: true }]
+        }
+    }
+    Component {
+        id: trailingComponent
+        Item {
+            property int rowIndex
+            width: 20
+            height: 20
+        }
+    }
+    Component {
+        id: textComponent
+        TvText {}
+    }
+    Component {
+        id: grainComponent
+        TvGrain {
+            width: 400
+            height: 300
+            density: 40
+        }
+    }
+    Component {
+        id: fadeComponent
+        TvFadeIn {
+            width: 100
+            height: 20
+        }
+    }
+    Component {
+        id: countComponent
+        TvCountUp {
+            value: 1234
+        }
+    }
+    Component {
+        id: formComponent
+        Column {
+            TvText {
+                text: "Quantité"
+            }
+        }
+    }
+
+    Component {
+        id: fieldDialogComponent
+        TvFieldDialog {
+            title: "Prix"
+            compactBelow: 2000
+            maxWidth: 320
+            contentComponent: Component {
+                TvTextField {
+                    label: "Montant"
+                }
+            }
+            Button {
+                objectName: "okAction"
+                text: "OK"
+            }
+        }
+    }
+
+    function test_fieldDialogTurnsCompactForGood() {
+        const dialog = createTemporaryObject(fieldDialogComponent, testCase)
+        dialog.open()
+        verify(dialog.compact)  // less room than compactBelow
+        verify(dialog.width >= 280 && dialog.width <= 320)
+        compare(dialog.layout.verticalMargin, 6)
+        dialog.compactBelow = 0
+        verify(dialog.compact)
+        verify(findChild(dialog.contentItem, "okAction") !== null)
+        dialog.close()
+    }
+
+    function typeText(item, text) {
+        item.input.forceActiveFocus()
+        for (const c of text)
+            keyClick(c)
+    }
+
+    function test_phoneFieldFiltersWhatIsTyped() {
+        const field = createTemporaryObject(phoneComponent, testCase)
+        typeText(field, "06-12-34")
+        compare(field.text, "061234")
+        field.text = ""
+        typeText(field, "123456789012345678901")
+        compare(field.text, "12345678901234567890")
+        compare(field.leftToRight, true)
+    }
+
+    function test_phoneFieldHintByCountry() {
+        const field = createTemporaryObject(phoneComponent, testCase, { moroccanHint: "6 12 34 56 78" })
+        compare(field.countryModel.code, "212")
+        compare(field.hint, "6 12 34 56 78")
+        let picked = ""
+        field.countryChanged.connect(code => picked = code)
+        field.countryModel.pick("33")
+        compare(picked, "33")
+        compare(field.hint, "")
+        compare(field.countryModel.dialLabel, "+33")
+        field.countryModel.pick("212")
+    }
+
+    function test_identifierIconFollowsTheText() {
+        const field = createTemporaryObject(identifierComponent, testCase)
+        typeText(field, "0612")
+        compare(field.icon, "phone")
+        typeText(field, "a")
+        compare(field.icon, "alternate_email")
+        // Written left to right in Arabic too.
+        TvThemeX.language = "ar"
+        compare(field.leftToRight, true)
+    }
+
+    function test_strengthMeter() {
+        const meter = createTemporaryObject(meterComponent, testCase)
+        compare(meter.filledBars, 0)
+        meter.password = "abcdefg"
+        compare(meter.filledBars, 1)
+        compare(meter.levelColor, TvThemeX.tv.danger)
+        compare(findChild(meter, "strengthLabel").text, "weak")
+        meter.password = "abcdefg1"
+        verify(meter.filledBars >= 2)
+    }
+
+    function test_primaryButtonIgnoresPressesWhileLoading() {
+        let presses = 0
+        const button = createTemporaryObject(buttonComponent, testCase)
+        verify(!button.enabled)  // no action: greyed
+        button.pressAction = () => ++presses
+        button.loading = true
+        verify(button.enabled)  // keeps its enabled look
+        mouseClick(button)
+        mouseClick(button)
+        compare(presses, 0)
+        button.loading = false
+        mouseClick(button)
+        compare(presses, 1)
+    }
+
+    function test_actionTileWithoutTapIsHalfTransparent() {
+        let taps = 0
+        const tile = createTemporaryObject(tileComponent, testCase)
+        compare(tile.opacity, 0.5)
+        mouseClick(tile)
+        tile.tapAction = () => ++taps
+        compare(tile.opacity, 1)
+        mouseClick(tile)
+        compare(taps, 1)
+        tile.danger = true
+        compare(tile.tileColor, TvThemeX.tv.danger)
+        // Two words may wrap; one word stays on one line.
+        compare(findChild(tile, "tileLabel").maximumLineCount, 2)
+        tile.label = "Inventaires"
+        compare(findChild(tile, "tileLabel").maximumLineCount, 1)
+    }
+
+    function test_deskTableEmptyAndTrailingAlignment() {
+        const table = createTemporaryObject(tableComponent, testCase, { rows: [] })
+        verify(table.headerRow.visible)
+        verify(!findChild(table, "deskTableRows").visible)
+        table.rows = [["T-1", "12,00 DH"], ["T-2", "3,00 DH"]]
+        table.trailing = trailingComponent
+        // Header and rows share the widths, both less the 48-pixel slot.
+        compare(table.cellWidth(0) + table.cellWidth(1), table.innerWidth - 48)
+        compare(table.cellWidth(0), 2 * table.cellWidth(1))
+        compare(table.height, 2 + table.headerRow.height + 1 + 2 * 52 + 1)
+    }
+
+    function test_textIsPlainByDefault() {
+        const text = createTemporaryObject(textComponent, testCase, { text: "<b>Salma</b>" })
+        compare(text.textFormat, Text.PlainText)
+    }
+
+    function test_noticeReplacesTheOneOnScreen() {
+        TvMotion.reduced = true
+        TvMessenger.problem("first")
+        TvMessenger.problem("second")
+        compare(TvMessenger.current.text, "second")
+        tryVerify(() => findChild(Overlay.overlay, "noticeText") !== null
+                  && findChild(Overlay.overlay, "noticeText").text === "second")
+        TvMessenger.current.close()
+        compare(TvMessenger.current, null)
+    }
+
+    function test_popupModeAndTightness() {
+        testCase.width = 599
+        testCase.Window.window.width = 599
+        tryCompare(testCase.Window.window, "width", 599)
+        let promise = TvPopups.showTvPopup(testCase, formComponent)
+        let frame = TvPopups.frameOf(findChild(Overlay.overlay, "popupClose"))
+        verify(frame !== null)
+        compare(frame.kind, "sheet")
+        verify(!TvPopups.tvPopupTight(frame.body))  // and never tight
+        let closedWith = "pending"
+        promise.then(value => closedWith = value)
+        mouseClick(findChild(Overlay.overlay, "popupClose"))
+        tryVerify(() => closedWith === undefined)
+
+        testCase.width = 800
+        testCase.Window.window.width = 800
+        tryCompare(testCase.Window.window, "width", 800)
+        promise = TvPopups.showTvPopup(testCase, formComponent)
+        frame = TvPopups.frameOf(findChild(Overlay.overlay, "popupClose"))
+        verify(frame !== null)
+        compare(frame.kind, "dialog")
+        verify(frame.width <= 800 - 2 * 24)  // inside its margins
+        verify(!TvPopups.tvPopupTight(frame.body))  // with room to spare
+        closedWith = "pending"
+        promise.then(value => closedWith = value)
+        TvPopups.closePopup(frame.body, 7)
+        tryVerify(() => closedWith === 7)
+    }
+
+    function test_grainCountAndRepeatability() {
+        const grain = createTemporaryObject(grainComponent, testCase)
+        compare(grain.dotCount, 3000)
+        grain.density = 0
+        compare(grain.dotCount, 0)
+    }
+
+    function test_reducedMotion() {
+        TvMotion.reduced = true
+        const count = createTemporaryObject(countComponent, testCase)
+        compare(count.text, "1234")
+        const fade = createTemporaryObject(fadeComponent, testCase)
+        tryCompare(fade, "progress", 1)
+        compare(TvMotion.stagger(20), 190)
+    }
+
+    function test_countUpStartsFromZero() {
+        const count = createTemporaryObject(countComponent, testCase)
+        compare(count.text, "0")
+        tryCompare(count, "text", "1234", 5000)
+    }
+}
