@@ -11,19 +11,27 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QtQml/qqml.h>
 #include "core/app/app_context.h"
+#include "core/app/order_announcer.h"
 #include "core/app/startup.h"
 #include "core/async/wait.h"
 #include "core/db/app_database.h"
 #include "core/diagnostics/crash_log.h"
+#include "core/money/money.h"
+#include "core/router/routes.h"
 #include "core/settings/preferences.h"
 #include "core/theme/tv_theme_x.h"
+#include "features/catalogue/application/online_orders.h"
 #include "features/home/application/kiosk_controller.h"
+#include "features/kds/application/kds_sound.h"
 #include "features/stock/data/product_images.h"
 #include "host/api/host_api.h"
+#include "l10n/app_localizations.h"
 #include "l10n/qml/l10n.h"
 #include "shared/files/file_exchange.h"
 #include "shared/files/quick_file_dialogs.h"
+#include "shared/widgets/tv_messenger.h"
 
 void prepareQuick() { QQuickStyle::setStyle(QStringLiteral("Material")); }
 
@@ -43,6 +51,7 @@ AppRuntime::AppRuntime(QQuickWindow* window, host_api::MethodChannel* kioskChann
 }
 
 AppRuntime::~AppRuntime() {
+  announcer_.reset();
   // The view first: its bindings still refer to the engine and to the services.
   delete root_;
   delete engine_;
@@ -88,7 +97,32 @@ bool AppRuntime::start(const StartupOptions& options, QString* error) {
     });
   }
   AppContext::setInstance(context_.get());
-  return load(QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/App/TalvorinApp.qml")), error);
+  if (!load(QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/App/TalvorinApp.qml")), error)) return false;
+  if (failure.isEmpty()) announceOrders();
+  return true;
+}
+
+void AppRuntime::announceOrders() {
+  auto* messenger = engine_->singletonInstance<TvMessenger*>(qmlTypeId("Talvorin.Widgets", 1, 0, "TvMessenger"));
+  auto orders = container_->read(onlineOrdersProvider);
+  Router* router = context_->router();
+  PreferencesController* preferences = context_->preferences();
+  OrderAnnouncer::Sinks sinks;
+  sinks.canShow = [messenger] { return messenger && messenger->overlay() != nullptr; };
+  sinks.ringBell = [] { KdsSound::play(); };
+  sinks.showNotice = [messenger, router, preferences](const OnlineOrder& order) {
+    const QString language = canonicalLanguageCode(preferences->locale());
+    const auto l10n = lookupAppLocalizations(QLocale(language));
+    NoticeRequest notice;
+    notice.text = l10n->onlineOrderArrived(order.number, MoneyFormatter(language).format(order.totalCentimes));
+    notice.actionLabel = l10n->catalogueView();
+    const QString id = order.id;
+    notice.action = [router, id] { router->push(Routes::onlineOrder(id)); };
+    notice.durationMs = 8000;
+    messenger->showSnackBar(std::move(notice));
+  };
+  announcer_ = std::make_unique<OrderAnnouncer>(*orders, std::move(sinks));
+  keepOrders_ = orders;
 }
 
 bool AppRuntime::load(const QUrl& rootView, QString* error) {

@@ -9,6 +9,8 @@
 #include "core/container/service_container.h"
 
 class AppContext;
+class OnlineOrdersState;
+class OrderAnnouncer;
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
@@ -38,12 +40,17 @@ class AppRuntime : public QObject {
   ServiceContainer& container() { return *container_; }
 
  private:
+  // Newly arrived online orders ring the bell and show a notice that opens them.
+  void announceOrders();
+
   QQuickWindow* window_;
   host_api::MethodChannel* kioskChannel_;
   std::unique_ptr<ServiceContainer> container_;
   std::unique_ptr<AppContext> context_;
   QQmlEngine* engine_;
   QQuickItem* root_ = nullptr;
+  std::shared_ptr<OnlineOrdersState> keepOrders_;
+  std::unique_ptr<OrderAnnouncer> announcer_;
 };
 
 // Sets up Qt Quick the way every TALVORIN view expects it (style, fonts, import paths).
