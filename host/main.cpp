@@ -3,6 +3,8 @@
 #include <QtCore/QTextStream>
 #include <QtGui/QGuiApplication>
 
+#include <cstdio>
+
 #include "host/app_loader.h"
 #include "host/host_window.h"
 #include "host/platform/process.h"
@@ -45,6 +47,17 @@ int HostMain(int argc, char** argv) {
       exitCode = 1;
     } else {
       // The application has put its root view in: the first frame follows the show.
+      if (qEnvironmentVariableIsSet("TALVORIN_BENCH_FIRST_FRAME")) {
+        // The start-up benchmark measures up to the first drawn frame, then stops the run.
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &app,
+            [] {
+              std::fputs("first-frame\n", stdout);
+              std::fflush(stdout);
+              QCoreApplication::quit();
+            },
+            Qt::SingleShotConnection);
+      }
       window.show();
       exitCode = app.exec();
     }

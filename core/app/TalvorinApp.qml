@@ -54,5 +54,12 @@ Item {
         }
     }
 
-    TvNoticeOverlay {}
+    // The notice layer is built right after the first frame: nothing to announce before it.
+    Loader {
+        anchors.fill: parent
+        asynchronous: true
+        sourceComponent: Component {
+            TvNoticeOverlay {}
+        }
+    }
 }

@@ -47,7 +47,8 @@ AppRuntime::AppRuntime(QQuickWindow* window, host_api::MethodChannel* kioskChann
       kioskChannel_(kioskChannel),
       container_(std::make_unique<ServiceContainer>()),
       engine_(new QQmlEngine) {
-  prepareEngine(*engine_);
+  // The fonts are loaded while the database opens (start()).
+  engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 AppRuntime::~AppRuntime() {
@@ -70,7 +71,10 @@ bool AppRuntime::start(QString* error) {
 bool AppRuntime::start(const StartupOptions& options, QString* error) {
   QString failure;
   try {
-    StartupValues values = waitForTask(startApplicationServices(options));
+    // The database opens on its worker while the interface thread loads the fonts.
+    auto services = startApplicationServices(options);
+    loadTvFonts();
+    StartupValues values = waitForTask(std::move(services));
     container_->override(appDatabaseProvider, values.database);
     container_->override(initialPreferencesProvider, std::make_shared<AppPreferences>(values.preferences));
     container_->override(productImagesDirProvider, std::make_shared<QString>(values.productImagesDir));
@@ -88,6 +92,7 @@ bool AppRuntime::start(const StartupOptions& options, QString* error) {
             [preferences] { L10n::instance().setLanguage(preferences->locale()); });
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
+    loadTvFonts();
     context_ = std::make_unique<AppContext>(failure, crashLogPath());
     // Without a database there is nothing to run: closing the error ends the process, with
     // exit code 1.
