@@ -85,6 +85,19 @@ TEST(RouteTableTest, LocationsFindTheirPagesArgumentsAndGates) {
   EXPECT_FALSE(matchRoute("/login", 42)->arguments.value("identifier").isValid());
 }
 
+TEST(RouteTableTest, EveryRouteIsReachedByItsOwnPath) {
+  EXPECT_EQ(routeTable().size(), 61u);  // 8 outside the frame, 48 inside it, 5 home sections
+  for (const RouteDef& route : routeTable()) {
+    QString location = route.pattern;
+    location.replace(QStringLiteral(":id"), QStringLiteral("x1"))
+        .replace(QStringLiteral(":kind"), QStringLiteral("tax"));
+    const auto m = matchRoute(location);
+    ASSERT_TRUE(m.has_value()) << location.toStdString();
+    EXPECT_EQ(m->route, &route) << location.toStdString();
+    for (const QString& key : m->params.keys()) EXPECT_EQ(m->params.value(key), key == "kind" ? "tax" : "x1");
+  }
+}
+
 TEST(RoutesTest, BuildersEncodeWhatTheyInsertAndMatchingGivesItBack) {
   EXPECT_EQ(Routes::documentNew("entry"), "/bon/new?type=entry");
   EXPECT_EQ(Routes::documentNew("transfer", QString("P1")), "/bon/new?type=transfer&product=P1");
