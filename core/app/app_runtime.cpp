@@ -24,6 +24,7 @@
 #include "core/theme/tv_theme_x.h"
 #include "features/catalogue/application/online_orders.h"
 #include "features/home/application/kiosk_controller.h"
+#include "features/home/application/push_messages.h"
 #include "features/kds/application/kds_sound.h"
 #include "features/stock/data/product_images.h"
 #include "host/api/host_api.h"
@@ -52,6 +53,7 @@ AppRuntime::AppRuntime(QQuickWindow* window, host_api::MethodChannel* kioskChann
 }
 
 AppRuntime::~AppRuntime() {
+  PushMessages::onOrderOpened({});
   announcer_.reset();
   // The view first: its bindings still refer to the engine and to the services.
   delete root_;
@@ -127,6 +129,7 @@ void AppRuntime::announceOrders() {
     messenger->showSnackBar(std::move(notice));
   };
   announcer_ = std::make_unique<OrderAnnouncer>(*orders, std::move(sinks));
+  PushMessages::onOrderOpened([router](const QString& id) { router->push(Routes::onlineOrder(id)); });
   keepOrders_ = orders;
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+// Push messages of the operating system (an online order that was tapped). None arrives on a
+// desktop: the callback is kept, and an order waiting from a message would be handed to it.
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+namespace PushMessages {
+
+void onOrderOpened(std::function<void(const QString& orderId)> callback);
+// An order opened from a push message: given to the callback at once, or kept until one is set.
+void orderOpened(const QString& orderId);
+
+}  // namespace PushMessages
