@@ -45,6 +45,24 @@ LiveQueryBase::~LiveQueryBase() {
   if (entry_) entry_->receiver = nullptr;
 }
 
+namespace {
+
+// Keeps every statement of a transaction's work inside that transaction (Connection::requireTransaction).
+class TransactionRequired {
+ public:
+  explicit TransactionRequired(Connection& connection) : connection_(connection) {
+    connection_.requireTransaction(true);
+  }
+  ~TransactionRequired() { connection_.requireTransaction(false); }
+  TransactionRequired(const TransactionRequired&) = delete;
+  TransactionRequired& operator=(const TransactionRequired&) = delete;
+
+ private:
+  Connection& connection_;
+};
+
+}  // namespace
+
 class AppDatabase::Worker {
  public:
   explicit Worker(Options options) : options_(std::move(options)) {
@@ -61,7 +79,20 @@ class AppDatabase::Worker {
       stopping_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  bool onWorkerThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+  // For a database let go on the worker itself, which cannot wait for its own end: the
+  // work already handed over still runs, then the worker deletes itself.
+  void finishAndDeleteItself() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    deleteItself_ = true;
+    thread_.detach();
   }
 
   struct Job {
@@ -100,6 +131,7 @@ class AppDatabase::Worker {
       runJob(job);
     }
     connection_.reset();
+    if (deleteItself_) delete this;
   }
 
   void ensureOpen() {
@@ -119,7 +151,12 @@ class AppDatabase::Worker {
     if (path.isEmpty()) path = AppDatabase::defaultPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     connection_ = std::make_unique<Connection>(path);
-    connection_->setChangeListener([this](const char* table) { changed_.insert(QString::fromUtf8(table)); });
+    // A write counts for the live queries once it is committed; a rollback forgets it.
+    connection_->setChangeListener([this](const char* table) { written_.insert(QString::fromUtf8(table)); });
+    connection_->setTransactionListener([this](bool committed) {
+      if (committed) changed_.unite(written_);
+      written_.clear();
+    });
 
     const auto versionRows = connection_->select(QStringLiteral("PRAGMA user_version"));
     const int version = versionRows.empty() ? 0 : int(versionRows.front().integerOr(QStringLiteral("user_version")));
@@ -129,6 +166,7 @@ class AppDatabase::Worker {
     // failure leaves the file exactly as it was, at its old version.
     connection_->execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
+      TransactionRequired required(*connection_);
       Tx tx(*connection_, changed_);
       if (version == 0)
         options_.migration.onCreate(tx);
@@ -144,6 +182,7 @@ class AppDatabase::Worker {
     }
     // Foreign keys can only be switched outside a transaction.
     connection_->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    written_.clear();
     changed_.clear();
   }
 
@@ -154,7 +193,9 @@ class AppDatabase::Worker {
       Tx tx(*connection_, changed_);
       if (job.transactional) {
         connection_->execute(QStringLiteral("BEGIN IMMEDIATE"));
+        TransactionRequired required(*connection_);
         job.body(tx);
+        // Refused when SQLite has rolled back already and the body carried on.
         connection_->execute(QStringLiteral("COMMIT"));
       } else {
         job.body(tx);
@@ -169,9 +210,10 @@ class AppDatabase::Worker {
         }
       }
     }
-    if (error) {
-      changed_.clear();
-    } else if (!changed_.isEmpty()) {
+    // A failed transaction wrote nothing (a COMMIT that failed may have counted its tables);
+    // work outside one may have committed statements before it failed.
+    if (error && job.transactional) changed_.clear();
+    if (!changed_.isEmpty()) {
       QSet<QString> changed;
       changed.swap(changed_);
       notify(changed);
@@ -255,7 +297,11 @@ class AppDatabase::Worker {
   // Worker thread only.
   std::unique_ptr<Connection> connection_;
   std::exception_ptr openError_;
+  // Tables written by the transaction in progress, and the tables whose writes the running
+  // job has committed (or named with markChanged): only those wake the live queries.
+  QSet<QString> written_;
   QSet<QString> changed_;
+  bool deleteItself_ = false;
 
   std::mutex watchMutex_;
   std::vector<std::weak_ptr<db_detail::WatchEntry>> watches_;
@@ -270,7 +316,10 @@ std::shared_ptr<AppDatabase> AppDatabase::open(Options options) {
 
 AppDatabase::AppDatabase(Options options) : worker_(std::make_unique<Worker>(std::move(options))) {}
 
-AppDatabase::~AppDatabase() = default;
+AppDatabase::~AppDatabase() {
+  // Work that held the database can let go of it last, on the worker.
+  if (worker_->onWorkerThread()) worker_.release()->finishAndDeleteItself();
+}
 
 QString AppDatabase::defaultPath() {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
@@ -323,7 +372,6 @@ QCoro::Task<void> AppDatabase::eraseAll() {
       for (const TableInfo* table : allTables()) {
         // The name comes from the fixed declarations, never from outside.
         db.execute(QStringLiteral("DELETE FROM \"%1\"").arg(QLatin1String(table->sqlName)));
-        db.markChanged(QLatin1String(table->sqlName));
       }
       db.execute(QStringLiteral("COMMIT"));
     } catch (...) {
@@ -332,6 +380,9 @@ QCoro::Task<void> AppDatabase::eraseAll() {
     }
     db.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     if (error) std::rethrow_exception(error);
+    // A DELETE without a condition can bypass the change hook; the notices go out once the
+    // deletions are committed.
+    for (const TableInfo* table : allTables()) db.markChanged(QLatin1String(table->sqlName));
   });
   co_await task;
 }

@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <future>
+
 #include "core/db/schema.h"
 #include "core/db/tables/core_tables.h"
 #include "tests/support/event_loop.h"
@@ -220,6 +223,98 @@ TEST_F(AppDatabaseTest, ASavepointUndoesOnlyItsOwnWork) {
   EXPECT_EQ(awaitTask(db->readSetting("a")), QStringLiteral("1"));
   EXPECT_EQ(awaitTask(db->readSetting("b")), std::nullopt);
   EXPECT_EQ(awaitTask(db->readSetting("c")), QStringLiteral("3"));
+}
+
+TEST_F(AppDatabaseTest, WhenSQLiteRollsTheTransactionBackItselfNothingAfterwardsIsWritten) {
+  auto db = openDb();
+  // Stands for any failure after which SQLite ends the whole transaction (a full disk, an
+  // I/O error).
+  awaitTask(db->run<void>([](Db& d) {
+    d.execute(
+        QStringLiteral("CREATE TRIGGER lost BEFORE INSERT ON app_settings WHEN NEW.key = 'boom' BEGIN SELECT "
+                       "RAISE(ROLLBACK, 'the disk is full'); END"));
+  }));
+  struct Case {
+    const char* name;
+    bool inSavepoint;
+  } cases[] = {{"caught in the body", false}, {"caught around a savepoint", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString caught;
+    EXPECT_THROW(awaitTask(db->transaction<void>([&caught, c](Tx& tx) {
+                   tx.writeSetting("a", QString("1"));
+                   try {
+                     if (c.inSavepoint)
+                       tx.savepoint([](Tx& inner) { inner.writeSetting("boom", QString("2")); });
+                     else
+                       tx.writeSetting("boom", QString("2"));
+                   } catch (const SqliteError& e) {
+                     caught = QString::fromUtf8(e.what());
+                   }
+                   tx.writeSetting("c", QString("3"));
+                 })),
+                 SqliteError);
+    EXPECT_EQ(caught, QStringLiteral("the disk is full"));
+    EXPECT_EQ(awaitTask(db->readSetting("a")), std::nullopt);
+    EXPECT_EQ(awaitTask(db->readSetting("c")), std::nullopt);
+    // The connection is usable again.
+    awaitTask(db->writeSetting("d", QString("4")));
+    EXPECT_EQ(awaitTask(db->readSetting("d")), QStringLiteral("4"));
+  }
+}
+
+TEST_F(AppDatabaseTest, ALiveQueryHearsOfWhatWasCommittedBeforeTheWorkFailed) {
+  auto db = openDb();
+  auto query = db->watch<qint64>({QStringLiteral("tenants")}, [](Db& d) {
+    return d.selectOne(QStringLiteral("SELECT count(*) AS n FROM tenants"))->integerOr(QStringLiteral("n"));
+  });
+  ASSERT_TRUE(processEventsUntil([&] { return query->loaded(); }));
+  const QString insert = QStringLiteral(
+      "INSERT INTO tenants (id, created_at, updated_at, name, business_type, city) VALUES (?, 0, 0, 'T', 'shop', '')");
+  // Statements outside a transaction are committed one by one.
+  const std::function<void(Db&)> bodies[] = {
+      [insert](Db& d) {
+        d.execute(insert, {QStringLiteral("t1")});
+        throw TracedError("a later step failed");
+      },
+      [insert](Db& d) {
+        d.execute(insert, {QStringLiteral("t2")});
+        d.execute(insert, {QStringLiteral("t2")});  // the key is taken
+      },
+  };
+  qint64 expected = 0;
+  for (const auto& body : bodies) {
+    EXPECT_ANY_THROW(awaitTask(db->run<void>(body)));
+    ++expected;
+    EXPECT_TRUE(processEventsUntil([&] { return query->value() == expected; })) << expected;
+  }
+
+  // A failed erasure changed nothing, so nothing is read again.
+  int updates = 0;
+  QObject::connect(query.get(), &LiveQueryBase::updated, [&] { ++updates; });
+  awaitTask(db->run<void>([](Db& d) {
+    d.execute(
+        QStringLiteral("CREATE TRIGGER no_erase BEFORE DELETE ON tenants BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+  }));
+  EXPECT_THROW(awaitTask(db->eraseAll()), SqliteError);
+  awaitTask(db->readSetting(QStringLiteral("x")));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(updates, 0);
+  EXPECT_EQ(query->value(), 2);
+}
+
+TEST_F(AppDatabaseTest, WorkMayHoldTheLastReferenceToTheDatabase) {
+  auto db = openDb();
+  std::promise<void> released;
+  std::shared_future<void> letGo = released.get_future().share();
+  // The worker lets go of the body, and with it of the database, after the caller has.
+  auto task = db->run<int>([keep = db, letGo](Db& d) {
+    letGo.wait_for(std::chrono::seconds(10));
+    return int(d.selectOne(QStringLiteral("SELECT 42 AS n"))->integerOr(QStringLiteral("n")));
+  });
+  db.reset();
+  released.set_value();
+  EXPECT_EQ(awaitTask(std::move(task)), 42);
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ class Db {
   std::optional<QString> readSetting(const QString& key);
 
   // Tells the live queries that these tables changed, for writes the change hook does not
-  // see (bulk deletes, attached statements).
+  // see (bulk deletes, attached statements). The notice goes out when the work is over,
+  // unless the work was a transaction that failed.
   void markChanged(const QString& table) { changed_.insert(table); }
 
   Connection& connection() { return connection_; }
@@ -104,9 +105,13 @@ class Tx : public Db {
         return result;
       }
     } catch (...) {
-      execute(QStringLiteral("ROLLBACK TO ") + name);
-      execute(QStringLiteral("RELEASE ") + name);
       --depth_;
+      // After some failures SQLite has rolled the whole transaction back itself: there is
+      // no savepoint left to undo, and the original error is the one to pass on.
+      if (connection_.inTransaction()) {
+        execute(QStringLiteral("ROLLBACK TO ") + name);
+        execute(QStringLiteral("RELEASE ") + name);
+      }
       throw;
     }
   }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -25,6 +26,12 @@ QString sqlValueText(const SqlValue& v) {
     QString operator()(const QByteArray& b) const { return QStringLiteral("<%1 bytes>").arg(b.size()); }
   };
   return std::visit(Visitor{}, v);
+}
+
+std::optional<qint64> exactInteger(double v) {
+  // -2^63 and 2^63 are both exact doubles; NaN fails either comparison.
+  if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0) || std::trunc(v) != v) return std::nullopt;
+  return qint64(v);
 }
 
 SqliteError::SqliteError(int code, const QString& message) : TracedError(message), code_(code) {}
@@ -58,7 +65,10 @@ std::optional<QString> SqlRow::text(const QString& column) const {
 std::optional<qint64> SqlRow::integer(const QString& column) const {
   const SqlValue& v = value(column);
   if (auto i = std::get_if<qint64>(&v)) return *i;
-  if (auto d = std::get_if<double>(&v)) return qint64(*d);
+  if (auto d = std::get_if<double>(&v)) {
+    if (auto whole = exactInteger(*d)) return whole;
+    throw TracedError(QStringLiteral("column %1 does not hold a whole number").arg(column));
+  }
   if (isNull(v)) return std::nullopt;
   throw TracedError(QStringLiteral("column %1 does not hold a number").arg(column));
 }
@@ -88,6 +98,13 @@ void Statement::bind(const SqlParams& params) {
     } else if (auto d = std::get_if<double>(&v)) {
       rc = sqlite3_bind_double(stmt_, i + 1, *d);
     } else if (auto s = std::get_if<QString>(&v)) {
+      // Half of a surrogate pair has no UTF-8 form: the text would be stored with "?" in
+      // its place.
+      if (!s->isValidUtf16())
+        throw SqliteError(SQLITE_MISMATCH,
+                          QStringLiteral("parameter %1 is a text with half of a surrogate pair, which cannot be "
+                                         "stored unchanged")
+                              .arg(i + 1));
       const QByteArray utf8 = s->toUtf8();
       rc = sqlite3_bind_text(stmt_, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     } else if (auto b = std::get_if<QByteArray>(&v)) {
@@ -116,7 +133,6 @@ SqlValue Statement::column(int i) const {
 SqlRows Statement::all() {
   SqlRows rows;
   std::shared_ptr<SqlRow::Columns> columns;
-  const int count = sqlite3_column_count(stmt_);
   for (;;) {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_DONE) break;
@@ -126,13 +142,17 @@ SqlRows Statement::all() {
       throw SqliteError(sqlite3_extended_errcode(db_), message);
     }
     if (!columns) {
+      // Counted once the statement has stepped: after a schema change SQLite prepares a
+      // cached statement again there, and a SELECT * may have gained columns.
       columns = std::make_shared<SqlRow::Columns>();
+      const int count = sqlite3_column_count(stmt_);
       for (int i = 0; i < count; ++i) {
         const QString name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
         columns->names.append(name);
         if (!columns->index.contains(name)) columns->index.insert(name, i);
       }
     }
+    const int count = int(columns->names.size());
     std::vector<SqlValue> values;
     values.reserve(size_t(count));
     for (int i = 0; i < count; ++i) values.push_back(column(i));
@@ -181,12 +201,18 @@ Connection::Connection(const QString& path) {
 
 Connection::~Connection() {
   sqlite3_update_hook(db_, nullptr, nullptr);
+  sqlite3_commit_hook(db_, nullptr, nullptr);
+  sqlite3_rollback_hook(db_, nullptr, nullptr);
   cacheIndex_.clear();
   cache_.clear();
   sqlite3_close_v2(db_);
 }
 
 Statement& Connection::prepared(const QString& sql) {
+  if (transactionRequired_ && sqlite3_get_autocommit(db_))
+    throw SqliteError(SQLITE_ABORT_ROLLBACK,
+                      QStringLiteral("the transaction was rolled back after an earlier failure; nothing of it was "
+                                     "written"));
   auto it = cacheIndex_.find(sql);
   if (it != cacheIndex_.end()) {
     cache_.splice(cache_.begin(), cache_, it->second);
@@ -259,6 +285,24 @@ void Connection::setChangeListener(std::function<void(const char*)> listener) {
         static_cast<Connection*>(self)->changeListener_(table);
       },
       this);
+}
+
+void Connection::setTransactionListener(std::function<void(bool)> listener) {
+  transactionListener_ = std::move(listener);
+  if (!transactionListener_) {
+    sqlite3_commit_hook(db_, nullptr, nullptr);
+    sqlite3_rollback_hook(db_, nullptr, nullptr);
+    return;
+  }
+  sqlite3_commit_hook(
+      db_,
+      [](void* self) {
+        static_cast<Connection*>(self)->transactionListener_(true);
+        return 0;
+      },
+      this);
+  sqlite3_rollback_hook(
+      db_, [](void* self) { static_cast<Connection*>(self)->transactionListener_(false); }, this);
 }
 
 void setSqliteTempDirectory(const QString& folder) {

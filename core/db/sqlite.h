@@ -29,6 +29,9 @@ using SqlParams = std::vector<SqlValue>;
 inline bool isNull(const SqlValue& v) { return std::holds_alternative<std::monostate>(v); }
 // Text of a value for messages and the change sets' text forms ("null" for NULL).
 QString sqlValueText(const SqlValue& v);
+// The whole number a REAL holds exactly; nullopt for a fraction, a value beyond 64 bits or
+// NaN. SQLite keeps such REALs even in INTEGER columns, and truncating them would misreport.
+std::optional<qint64> exactInteger(double v);
 
 // A failure reported by SQLite: its result code (extended), and its message.
 class SqliteError : public TracedError {
@@ -114,6 +117,14 @@ class Connection {
 
   // Called with the table's name for every row inserted, updated or deleted.
   void setChangeListener(std::function<void(const char* table)> listener);
+  // Called with true when a transaction commits and with false when one is rolled back,
+  // by ROLLBACK or by SQLite itself; a statement outside a transaction is one of its own.
+  void setTransactionListener(std::function<void(bool committed)> listener);
+
+  // While required, a statement refuses to run outside a transaction. After some failures
+  // (a full disk, RAISE(ROLLBACK)) SQLite rolls the whole transaction back itself; the
+  // work's later statements would otherwise each be committed on their own.
+  void requireTransaction(bool required) { transactionRequired_ = required; }
 
  private:
   Statement& prepared(const QString& sql);
@@ -123,6 +134,8 @@ class Connection {
   std::list<std::pair<QString, std::unique_ptr<Statement>>> cache_;
   std::unordered_map<QString, decltype(cache_)::iterator> cacheIndex_;
   std::function<void(const char*)> changeListener_;
+  std::function<void(bool)> transactionListener_;
+  bool transactionRequired_ = false;
 };
 
 // Sets SQLite's process-wide folder for temporary files, once, before the first connection.

@@ -80,7 +80,8 @@ SqlValue fromFlag(const std::optional<bool>& v) { return v ? fromFlag(*v) : SqlV
 
 qint64 dateToSeconds(const QDateTime& v) {
   const qint64 ms = v.toMSecsSinceEpoch();
-  return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  // Rounded down without negating, which the earliest date-times would overflow.
+  return ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
 }
 
 SqlValue fromDate(const QDateTime& v) { return v.isValid() ? SqlValue(dateToSeconds(v)) : SqlValue(); }
@@ -115,8 +116,9 @@ QString text(const SqlRow& row, QStringView prefix, const char* column) {
 std::optional<qint64> optInteger(const SqlRow& row, QStringView prefix, const char* column) {
   const SqlValue& v = at(row, prefix, column);
   if (auto i = std::get_if<qint64>(&v)) return *i;
-  if (auto d = std::get_if<double>(&v)) return qint64(*d);
-  if (auto s = std::get_if<QString>(&v)) {
+  if (auto d = std::get_if<double>(&v)) {
+    if (auto whole = exactInteger(*d)) return whole;
+  } else if (auto s = std::get_if<QString>(&v)) {
     bool ok = false;
     const qint64 n = s->toLongLong(&ok);
     if (ok) return n;

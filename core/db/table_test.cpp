@@ -4,6 +4,8 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <limits>
+
 #include "core/db/app_database.h"
 #include "core/db/audit_log.h"
 #include "core/db/document_sequence.h"
@@ -121,6 +123,63 @@ TEST_F(TableTest, StoredFormsOfDatesFlagsAndDefaults) {
     return *tx.selectFirst<EmployeesTable>();
   });
   EXPECT_FALSE(inactive.isActive);
+}
+
+TEST_F(TableTest, DatesKeepTheirWholeSecondOnEitherSideOfTheEpoch) {
+  constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+  struct Case {
+    qint64 ms;
+    qint64 stored;  // whole seconds, rounded down
+  } cases[] = {
+      {1'760'000'000'789LL, 1'760'000'000},
+      {999, 0},
+      {0, 0},
+      {-1, -1},
+      {-1000, -1},
+      {-1500, -2},
+      {-86'400'000LL * 365 * 80 - 1, -86'400LL * 365 * 80 - 1},
+      {kMin, kMin / 1000 - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ms);
+    const QDateTime written = QDateTime::fromMSecsSinceEpoch(c.ms, Qt::UTC);
+    ASSERT_TRUE(written.isValid());
+    const qint64 stored = onWorker<qint64>([&](Tx& tx) {
+      tx.execute("DELETE FROM audit_logs");
+      tx.insert<AuditLogsTable>(AuditLogsCompanion::insert("a1", "auth.login", written));
+      return tx.selectOne("SELECT occurred_at FROM audit_logs")->integerOr("occurred_at");
+    });
+    EXPECT_EQ(stored, c.stored);
+    if (c.ms == kMin) continue;  // a second count that no date-time can hold again
+    const AuditLog row = onWorker<AuditLog>([](Tx& tx) { return *tx.selectFirst<AuditLogsTable>(); });
+    EXPECT_EQ(row.occurredAt.toMSecsSinceEpoch(), c.stored * 1000);
+    EXPECT_EQ(row.occurredAt.timeSpec(), Qt::LocalTime);
+  }
+}
+
+TEST_F(TableTest, ANumberThatIsNotWholeIsNeverReadAsOne) {
+  onWorker<void>(
+      [](Tx& tx) { tx.insert<DocumentSequencesTable>(DocumentSequencesCompanion::insert("s1", "sale", 2026, 41)); });
+  // SQLite keeps a REAL in an INTEGER column when it has no exact integer form.
+  struct Case {
+    SqlValue written;
+    std::optional<qint64> read;  // nullopt: refused
+  } cases[] = {
+      {2.0, 2}, {12.5, std::nullopt}, {-0.25, std::nullopt}, {9.3e18, std::nullopt}, {-1e300, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(sqlValueText(c.written).toStdString());
+    auto read = [&] {
+      return onWorker<qint64>([&](Tx& tx) {
+        tx.execute("UPDATE document_sequences SET last_number = ?", {c.written});
+        return tx.selectFirst<DocumentSequencesTable>()->lastNumber;
+      });
+    };
+    if (c.read)
+      EXPECT_EQ(read(), *c.read);
+    else
+      EXPECT_THROW(read(), TracedError);
+  }
 }
 
 TEST_F(TableTest, UniqueColumnsAllowManyNullsButNoSharedValue) {

@@ -1,0 +1,90 @@
+#include "core/db/sqlite.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTemporaryDir>
+
+#include <limits>
+
+namespace {
+
+class SqliteConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    connection = std::make_unique<Connection>(dir.filePath(QStringLiteral("talvorin.sqlite")));
+    connection->execute(QStringLiteral("CREATE TABLE t (i INTEGER, x)"));
+  }
+  SqlValue roundTrip(const SqlValue& v) {
+    connection->execute(QStringLiteral("DELETE FROM t"));
+    connection->execute(QStringLiteral("INSERT INTO t (x) VALUES (?)"), {v});
+    return connection->select(QStringLiteral("SELECT x FROM t")).front().at(0);
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<Connection> connection;
+};
+
+TEST_F(SqliteConnectionTest, ValuesComeBackExactlyAsTheyWentIn) {
+  const QChar nul(u'\0');
+  const SqlValue values[] = {
+      QString(),
+      QString(QStringLiteral("a") + nul + QStringLiteral("b")),
+      QString::fromUtf8("Épicerie 🍞 بقالة"),
+      std::numeric_limits<qint64>::min(),
+      std::numeric_limits<qint64>::max(),
+      qint64(-1),
+      -0.5,
+      QByteArray("\0\xff\x80", 3),
+  };
+  for (const SqlValue& v : values) {
+    SCOPED_TRACE(sqlValueText(v).toStdString());
+    EXPECT_TRUE(roundTrip(v) == v) << sqlValueText(roundTrip(v)).toStdString();
+  }
+}
+
+TEST_F(SqliteConnectionTest, ATextThatIsNotValidUnicodeIsRefusedRatherThanStoredChanged) {
+  // Half of a surrogate pair (a text cut in the middle of an emoji) has no UTF-8 form.
+  const QString halves[] = {QString::fromUtf8("🍞").left(1), QString::fromUtf8("🍞").right(1) + QStringLiteral("x")};
+  for (const QString& half : halves) {
+    EXPECT_THROW(connection->execute(QStringLiteral("INSERT INTO t (x) VALUES (?)"), {half}), SqliteError);
+    EXPECT_THROW(connection->select(QStringLiteral("SELECT * FROM t WHERE x = ?"), {half}), SqliteError);
+  }
+  EXPECT_TRUE(connection->select(QStringLiteral("SELECT * FROM t")).empty());
+}
+
+TEST_F(SqliteConnectionTest, AWholeNumberIsReadOnlyFromAnExactValue) {
+  struct Case {
+    const char* expression;
+    std::optional<qint64> whole;  // nullopt: refused
+  } cases[] = {
+      {"12", 12},
+      {"2.0", 2},
+      {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+      {"9223372036854775807", std::numeric_limits<qint64>::max()},
+      {"12.5", std::nullopt},
+      {"-0.5", std::nullopt},
+      // One past the largest 64-bit integer: SQLite keeps it as a REAL.
+      {"9223372036854775808", std::nullopt},
+      {"1e300", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    const SqlRow row = connection->select(QStringLiteral("SELECT %1 AS n").arg(QLatin1String(c.expression))).front();
+    if (c.whole)
+      EXPECT_EQ(row.integer(QStringLiteral("n")), c.whole);
+    else
+      EXPECT_THROW(row.integer(QStringLiteral("n")), TracedError);
+  }
+}
+
+TEST_F(SqliteConnectionTest, ACachedStatementSeesAColumnAddedSinceItsLastRun) {
+  connection->execute(QStringLiteral("INSERT INTO t (i, x) VALUES (1, 'a')"));
+  const QString sql = QStringLiteral("SELECT * FROM t");
+  EXPECT_EQ(connection->select(sql).front().names(), (QStringList{"i", "x"}));
+  connection->execute(QStringLiteral("ALTER TABLE t ADD COLUMN y INTEGER NOT NULL DEFAULT 7"));
+  const SqlRow row = connection->select(sql).front();
+  EXPECT_EQ(row.names(), (QStringList{"i", "x", "y"}));
+  EXPECT_EQ(row.integer(QStringLiteral("y")), 7);
+}
+
+}  // namespace
