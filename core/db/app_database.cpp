@@ -364,8 +364,11 @@ QCoro::Task<void> AppDatabase::writeSetting(QString key, std::optional<QString> 
 
 QCoro::Task<void> AppDatabase::eraseAll() {
   auto task = run<void>([](Db& db) {
-    // One job, so nothing else can run while foreign keys are off.
+    // One job, so nothing else can run while foreign keys are off. The erased rows hold
+    // password and PIN hashes and the customers' details: overwrite them in the file rather
+    // than leave them in its free pages.
     db.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    db.execute(QStringLiteral("PRAGMA secure_delete = ON"));
     std::exception_ptr error;
     try {
       db.execute(QStringLiteral("BEGIN IMMEDIATE"));
@@ -378,6 +381,7 @@ QCoro::Task<void> AppDatabase::eraseAll() {
       error = std::current_exception();
       if (db.connection().inTransaction()) db.execute(QStringLiteral("ROLLBACK"));
     }
+    db.execute(QStringLiteral("PRAGMA secure_delete = OFF"));
     db.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     if (error) std::rethrow_exception(error);
     // A DELETE without a condition can bypass the change hook; the notices go out once the

@@ -152,6 +152,13 @@ TEST_F(AppDatabaseTest, EraseAllDeletesRowsThatReferenceEachOtherAndSwitchesFore
         << t->sqlName;
   EXPECT_EQ(scalar(db, QStringLiteral("PRAGMA foreign_keys")), 1);
   EXPECT_EQ(awaitTask(db->readSetting(QStringLiteral("session.userId"))), std::nullopt);
+  db.reset();
+  // What was erased is not left readable in the file.
+  QFile file(path());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_FALSE(bytes.contains("Amina"));
+  EXPECT_FALSE(bytes.contains("\xc3\x89picerie"));
 }
 
 TEST_F(AppDatabaseTest, AFailureInTheMiddleOfEraseAllKeepsEveryRow) {

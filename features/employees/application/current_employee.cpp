@@ -1,0 +1,55 @@
+#include "features/employees/application/current_employee.h"
+
+std::optional<AuthUser> signedInUser(const AuthController& auth) {
+  if (!auth.session()) return std::nullopt;
+  return auth.session()->user;
+}
+
+CurrentEmployee::CurrentEmployee(std::shared_ptr<AuthController> auth, QObject* parent)
+    : QObject(parent), auth_(std::move(auth)), user_(signedInUser(*auth_)) {
+  connect(auth_.get(), &AuthController::changed, this, &CurrentEmployee::authChanged);
+}
+
+void CurrentEmployee::set(std::optional<Employee> employee) {
+  if (employee == value_) return;
+  value_ = std::move(employee);
+  emit changed();
+}
+
+void CurrentEmployee::authChanged() {
+  std::optional<AuthUser> user = signedInUser(*auth_);
+  if (user == user_) return;
+  user_ = std::move(user);
+  set(std::nullopt);
+}
+
+AccessGrants::AccessGrants(std::shared_ptr<CurrentEmployee> current, QObject* parent)
+    : QObject(parent), current_(std::move(current)) {
+  connect(current_.get(), &CurrentEmployee::changed, this, [this] {
+    if (value_.empty()) return;
+    value_ = PermissionSet();
+    emit changed();
+  });
+}
+
+void AccessGrants::grant(Permission permission) {
+  if (value_.insert(permission)) emit changed();
+}
+
+void AccessGrants::revoke(Permission permission) {
+  if (value_.remove(permission)) emit changed();
+}
+
+const Provider<CurrentEmployee> currentEmployeeProvider{
+    "currentEmployeeProvider",
+    [](ServiceContainer& c) { return std::make_shared<CurrentEmployee>(c.read(authControllerProvider)); }};
+
+const Provider<AccessGrants> accessGrantsProvider{
+    "accessGrantsProvider",
+    [](ServiceContainer& c) { return std::make_shared<AccessGrants>(c.read(currentEmployeeProvider)); }};
+
+bool currentCan(ServiceContainer& ref, Permission permission) {
+  const std::optional<Employee>& employee = ref.get(currentEmployeeProvider).value();
+  if (!employee) return true;
+  return employeeCan(employee->role, employee->permissions, permission);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// Who works at the till: the current employee (who last unlocked it, or nobody), the
+// permissions a manager's PIN has lent to that employee, and the one question every screen
+// asks before showing an action.
+
+#include <QtCore/QObject>
+
+#include <memory>
+#include <optional>
+
+#include "core/container/service_container.h"
+#include "core/db/tables/core_tables.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/employees/domain/employee_model.h"
+
+// The signed-in user of the controller's present session; nobody while it is loading or
+// signed out.
+std::optional<AuthUser> signedInUser(const AuthController& auth);
+
+// Nobody means that no employee has been identified since the signed-in user last changed;
+// every permission check passes then. Any change of the signed-in user clears it.
+class CurrentEmployee : public QObject {
+  Q_OBJECT
+ public:
+  explicit CurrentEmployee(std::shared_ptr<AuthController> auth, QObject* parent = nullptr);
+
+  const std::optional<Employee>& value() const { return value_; }
+  // Emits changed only when the row differs.
+  void set(std::optional<Employee> employee);
+
+ signals:
+  void changed();
+
+ private:
+  void authChanged();
+
+  std::shared_ptr<AuthController> auth_;
+  std::optional<AuthUser> user_;
+  std::optional<Employee> value_;
+};
+
+// The permissions lent at an access wall to the current employee; emptied whenever the
+// current employee changes.
+class AccessGrants : public QObject {
+  Q_OBJECT
+ public:
+  explicit AccessGrants(std::shared_ptr<CurrentEmployee> current, QObject* parent = nullptr);
+
+  const PermissionSet& value() const { return value_; }
+  bool contains(Permission permission) const { return value_.contains(permission); }
+  void grant(Permission permission);
+  // Does nothing when it was not granted.
+  void revoke(Permission permission);
+
+ signals:
+  void changed();
+
+ private:
+  std::shared_ptr<CurrentEmployee> current_;
+  PermissionSet value_;
+};
+
+extern const Provider<CurrentEmployee> currentEmployeeProvider;
+extern const Provider<AccessGrants> accessGrantsProvider;
+
+// Whether the current employee may do it: always while nobody is current, otherwise as the
+// employee's own role and list allow (lent permissions do not count here).
+bool currentCan(ServiceContainer& ref, Permission permission);
