@@ -4,8 +4,25 @@ import Talvorin.App
 // The desktop frame around the frame pages. Until the home screens are built it only holds
 // the frame's stack of pages.
 Item {
+    id: frame
+
+    // Its place in the router's top stack, where every frame keeps pages of its own (one opened
+    // over a page outside the frame lies above the one below it); -1: the uppermost frame.
+    property int index: -1
+    readonly property var own: App.router && index >= 0 ? App.router.topPages[index] : undefined
+
     PageStack {
+        id: stack
         anchors.fill: parent
-        pages: App.router ? App.router.framePages : []
+        pages: frame.index < 0 && App.router ? App.router.framePages : []
+    }
+
+    // While the frame leaves the stack its entry is gone: it keeps the pages it had.
+    Binding {
+        target: stack
+        property: "pages"
+        value: frame.own ? frame.own.pages : []
+        when: frame.own !== undefined && frame.own.frame === true
+        restoreMode: Binding.RestoreNone
     }
 }

@@ -23,16 +23,27 @@ Item {
             currentIndex: shell.current
             Repeater {
                 model: 5
-                // A section is built the first time it is shown.
+                // A section is built the first time it is shown, then kept. By its file and
+                // not an inline component: a bound component made here cannot be built by
+                // the Loader ("outside its creation context").
                 Loader {
                     id: sectionSlot
                     required property int index
-                    active: shell.current === index || item !== null
                     readonly property var pages: shell.sections[index] ?? []
-                    sourceComponent: Component {
-                        PageStack {
-                            pages: sectionSlot.pages
-                        }
+                    readonly property bool shown: shell.current === index
+
+                    function build() {
+                        if (shown && !item)
+                            setSource(Qt.resolvedUrl("PageStack.qml"), {pages: pages})
+                    }
+                    onShownChanged: build()
+                    Component.onCompleted: build()
+
+                    Binding {
+                        target: sectionSlot.item
+                        property: "pages"
+                        value: sectionSlot.pages
+                        when: sectionSlot.item !== null
                     }
                 }
             }

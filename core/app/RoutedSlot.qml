@@ -8,7 +8,7 @@ Loader {
 
     Component.onCompleted: {
         if (entry.frame)
-            setSource(Qt.resolvedUrl("DesktopFrame.qml"), {})
+            setSource(Qt.resolvedUrl("DesktopFrame.qml"), {index: entry.index})
         else if (entry.page === "HomeShell")
             setSource(Qt.resolvedUrl("HomeShell.qml"), {})
         else

@@ -147,15 +147,24 @@ QString redactSecrets(const QString& text) {
   static const QString kBlank = QStringLiteral("[redacted]");
   static const QRegularExpression bearer(QStringLiteral(R"re((?i)\b(bearer)\s+[A-Za-z0-9\-._~+/=]+)re"));
   static const QRegularExpression header(
-      QStringLiteral(R"re((?i)\b(authorization|proxy-authorization|cookie)(\s*[:=]\s*)[^\r\n,;]+)re"));
+      QStringLiteral(R"re((?i)\b(authorization|proxy-authorization)(\s*[:=]\s*)[^\r\n,;]+)re"));
+  // Every cookie of the header, not only the first.
+  static const QRegularExpression cookie(QStringLiteral(R"re((?i)\b(cookie)(\s*[:=]\s*)[^\r\n,]+)re"));
+  // A JSON member whose name holds one of the words; its value a string or a number.
   static const QRegularExpression jsonValue(QStringLiteral(
-      R"re((?i)("[a-z_.]*(?:token|password|passwd|secret|pin|pin_hash|password_hash|proof|authorization)[a-z_]*"\s*:\s*)"(?:[^"\\]|\\.)*")re"));
+      R"re((?i)("[a-z_.]*(?:token|password|passwd|secret|pin|pin_hash|password_hash|proof|authorization)[a-z_]*"\s*:\s*)(?:"(?:[^"\\]|\\.)*"|-?[0-9][0-9.eE+-]*))re"));
+  // The same inside a quoted text (QDebug writes a body with its quotes escaped).
+  static const QRegularExpression escapedJsonValue(QStringLiteral(
+      R"re((?i)(\\"[a-z_.]*(?:token|password|passwd|secret|pin|pin_hash|password_hash|proof|authorization)[a-z_]*\\"\s*:\s*)(?:\\"(?:[^"\\]|\\[^"])*\\"|-?[0-9][0-9.eE+-]*))re"));
+  // key=value; "pin" only as a name of its own (pin=, user.pin=, pinCode=), not inside "shipping".
   static const QRegularExpression pair(QStringLiteral(
-      R"re((?i)\b([a-z_.]*(?:token|password|passwd|secret|pin_hash|password_hash)[a-z_]*=)[^\s&;,]+)re"));
+      R"re((?i)\b([a-z_.]*(?:token|password|passwd|secret|pin_hash|password_hash)[a-z_]*=|(?:[a-z_.]*[_.])?pin(?:_?code)?=)[^\s&;,]+)re"));
   QString out = text;
   out.replace(bearer, QStringLiteral("\\1 ") + kBlank);
   out.replace(header, QStringLiteral("\\1\\2") + kBlank);
+  out.replace(cookie, QStringLiteral("\\1\\2") + kBlank);
   out.replace(jsonValue, QStringLiteral("\\1\"") + kBlank + QStringLiteral("\""));
+  out.replace(escapedJsonValue, QStringLiteral("\\1\\\"") + kBlank + QStringLiteral("\\\""));
   out.replace(pair, QStringLiteral("\\1") + kBlank);
   return out;
 }

@@ -113,6 +113,12 @@ TEST(RedactSecretsTest, CredentialsNeverReachTheLog) {
       {R"({"password": "hunter2", "pin_hash":"pbkdf2-sha256$1$a$b"})",
        R"({"password": "[redacted]", "pin_hash":"[redacted]"})"},
       {"cloud.token=abc123&x=1", "cloud.token=[redacted]&x=1"},
+      {"unlock pin=4821&user=ali", "unlock pin=[redacted]&user=ali"},
+      {"pinCode=4821 shipping=5", "pinCode=[redacted] shipping=5"},
+      {R"({"pin":4821,"pinHash":"x","count":2})", R"({"pin":"[redacted]","pinHash":"[redacted]","count":2})"},
+      // A body quoted by QDebug keeps its quotes escaped.
+      {R"(reply "{\"token\":\"s3cr\\et\",\"ok\":true}")", R"(reply "{\"token\":\"[redacted]\",\"ok\":true}")"},
+      {"Cookie: lang=fr; session=abc123", "Cookie: [redacted]"},
       {"Sale failed: stock too low", "Sale failed: stock too low"},
   };
   for (const auto& c : cases) EXPECT_EQ(redactSecrets(QString::fromUtf8(c.in)).toStdString(), c.out);

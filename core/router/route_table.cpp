@@ -145,15 +145,14 @@ const std::vector<RouteDef>& routeTable() {
 }
 
 std::optional<RouteMatch> matchRoute(const QString& location, const QVariant& extra) {
-  QString path = location;
+  // A "#" that is not encoded starts the fragment, which no route reads.
+  QString path = location.left(location.indexOf(QLatin1Char('#')));
   QString queryText;
-  const qsizetype q = location.indexOf(QLatin1Char('?'));
+  const qsizetype q = path.indexOf(QLatin1Char('?'));
   if (q >= 0) {
-    path = location.left(q);
-    queryText = location.mid(q + 1);
+    queryText = path.mid(q + 1);
+    path.truncate(q);
   }
-  const qsizetype fragment = queryText.indexOf(QLatin1Char('#'));
-  if (fragment >= 0) queryText.truncate(fragment);
   if (path.isEmpty() || path == QLatin1String("/")) path = QStringLiteral("/splash");
 
   // Split first, then decode, so that an encoded "/" or "?" inside an id stays part of it.

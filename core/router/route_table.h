@@ -56,7 +56,8 @@ struct RouteMatch {
 const std::vector<RouteDef>& routeTable();
 
 // The route of a location ("/sale/abc?done=1"); nothing when no route fits ("/" counts as
-// "/splash"). Path segments and query values are percent-decoded after splitting.
+// "/splash"). Path segments and query values are percent-decoded after splitting; a fragment
+// ("#…") is dropped.
 std::optional<RouteMatch> matchRoute(const QString& location, const QVariant& extra = {});
 
 // The report kinds by name; an unknown name is "daily".

@@ -62,8 +62,12 @@ QVariantMap pageMap(const RouteMatch& m, int index) {
   }
   out.insert(QStringLiteral("page"), m.route->page);
   out.insert(QStringLiteral("path"), m.path);
-  // A page is itself by its place in the stack and its location: another id is another page.
-  out.insert(QStringLiteral("key"), QStringLiteral("%1:%2").arg(index).arg(m.path));
+  // A page is itself by its place in the stack and its location: another id, or another
+  // query ("/sale/s1?done=1" after "/sale/s1"), is another page.
+  QString key = QStringLiteral("%1:%2").arg(index).arg(m.path);
+  for (auto it = m.query.cbegin(); it != m.query.cend(); ++it)
+    key += (it == m.query.cbegin() ? QLatin1Char('?') : QLatin1Char('&')) + it.key() + QLatin1Char('=') + it.value();
+  out.insert(QStringLiteral("key"), key);
   out.insert(QStringLiteral("transition"), transitionName(m.route->transition));
   out.insert(QStringLiteral("arguments"), m.arguments);
   out.insert(QStringLiteral("frame"), false);
@@ -74,11 +78,24 @@ QVariantMap pageMap(const RouteMatch& m, int index) {
   return out;
 }
 
+QVariantList framePageMaps(const std::vector<RouteMatch>& pages) {
+  QVariantList out;
+  for (size_t i = 0; i < pages.size(); ++i) out.append(pageMap(pages[i], int(i)));
+  return out;
+}
+
 QString pathOf(const QString& location) {
-  const qsizetype q = location.indexOf(QLatin1Char('?'));
-  QString path = q >= 0 ? location.left(q) : location;
+  QString path = location.left(location.indexOf(QLatin1Char('#')));
+  path = path.left(path.indexOf(QLatin1Char('?')));
   if (path.isEmpty() || path == QLatin1String("/")) path = QStringLiteral("/splash");
   return path;
+}
+
+// The path the redirect judges: the matched one (decoded, without empty segments), so that
+// "/login/" is the sign-in page it shows.
+QString matchedPathOf(const QString& location) {
+  const auto m = matchRoute(location);
+  return m ? m->path : pathOf(location);
 }
 
 }  // namespace
@@ -93,7 +110,7 @@ QString Router::redirected(const QString& location) const {
   // A redirect leads to a page that needs none; the bound only guards against a loop.
   for (int i = 0; i < 4; ++i) {
     const SignInState s = signIn_ ? signIn_() : SignInState{false, true, false};
-    const auto target = authRedirect(s.languageStepPending, s.signedIn, s.loading, pathOf(current));
+    const auto target = authRedirect(s.languageStepPending, s.signedIn, s.loading, matchedPathOf(current));
     if (!target) return current;
     current = *target;
   }
@@ -116,24 +133,18 @@ void Router::open(const QString& requested, const QVariant& requestedExtra, bool
   const RouteMatch match = matchOrNotFound(location, extra);
   const RouteDef& route = *match.route;
 
-  auto frameEntry = [] { return Entry{RouteMatch{}}; };
+  auto frameEntry = [] { return Entry{RouteMatch{}, {}}; };
   const bool frameShown = !top_.empty() && top_.back().isFrame();
 
   switch (route.place) {
     case RoutePlace::top:
-      if (replace) {
-        top_.clear();
-        frame_.clear();
-      }
-      top_.push_back(Entry{match});
+      if (replace) top_.clear();
+      top_.push_back(Entry{match, {}});
       break;
     case RoutePlace::frame:
-      if (replace || !frameShown) {
-        if (replace) top_.clear();
-        top_.push_back(frameEntry());
-        frame_.clear();
-      }
-      frame_.push_back(match);
+      if (replace) top_.clear();
+      if (replace || !frameShown) top_.push_back(frameEntry());
+      shownFrame().push_back(match);
       break;
     case RoutePlace::section:
       // A section is always shown through the home shell, with its own history.
@@ -141,8 +152,7 @@ void Router::open(const QString& requested, const QVariant& requestedExtra, bool
         top_.clear();
         top_.push_back(frameEntry());
       }
-      frame_.clear();
-      frame_.push_back(homeShell());
+      shownFrame() = {homeShell()};
       currentSection_ = route.section;
       sections_[size_t(route.section)] = {match};
       break;
@@ -155,14 +165,14 @@ void Router::go(const QString& location, const QVariant& extra) { open(location,
 void Router::push(const QString& location, const QVariant& extra) { open(location, extra, /*replace=*/false); }
 
 bool Router::canPop() const {
-  if (!top_.empty() && top_.back().isFrame() && frame_.size() > 1) return true;
+  if (!top_.empty() && top_.back().isFrame() && top_.back().pages.size() > 1) return true;
   return top_.size() > 1;
 }
 
 void Router::pop() {
   if (!canPop()) return;
-  if (top_.back().isFrame() && frame_.size() > 1)
-    frame_.pop_back();
+  if (top_.back().isFrame() && top_.back().pages.size() > 1)
+    top_.back().pages.pop_back();
   else
     top_.pop_back();
   emit changed();
@@ -178,9 +188,7 @@ void Router::goSection(int section) {
   }
   // Keep the section's history; the shell comes to the front.
   top_.clear();
-  top_.push_back(Entry{RouteMatch{}});
-  frame_.clear();
-  frame_.push_back(homeShell());
+  top_.push_back(Entry{RouteMatch{}, {homeShell()}});
   currentSection_ = section;
   emit changed();
 }
@@ -193,14 +201,24 @@ void Router::refresh() {
 
 QVariantList Router::topPages() const {
   QVariantList out;
-  for (size_t i = 0; i < top_.size(); ++i) out.append(pageMap(top_[i].match, int(i)));
+  for (size_t i = 0; i < top_.size(); ++i) {
+    QVariantMap page = pageMap(top_[i].match, int(i));
+    if (top_[i].isFrame()) {
+      page.insert(QStringLiteral("index"), int(i));
+      page.insert(QStringLiteral("pages"), framePageMaps(top_[i].pages));
+    }
+    out.append(page);
+  }
   return out;
 }
 
-QVariantList Router::framePages() const {
-  QVariantList out;
-  for (size_t i = 0; i < frame_.size(); ++i) out.append(pageMap(frame_[i], int(i)));
-  return out;
+QVariantList Router::framePages() const { return framePageMaps(frameStack()); }
+
+const std::vector<RouteMatch>& Router::frameStack() const {
+  static const std::vector<RouteMatch> none;
+  for (auto it = top_.rbegin(); it != top_.rend(); ++it)
+    if (it->isFrame()) return it->pages;
+  return none;
 }
 
 QVariantList Router::sectionPages() const {
@@ -218,8 +236,8 @@ bool Router::inFrame() const { return !top_.empty() && top_.back().isFrame(); }
 QString Router::location() const {
   if (top_.empty()) return {};
   if (!top_.back().isFrame()) return top_.back().match.path;
-  if (frame_.empty()) return {};
-  const RouteMatch& page = frame_.back();
+  if (top_.back().pages.empty()) return {};
+  const RouteMatch& page = top_.back().pages.back();
   if (!isHomeShell(page)) return page.path;
   const auto& history = sections_[size_t(currentSection_)];
   return history.empty() ? QString() : history.back().path;

@@ -21,7 +21,8 @@ class Router : public QObject {
   Q_PROPERTY(bool inFrame READ inFrame NOTIFY changed)
   Q_PROPERTY(int currentSection READ currentSection NOTIFY changed)
   // What the views show, as plain maps: {key, page, path, transition ("none", "fade",
-  // "default"), arguments, frame (bool), gate {kind, permission, withdrawnWhileHidden}}.
+  // "default"), arguments, frame (bool), gate {kind, permission, withdrawnWhileHidden}}; a
+  // frame in topPages also has its place (index) and its own pages (pages).
   Q_PROPERTY(QVariantList topPages READ topPages NOTIFY changed)
   Q_PROPERTY(QVariantList framePages READ framePages NOTIFY changed)
   Q_PROPERTY(QVariantList sectionPages READ sectionPages NOTIFY changed)
@@ -37,6 +38,9 @@ class Router : public QObject {
   // One open page, or (page == nullptr) the desktop frame in the top-level stack.
   struct Entry {
     RouteMatch match;
+    // A frame's own pages; the first may be the home shell. A frame page opened over a page
+    // outside the frame gets a frame of its own, so the one below keeps what it held.
+    std::vector<RouteMatch> pages;
     bool isFrame() const { return match.route == nullptr; }
   };
 
@@ -62,12 +66,13 @@ class Router : public QObject {
   int currentSection() const { return currentSection_; }
 
   QVariantList topPages() const;
+  // The pages of the uppermost frame.
   QVariantList framePages() const;
   // One list per home-shell section.
   QVariantList sectionPages() const;
 
   const std::vector<Entry>& topStack() const { return top_; }
-  const std::vector<RouteMatch>& frameStack() const { return frame_; }
+  const std::vector<RouteMatch>& frameStack() const;
   const std::vector<RouteMatch>& sectionStack(int section) const { return sections_.at(size_t(section)); }
 
  signals:
@@ -78,10 +83,11 @@ class Router : public QObject {
   QString redirected(const QString& location) const;
   RouteMatch matchOrNotFound(const QString& location, const QVariant& extra) const;
   void open(const QString& location, const QVariant& extra, bool replace);
+  // The pages of the frame on top (which must be a frame).
+  std::vector<RouteMatch>& shownFrame() { return top_.back().pages; }
 
   SignInSource signIn_;
   std::vector<Entry> top_;
-  std::vector<RouteMatch> frame_;  // pages inside the frame; the first may be the home shell
   std::array<std::vector<RouteMatch>, kHomeSectionCount> sections_;
   int currentSection_ = 0;
 };

@@ -62,6 +62,8 @@ TEST(RouteTableTest, LocationsFindTheirPagesArgumentsAndGates) {
       {"/pos", "PosPage", nullptr, GateKind::register_, ""},
       {"/home", "DashboardPage", nullptr, GateKind::accessWall, "home"},
       {"/online-orders/a%2Fb", "OnlineOrderPage", "orderId=a/b", GateKind::permission, "onlineOrders"},
+      {"/sale/abc#top", "SaleDetailPage", "saleId=abc", GateKind::none, ""},
+      {"/sale/abc?done=1#top", "SaleDetailPage", "done=true", GateKind::none, ""},
   };
   for (const auto& c : cases) {
     const auto m = matchRoute(QString::fromLatin1(c.location));
@@ -183,6 +185,45 @@ TEST_F(RouterTest, FramePagesStackOverTheShellAndSectionsKeepTheirHistory) {
   router.go("/nowhere/at/all");
   EXPECT_EQ(router.topStack().back().match.route->page, "NotFoundPage");
   EXPECT_EQ(router.topStack().back().match.arguments.value("path").toString(), "/nowhere/at/all");
+}
+
+TEST_F(RouterTest, AFramePageOpenedOverATopPageHasAFrameOfItsOwn) {
+  router.go("/home");
+  router.push("/sale/s1");
+  router.push("/kitchen");
+  router.push(Routes::onlineOrder("o1"));
+  EXPECT_EQ(router.location(), "/online-orders/o1");
+  ASSERT_EQ(router.topStack().size(), 3u);
+  EXPECT_EQ(router.frameStack().size(), 1u);
+  router.pop();
+  EXPECT_EQ(router.location(), "/kitchen");
+  router.pop();
+  // The frame below the kitchen still holds what it held.
+  EXPECT_EQ(router.location(), "/sale/s1");
+  ASSERT_EQ(router.frameStack().size(), 2u);
+  EXPECT_TRUE(isHomeShell(router.frameStack().front()));
+  const QVariantMap frame = router.topPages().value(0).toMap();
+  EXPECT_EQ(frame.value("pages").toList().size(), 2);
+  router.pop();
+  EXPECT_EQ(router.location(), "/home");
+  EXPECT_FALSE(router.canPop());
+}
+
+TEST_F(RouterTest, TheRedirectJudgesThePathThatMatched) {
+  struct Case {
+    Router::SignInState state;
+    const char* requested;
+    const char* location;
+  } cases[] = {
+      {{false, true, false}, "/splash/", "/home"},       {{false, true, false}, "/spl%61sh", "/home"},
+      {{false, true, false}, "/login#again", "/home"},   {{false, false, false}, "/login/", "/login"},
+      {{false, false, false}, "/%64isplay", "/display"}, {{false, false, false}, "/display?board=1", "/display"},
+  };
+  for (const auto& c : cases) {
+    state = c.state;
+    router.go(QString::fromLatin1(c.requested));
+    EXPECT_EQ(router.location(), QString::fromLatin1(c.location)) << c.requested;
+  }
 }
 
 }  // namespace

@@ -78,4 +78,19 @@ TEST_F(PreferencesTest, TaxSettingsArePublishedBeforeTheyAreStored) {
             QStringLiteral(R"({"enabled":true,"pricesIncludeTax":true,"rates":[2000,700],"defaultRate":2000})"));
 }
 
+TEST_F(PreferencesTest, TaxSettingsSavedBeforeTheFirstReadReturnsStayAndADroppedControllerIsLeftAlone) {
+  store("settings.tax", R"({"rates":[700]})");
+  ServiceContainer container;
+  container.override(appDatabaseProvider, db);
+  // Dropped (its database replaced) while its first read is still out.
+  container.read(taxSettingsProvider);
+  container.invalidate(appDatabaseProvider);
+  auto controller = container.read(taxSettingsProvider);
+  const TaxSettings on = TaxSettings().copyWith({.enabled = true, .rates = std::vector<qint64>{2000}});
+  awaitTask(controller->save(on));
+  // Both reads were answered before the write.
+  EXPECT_EQ(controller->value().toJsonText(), on.toJsonText());
+  EXPECT_TRUE(controller->loaded());
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/settings/tax_settings_controller.h"
 
+#include <QtCore/QPointer>
+
 #include "core/async/detached.h"
 #include "core/db/app_database.h"
 
@@ -7,8 +9,13 @@ TaxSettingsController::TaxSettingsController(std::shared_ptr<AppDatabase> db, QO
     : QObject(parent), db_(std::move(db)) {}
 
 QCoro::Task<void> TaxSettingsController::reload() {
+  // Started detached: the controller may be dropped (its database replaced) meanwhile.
+  QPointer<TaxSettingsController> self(this);
+  const quint64 savesBefore = saves_;
   auto read = db_->readSetting(QStringLiteral("settings.tax"));
   const auto stored = co_await read;
+  // A save made meanwhile is newer than what was read.
+  if (!self || saves_ != savesBefore) co_return;
   value_ = TaxSettings::fromJson(stored);
   loaded_ = true;
   emit changed();
@@ -17,6 +24,7 @@ QCoro::Task<void> TaxSettingsController::reload() {
 QCoro::Task<void> TaxSettingsController::save(TaxSettings settings) {
   value_ = settings;
   loaded_ = true;
+  ++saves_;
   emit changed();
   auto write = db_->writeSetting(QStringLiteral("settings.tax"), settings.toJsonText());
   co_await write;

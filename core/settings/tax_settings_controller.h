@@ -38,6 +38,7 @@ class TaxSettingsController : public QObject {
   std::shared_ptr<AppDatabase> db_;
   TaxSettings value_;
   bool loaded_ = false;
+  quint64 saves_ = 0;
 };
 
 // Built on first use (it starts reading at once); rebuilt when the database provider changes.

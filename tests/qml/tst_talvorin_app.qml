@@ -41,6 +41,28 @@ TestCase {
     }
 
     Component {
+        id: shellComponent
+        HomeShell {
+            anchors.fill: parent
+        }
+    }
+
+    function pageStacksIn(item) {
+        let count = item instanceof PageStack ? 1 : 0
+        for (let i = 0; i < item.children.length; ++i)
+            count += pageStacksIn(item.children[i])
+        return count
+    }
+
+    function test_homeShellBuildsTheSectionItShows() {
+        const shell = createTemporaryObject(shellComponent, testCase)
+        verify(shell !== null)
+        compare(shell.current, 0)
+        // Only the section on screen has its page stack; the others wait for their first visit.
+        tryVerify(() => pageStacksIn(shell) === 1)
+    }
+
+    Component {
         id: stackComponent
         PageStack {
             anchors.fill: parent

@@ -1,5 +1,6 @@
 #include "features/auth/application/auth_controller.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
 #include <QCoro/QCoroTimer>
@@ -12,12 +13,15 @@ const Provider<int> splashMinDurationProvider{"splashMinDurationProvider",
 AuthController::AuthController(int splashMinMs, QObject* parent) : QObject(parent), splashMinMs_(splashMinMs) {}
 
 QCoro::Task<void> AuthController::build() {
+  // Started detached: the controller may be gone (its container dropped) when the wait ends.
+  QPointer<AuthController> self(this);
   QTimer splash;
   splash.setSingleShot(true);
   splash.start(splashMinMs_);
   // No stored session can be restored yet: the run starts signed out.
   AuthSession restored;
   if (splash.isActive()) co_await splash;
+  if (!self) co_return;
   setSession(restored);
 }
 

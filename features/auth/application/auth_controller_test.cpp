@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 
 #include "tests/support/event_loop.h"
 
@@ -17,6 +18,18 @@ TEST(AuthControllerTest, TheFirstRestoreWaitsForTheSplashMinimum) {
   EXPECT_GE(elapsed.elapsed(), 55);
   EXPECT_FALSE(controller.loading());
   EXPECT_FALSE(controller.signedIn());
+}
+
+TEST(AuthControllerTest, AControllerDroppedDuringTheSplashIsNotRestoredLater) {
+  {
+    ServiceContainer container;
+    container.override(splashMinDurationProvider, std::make_shared<int>(0));
+    ASSERT_TRUE(container.read(authControllerProvider)->loading());
+  }
+  // Its restore waits on the splash timer, which fires after the container has gone.
+  bool later = false;
+  QTimer::singleShot(0, [&] { later = true; });
+  EXPECT_TRUE(processEventsUntil([&] { return later; }));
 }
 
 TEST(LanguageStepTest, SuggestedLanguageByDiallingCode) {

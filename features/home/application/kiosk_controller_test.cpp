@@ -4,6 +4,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include "core/async/detached.h"
 #include "core/db/app_database.h"
 #include "tests/support/event_loop.h"
 
@@ -34,6 +35,20 @@ TEST(KioskControllerTest, TheStoredChoiceIsAppliedAgainAtStart) {
     EXPECT_EQ(controller.enabled(), c.enabled);
     EXPECT_EQ(channel.calls, c.enabled ? QStringList{"set=true"} : QStringList{});
   }
+}
+
+TEST(KioskControllerTest, AControllerGoneBeforeItsReadReturnsAsksNothing) {
+  QTemporaryDir dir;
+  auto db = AppDatabase::open({dir.filePath("talvorin.sqlite"), {}});
+  awaitTask(db->writeSetting("windows.kiosk", QString("1")));
+  {
+    // At the end of a run the host's channel goes first, then the services.
+    RecordingChannel channel;
+    KioskController controller(db, &channel);
+    runDetached(controller.restore());
+  }
+  // The worker answers in order: once this read is back, the one above has been delivered.
+  EXPECT_EQ(awaitTask(db->readSetting("windows.kiosk")), QString("1"));
 }
 
 }  // namespace
