@@ -92,8 +92,15 @@ bool AppRuntime::start(const StartupOptions& options, QString* error) {
     L10n::instance().setLanguage(preferences->locale());
     connect(preferences, &PreferencesController::changed, this,
             [preferences] { L10n::instance().setLanguage(preferences->locale()); });
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
+  } catch (...) {
+    failure = QStringLiteral("unknown error");
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      // The error view is shown for a non-empty text only.
+      if (qstrlen(e.what()) > 0) failure = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
     loadTvFonts();
     context_ = std::make_unique<AppContext>(failure, crashLogPath());
     // Without a database there is nothing to run: closing the error ends the process, with
