@@ -22,6 +22,7 @@
 #include "core/router/routes.h"
 #include "core/settings/preferences.h"
 #include "core/theme/tv_theme_x.h"
+#include "features/auth/data/account_photos.h"
 #include "features/catalogue/application/online_orders.h"
 #include "features/home/application/kiosk_controller.h"
 #include "features/home/application/push_messages.h"
@@ -80,6 +81,8 @@ bool AppRuntime::start(const StartupOptions& options, QString* error) {
     container_->override(appDatabaseProvider, values.database);
     container_->override(initialPreferencesProvider, std::make_shared<AppPreferences>(values.preferences));
     container_->override(productImagesDirProvider, std::make_shared<QString>(values.productImagesDir));
+    // Account deletion removes the shop's pictures from the photo folder.
+    container_->overrideWith(accountPhotosProvider, accountPhotosOver(productImagesProvider));
     container_->override(fileExchangeProvider,
                          std::make_shared<FileExchange>(std::make_shared<QuickFileDialogs>(engine_, window_)));
     if (kioskChannel_)

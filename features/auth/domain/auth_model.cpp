@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "core/format/phone_number.h"
 #include "core/text/text.h"
 
 namespace {
@@ -12,6 +13,8 @@ constexpr std::array<const char*, 13> kFailureNames{
     "invalidCredentials", "identifierRequired", "accountExists", "tooManyAttempts", "offline",
     "codeUnavailable",    "codeTooSoon",        "codeTooMany",   "codeSendFailed",  "codeWrong",
     "codeExpired",        "accountSuspended",   "unknown"};
+
+constexpr std::array<const char*, 3> kRoleNames{"owner", "manager", "cashier"};
 
 constexpr std::array<const char*, 9> kBusinessNames{"grocery",  "minimarket", "cosmetics",    "clothing", "electronics",
                                                     "hardware", "cafe",       "parapharmacy", "other"};
@@ -25,6 +28,46 @@ AuthException::AuthException(AuthFailureCode code, std::optional<qint64> retryAf
       retryAfterMs_(retryAfterMs) {}
 
 QString AuthException::toString() const { return QString::fromUtf8(what()); }
+
+QString userRoleName(UserRole role) { return QString::fromLatin1(kRoleNames[size_t(role)]); }
+
+std::optional<UserRole> userRoleNamed(const QString& name) {
+  for (size_t i = 0; i < kRoleNames.size(); ++i)
+    if (name == QLatin1String(kRoleNames[i])) return UserRole(i);
+  return std::nullopt;
+}
+
+QString AuthUser::firstName() const {
+  const QString trimmed = trimWhiteSpace(fullName);
+  qsizetype end = 0;
+  while (end < trimmed.size() && !isWhiteSpace(trimmed[end])) ++end;
+  return trimmed.left(end);
+}
+
+std::optional<LoginIdentifier> LoginIdentifier::parse(const std::optional<QString>& text) {
+  const QString trimmed = trimWhiteSpace(text.value_or(QString()));
+  if (trimmed.isEmpty()) return std::nullopt;
+  if (trimmed.contains(u'@')) {
+    const QString email = trimmed.toLower();
+    if (Validators::optionalEmail(email)) return std::nullopt;
+    return LoginIdentifier{IdentifierType::email, email};
+  }
+  const auto phone = PhoneNumber::normalize(trimmed);
+  if (!phone) return std::nullopt;
+  return LoginIdentifier{IdentifierType::phone, *phone};
+}
+
+std::optional<ValidationError> LoginIdentifier::validate(const std::optional<QString>& text) {
+  if (trimWhiteSpace(text.value_or(QString())).isEmpty()) return ValidationError::required;
+  if (!parse(text)) return ValidationError::identifier;
+  return std::nullopt;
+}
+
+SignupData SignupData::copyWith(QString newPassword) const {
+  SignupData copy = *this;
+  copy.password = std::move(newPassword);
+  return copy;
+}
 
 QString businessTypeName(BusinessType type) { return QString::fromLatin1(kBusinessNames[size_t(type)]); }
 

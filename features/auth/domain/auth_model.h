@@ -1,12 +1,15 @@
 #pragma once
 
-// The failures of account operations and the kinds of shop chosen at sign-up.
+// The values of accounts and sign-in: the signed-in user, the session, the typed
+// identifier, the sign-up and profile forms, the failures of account operations and the
+// kinds of shop chosen at sign-up.
 
 #include <QtCore/QString>
 
 #include <optional>
 
 #include "core/diagnostics/stack_trace.h"
+#include "core/validation/validators.h"
 
 enum class AuthFailureCode {
   invalidCredentials,
@@ -41,7 +44,11 @@ class AuthException : public CodedException<AuthFailureCode> {
 
 enum class UserRole { owner, manager, cashier };
 
-// The signed-in user with the store it works in.
+// The member's name, as stored in users.role.
+QString userRoleName(UserRole role);
+std::optional<UserRole> userRoleNamed(const QString& name);
+
+// The signed-in user with the store it works in (the tenant's oldest store).
 struct AuthUser {
   QString id;
   QString tenantId;
@@ -54,6 +61,9 @@ struct AuthUser {
   UserRole role = UserRole::owner;
   QString storeName;
   QString storeCity;
+
+  // The first word of the full name; empty for an empty name.
+  QString firstName() const;
 
   bool operator==(const AuthUser&) const = default;
 };
@@ -69,6 +79,45 @@ enum class BusinessType { grocery, minimarket, cosmetics, clothing, electronics,
 // The member's name, as stored in tenants.business_type.
 QString businessTypeName(BusinessType type);
 std::optional<BusinessType> businessTypeNamed(const QString& name);
+
+enum class IdentifierType { phone, email };
+
+// A sign-in identifier as typed, made comparable: a phone in its international form ("+" and
+// digits) or an e-mail in lower case.
+struct LoginIdentifier {
+  IdentifierType type = IdentifierType::phone;
+  QString value;
+
+  // Nothing for a blank text, an e-mail that does not look like one (a text with "@" is never
+  // tried as a phone) or a text that is no phone number.
+  static std::optional<LoginIdentifier> parse(const std::optional<QString>& text);
+  // The form check of an identifier field: required, then identifier.
+  static std::optional<ValidationError> validate(const std::optional<QString>& text);
+
+  bool operator==(const LoginIdentifier&) const = default;
+};
+
+// The sign-up form. Exactly one of phone and email is usually given (the road taken).
+struct SignupData {
+  QString shopName;
+  BusinessType businessType = BusinessType::grocery;
+  QString city;
+  QString fullName;
+  std::optional<QString> phone;
+  std::optional<QString> email;
+  QString password;
+
+  SignupData copyWith(QString newPassword) const;
+};
+
+// A profile change, every field as typed; phone and email may be empty.
+struct ProfileInput {
+  QString storeName;
+  QString city;
+  QString fullName;
+  QString phone;
+  QString email;
+};
 
 namespace Invite {
 
