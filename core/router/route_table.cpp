@@ -13,8 +13,10 @@ RouteGate wall(const char* name, bool withdrawnWhileHidden) {
   return {GateKind::accessWall, QString::fromLatin1(name), withdrawnWhileHidden};
 }
 
-// The settings that reach employees, PINs, the shop, money and printers sit behind the
-// settings permission like the hub itself, so that a direct link cannot bypass it.
+// The settings pages that change what the shop's devices share (payment methods, taxes, the
+// shop and account, the documents' identity, the employees and their PINs) sit behind the
+// settings permission like the hub that lists them, so that no other way in skips it. The
+// printer pages stay open: the till sends a cashier there when the drawer has no printer.
 RouteGate settingsGate() { return permission("settings"); }
 
 using Args = std::function<QVariantMap(const RouteMatch&)>;
@@ -57,7 +59,7 @@ std::vector<RouteDef> buildTable() {
   top("/language", "LanguageStepPage", RouteTransition::fade);
   top("/welcome", "WelcomePage", RouteTransition::fade);
   top("/login", "LoginPage", RouteTransition::fade, [](const RouteMatch& m) {
-    return QVariantMap{{QStringLiteral("identifier"), textOrNull(m.extra)}};
+    return QVariantMap{{QStringLiteral("notice"), textOrNull(m.extra)}};
   });
   top("/signup", "SignupPage", RouteTransition::default_);
   top("/forgot-password", "ForgotPasswordPage", RouteTransition::default_);
@@ -94,12 +96,12 @@ std::vector<RouteDef> buildTable() {
   frame("/settings", "SettingsHubPage", permission("settings"));
   frame("/settings/shop", "SettingsPage", settingsGate());
   frame("/tables", "TablesPage");
-  frame("/tables/setup", "TablesSetupPage", settingsGate());
-  frame("/settings/restaurant", "RestaurantSettingsPage", settingsGate());
+  frame("/tables/setup", "TablesSetupPage");
+  frame("/settings/restaurant", "RestaurantSettingsPage");
   frame("/settings/registers", "RegistersPage", permission("settings"));
   frame("/settings/restaurant/kds", "KdsSettingsPage", permission("settings"));
-  frame("/settings/restaurant/station/:id", "StationPage", settingsGate(), param("id", "stationId"));
-  frame("/settings/restaurant/station/:id/printer", "PrinterSettingsPage", settingsGate(), [](const RouteMatch& m) {
+  frame("/settings/restaurant/station/:id", "StationPage", {}, param("id", "stationId"));
+  frame("/settings/restaurant/station/:id/printer", "PrinterSettingsPage", {}, [](const RouteMatch& m) {
     return QVariantMap{{QStringLiteral("label"), false},
                        {QStringLiteral("stationId"), m.params.value(QStringLiteral("id"))},
                        {QStringLiteral("stationName"), textOrNull(m.extra)}};
@@ -118,10 +120,10 @@ std::vector<RouteDef> buildTable() {
   frame("/settings/documents", "DocumentSettingsPage", settingsGate());
   frame("/about", "AboutPage");
   frame("/policies", "PoliciesPage");
-  frame("/settings/label-printer", "PrinterSettingsPage", settingsGate(), fixed({{QStringLiteral("label"), true}}));
-  frame("/settings/printer", "PrinterSettingsPage", settingsGate(), fixed({{QStringLiteral("label"), false}}));
-  frame("/settings/sheet-printer", "SheetPrinterPage", settingsGate());
-  frame("/settings/ticket", "TicketSettingsPage", settingsGate());
+  frame("/settings/label-printer", "PrinterSettingsPage", {}, fixed({{QStringLiteral("label"), true}}));
+  frame("/settings/printer", "PrinterSettingsPage", {}, fixed({{QStringLiteral("label"), false}}));
+  frame("/settings/sheet-printer", "SheetPrinterPage");
+  frame("/settings/ticket", "TicketSettingsPage");
   frame("/settings/appearance", "AppearancePage");
   frame("/settings/display", "DisplaySettingsPage", permission("settings"));
   frame("/settings/payment-methods", "PaymentMethodsPage", settingsGate());

@@ -54,11 +54,9 @@ TEST(RouteTableTest, LocationsFindTheirPagesArgumentsAndGates) {
       {"/product/new", "ProductFormPage", nullptr, GateKind::permission, "products"},
       {"/product/P9", "ProductDetailPage", "productId=P9", GateKind::accessWall, "stock"},
       {"/product/P9/edit", "ProductFormPage", "productId=P9", GateKind::permission, "products"},
-      {"/settings/restaurant/station/S1/printer", "PrinterSettingsPage", "stationId=S1", GateKind::permission,
-       "settings"},
+      {"/settings/restaurant/station/S1/printer", "PrinterSettingsPage", "stationId=S1", GateKind::none, ""},
+      {"/settings/label-printer", "PrinterSettingsPage", "label=true", GateKind::none, ""},
       {"/settings/sellers", "EmployeesPage", nullptr, GateKind::permission, "settings"},
-      {"/settings/tax", "TaxSettingsPage", nullptr, GateKind::permission, "settings"},
-      {"/settings/appearance", "AppearancePage", nullptr, GateKind::none, ""},
       {"/pos", "PosPage", nullptr, GateKind::register_, ""},
       {"/home", "DashboardPage", nullptr, GateKind::accessWall, "home"},
       {"/online-orders/a%2Fb", "OnlineOrderPage", "orderId=a/b", GateKind::permission, "onlineOrders"},
@@ -83,8 +81,49 @@ TEST(RouteTableTest, LocationsFindTheirPagesArgumentsAndGates) {
   EXPECT_EQ(matchRoute("/stock")->route->transition, RouteTransition::none);
   EXPECT_TRUE(matchRoute("/stock")->route->gate.withdrawnWhileHidden);
   EXPECT_FALSE(matchRoute("/depots")->route->gate.withdrawnWhileHidden);
-  EXPECT_EQ(matchRoute("/login", QStringLiteral("0612"))->arguments.value("identifier").toString(), "0612");
-  EXPECT_FALSE(matchRoute("/login", 42)->arguments.value("identifier").isValid());
+  // The sign-in page shows a text handed along as its success notice.
+  const QString notice = QStringLiteral("Password changed, sign in again.");
+  EXPECT_EQ(matchRoute("/login", notice)->arguments, (QVariantMap{{"notice", notice}}));
+  EXPECT_FALSE(matchRoute("/login", 42)->arguments.value("notice").isValid());
+}
+
+// A settings page sits behind the settings permission where its own rules put it, and where
+// it changes what the shop's devices share (payment methods, taxes, the shop and account,
+// the documents' identity, the employees), like the hub that lists them. The other pages
+// follow their own rules: the till sends a cashier to the printer settings when the drawer
+// has no printer, and the tables setup and the café switches ask for the permission at the
+// change that needs it. A manager's PIN given to open a gated page covers its gate: one
+// prompt, never two (the access grants keep that loan for the gate).
+TEST(RouteTableTest, SettingsPagesAreGatedWhereTheyChangeSharedShopData) {
+  struct Case {
+    const char* location;
+    bool gated;  // behind the settings permission, else open
+  } cases[] = {
+      {"/settings", true},
+      {"/settings/sellers", true},
+      {"/settings/shop", true},
+      {"/settings/payment-methods", true},
+      {"/settings/tax", true},
+      {"/settings/documents", true},
+      {"/settings/registers", true},
+      {"/settings/display", true},
+      {"/settings/restaurant/kds", true},
+      {"/settings/printer", false},
+      {"/settings/label-printer", false},
+      {"/settings/sheet-printer", false},
+      {"/settings/restaurant/station/S1/printer", false},
+      {"/settings/ticket", false},
+      {"/settings/restaurant", false},
+      {"/settings/restaurant/station/S1", false},
+      {"/tables/setup", false},
+      {"/settings/appearance", false},
+  };
+  for (const auto& c : cases) {
+    const auto m = matchRoute(QString::fromLatin1(c.location));
+    ASSERT_TRUE(m.has_value()) << c.location;
+    EXPECT_EQ(m->route->gate.kind, c.gated ? GateKind::permission : GateKind::none) << c.location;
+    EXPECT_EQ(m->route->gate.permission, c.gated ? QStringLiteral("settings") : QString()) << c.location;
+  }
 }
 
 TEST(RouteTableTest, EveryRouteIsReachedByItsOwnPath) {
