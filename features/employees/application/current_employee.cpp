@@ -1,5 +1,7 @@
 #include "features/employees/application/current_employee.h"
 
+#include "core/router/route_table.h"
+
 std::optional<AuthUser> signedInUser(const AuthController& auth) {
   if (!auth.session()) return std::nullopt;
   return auth.session()->user;
@@ -26,6 +28,7 @@ void CurrentEmployee::authChanged() {
 AccessGrants::AccessGrants(std::shared_ptr<CurrentEmployee> current, QObject* parent)
     : QObject(parent), current_(std::move(current)) {
   connect(current_.get(), &CurrentEmployee::changed, this, [this] {
+    loan_.reset();
     if (value_.empty()) return;
     value_ = PermissionSet();
     emit changed();
@@ -40,6 +43,29 @@ void AccessGrants::revoke(Permission permission) {
   if (value_.remove(permission)) emit changed();
 }
 
+namespace {
+
+// The page a location shows, as its gate knows it: the matched path, without query or
+// fragment.
+std::optional<QString> pagePath(const QString& location) {
+  const auto match = matchRoute(location);
+  if (!match) return std::nullopt;
+  return match->path;
+}
+
+}  // namespace
+
+void AccessGrants::lendToOpen(Permission permission, const QString& location) {
+  loan_.reset();
+  if (const auto path = pagePath(location)) loan_ = OpeningLoan{permission, *path};
+}
+
+bool AccessGrants::takeOpeningLoan(Permission permission, const QString& path) {
+  if (!loan_ || loan_->permission != permission || loan_->path != pagePath(path)) return false;
+  loan_.reset();
+  return true;
+}
+
 const Provider<CurrentEmployee> currentEmployeeProvider{
     "currentEmployeeProvider",
     [](ServiceContainer& c) { return std::make_shared<CurrentEmployee>(c.read(authControllerProvider)); }};
@@ -52,4 +78,13 @@ bool currentCan(ServiceContainer& ref, Permission permission) {
   const std::optional<Employee>& employee = ref.get(currentEmployeeProvider).value();
   if (!employee) return true;
   return employeeCan(employee->role, employee->permissions, permission);
+}
+
+void lendToOpen(ServiceContainer& ref, Permission permission, const QString& location) {
+  if (currentCan(ref, permission)) return;
+  ref.get(accessGrantsProvider).lendToOpen(permission, location);
+}
+
+bool permissionGateAllows(ServiceContainer& ref, Permission permission, const QString& path) {
+  return currentCan(ref, permission) || ref.get(accessGrantsProvider).takeOpeningLoan(permission, path);
 }
