@@ -79,8 +79,12 @@ bool isFreeText(CsvField field) {
 
 bool startsFormula(QChar c) { return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r'; }
 
+// A text that begins with an apostrophe is guarded too, so the reader can take off exactly the
+// apostrophe the writer added and every text comes back as it was.
+bool needsGuard(QChar c) { return startsFormula(c) || c == u'\''; }
+
 QString guardFormula(const QString& text) {
-  return !text.isEmpty() && startsFormula(text[0]) ? QStringLiteral("'") + text : text;
+  return !text.isEmpty() && needsGuard(text[0]) ? QStringLiteral("'") + text : text;
 }
 
 QString cell(const QString& text) {
@@ -245,7 +249,7 @@ std::optional<QString> CsvProduct::text(CsvField field) const {
   if (it == cells_.end()) return std::nullopt;
   QString t = trimWhiteSpace(it->second);
   if (t.isEmpty()) return std::nullopt;
-  if (isFreeText(field) && t.size() > 1 && t[0] == u'\'' && startsFormula(t[1])) t.remove(0, 1);
+  if (isFreeText(field) && t.size() > 1 && t[0] == u'\'' && needsGuard(t[1])) t.remove(0, 1);
   return t;
 }
 
@@ -306,7 +310,9 @@ QByteArray csvTemplate() {
 }
 
 QString decodeCsvBytes(const QByteArray& bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  // Stateless: the whole file is at hand, so a sequence cut off by its end is a bad byte like
+  // any other, replaced and counted rather than held back for more input.
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
   const QString text = utf8.decode(bytes);
   if (text.count(QChar(QChar::ReplacementCharacter)) > 2) return QString::fromLatin1(bytes);
   return text;

@@ -8,7 +8,8 @@
 // As written: UTF-8 with a byte-order mark, lines ended by a line feed, ";" between cells, a
 // decimal comma, thirteen French titles, "oui"/"non", dates as day/month/year. A free-text
 // cell that a spreadsheet would run as a formula ("=", "+", "-", "@", tab or carriage return
-// first) is written behind an apostrophe, and the reader takes that apostrophe off again.
+// first), or that begins with an apostrophe itself, is written behind an apostrophe, and the
+// reader takes that one apostrophe off again.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
@@ -66,7 +67,7 @@ class CsvProduct {
   const std::optional<QString>& error() const { return error_; }
 
   // The cell trimmed; none when absent or blank. A free-text cell loses the apostrophe the
-  // export put before a formula character.
+  // export put before a formula character or another apostrophe.
   std::optional<QString> text(CsvField field) const;
   QString name() const;
   // The cell's number in centimes (× 100), thousandths (× 1000) or basis points (the tax
@@ -102,7 +103,7 @@ QByteArray productsToCsv(const std::vector<ProductWithStock>& products, const QH
 QByteArray csvTemplate();
 
 // A file's bytes as text: UTF-8, unless that decoding holds three or more replacement
-// characters, then Latin-1.
+// characters (every bad byte counts, one cut off by the end of the file too), then Latin-1.
 QString decodeCsvBytes(const QByteArray& bytes);
 
 // Rows of cells. The separator is the most frequent of ";", tab and "," in the first line

@@ -73,13 +73,19 @@ TEST(ProductCsvTest, ExportGuardsFormulaTextsButNotNumbers) {
   EXPECT_EQ(productsToCsv({risky, plain}, categories),
             kBom + kTitles +
                 "\"'=HYPERLINK(\"\"x\"\")\";'+212;'@cat;'-123;\"'\rA\";piece;-2,50;0;;-1,5;;oui;\n"
-                "a=b;;;;'quoted;piece;1;0;;0;;oui;\n");
+                "a=b;;;;''quoted;piece;1;0;;0;;oui;\n");
 }
 
 TEST(ProductCsvTest, ExportedTextsComeBackUnchanged) {
-  const QStringList names{QStringLiteral("Thé; \"menthe\""), QStringLiteral("=1+1"),
-                          QStringLiteral("-5 % promo"),      QStringLiteral("@home"),
-                          QStringLiteral("Deux\nlignes"),    QStringLiteral("'déjà cité")};
+  const QStringList names{QStringLiteral("Thé; \"menthe\""),
+                          QStringLiteral("=1+1"),
+                          QStringLiteral("-5 % promo"),
+                          QStringLiteral("@home"),
+                          QStringLiteral("Deux\nlignes"),
+                          QStringLiteral("'déjà cité"),
+                          QStringLiteral("'=x"),
+                          QStringLiteral("''+1"),
+                          QStringLiteral("'")};
   std::vector<ProductWithStock> rows;
   for (const QString& name : names) {
     ProductWithStock row = product(name, 1250, 0, 0, 1500, 0);
@@ -103,14 +109,25 @@ TEST(ProductCsvTest, ExportedTextsComeBackUnchanged) {
 }
 
 TEST(ProductCsvTest, LatinOneFromThreeReplacementCharacters) {
-  // "é" and "è" as Latin-1 bytes are no UTF-8.
-  const QByteArray two("Nom\nCaf\xE9\nTh\xE9\n");
-  const QByteArray three("Nom\nCaf\xE9\nTh\xE9\nCr\xE8me\n");
-  const QString asUtf8 = decodeCsvBytes(two);
-  EXPECT_EQ(asUtf8.count(QChar(QChar::ReplacementCharacter)), 2);
-  EXPECT_EQ(asUtf8, QStringLiteral("Nom\nCaf\uFFFD\nTh\uFFFD\n"));
-  EXPECT_EQ(decodeCsvBytes(three), QStringLiteral("Nom\nCafé\nThé\nCrème\n"));
-  EXPECT_EQ(decodeCsvBytes(kBom + "Nom\nCafé\n"), QStringLiteral("\uFEFFNom\nCafé\n"));
+  // "é" and "è" as Latin-1 bytes are no UTF-8; a file may end without a line break, even in
+  // the middle of what would be a UTF-8 sequence.
+  const struct {
+    QByteArray bytes;
+    QString text;
+  } cases[] = {
+      {"Nom\nCaf\xE9\nTh\xE9\n", QStringLiteral("Nom\nCaf\uFFFD\nTh\uFFFD\n")},
+      {"Nom\nCaf\xE9\nTh\xE9\nCr\xE8me\n", QStringLiteral("Nom\nCafé\nThé\nCrème\n")},
+      {kBom + "Nom\nCafé\n", QStringLiteral("\uFEFFNom\nCafé\n")},
+      {"Nom\nCaf\xE9", QStringLiteral("Nom\nCaf\uFFFD")},
+      {"Nom\nTh\xE9\nCaf\xE9", QStringLiteral("Nom\nTh\uFFFD\nCaf\uFFFD")},
+      {"Nom\nTh\xE9\nCr\xE8me\nCaf\xE9", QStringLiteral("Nom\nThé\nCrème\nCafé")},
+      {"Nom\nTh\xE9\nCr\xE8me\nCaf\xC3", QStringLiteral("Nom\nThé\nCrème\nCaf\u00C3")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decodeCsvBytes(c.bytes), c.text) << c.bytes.toStdString();
+
+  const CsvRead read = readProductsCsv(decodeCsvBytes("Nom\nTh\xE9\nCr\xE8me\nCaf\xE9"));
+  ASSERT_EQ(read.rows.size(), 3u);
+  EXPECT_EQ(read.rows[2].name(), QStringLiteral("Café"));
 }
 
 TEST(ProductCsvTest, ParseSplitsOnTheCommonestSeparatorOfTheFirstLine) {
