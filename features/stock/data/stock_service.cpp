@@ -42,8 +42,10 @@ void checkInput(const StockDocInput& input, bool full) {
     if (!input.targetDepotId || input.targetDepotId->isEmpty()) throw StockException(StockErrorCode::depotRequired);
     if (*input.targetDepotId == input.depotId) throw StockException(StockErrorCode::sameDepot);
   }
+  // A unit cost or price is an amount: below zero it would value stock, or a delivery, negatively.
   for (const StockLineInput& line : input.lines)
-    if (line.qtyMilli < 1) throw StockException(StockErrorCode::invalidQuantity);
+    if (line.qtyMilli < 1 || line.unitCost.value_or(0) < 0 || line.unitPrice.value_or(0) < 0)
+      throw StockException(StockErrorCode::invalidQuantity);
   if (!full) return;
   if (input.lines.empty()) throw StockException(StockErrorCode::emptyDocument);
   if (input.type == StockDocType::exit && !input.reason) throw StockException(StockErrorCode::reasonRequired);
@@ -112,6 +114,19 @@ StockDocument StockService::document(Db& db, const AuthUser& user, const QString
   return *row;
 }
 
+void StockService::requireProducts(Db& db, const QString& tenantId, const StockDocInput& input) const {
+  // The product reference only proves the row exists; a line naming another account's product
+  // is no line of this account, and would reach its stock and purchase price.
+  QSet<QString> checked;
+  for (const StockLineInput& line : input.lines) {
+    if (checked.contains(line.productId)) continue;
+    if (!db.selectOne(QStringLiteral("SELECT 1 AS found FROM products WHERE id = ? AND tenant_id = ?"),
+                      {line.productId, tenantId}))
+      throw StockRowMissingError(QStringLiteral("products"), line.productId);
+    checked.insert(line.productId);
+  }
+}
+
 void StockService::requireDepots(Db& db, const QString& storeId, const QString& tenantId,
                                  const StockDocInput& input) const {
   // The depot reference only proves the row exists; stock must stay within the store's own,
@@ -142,6 +157,7 @@ QString StockService::saveDraft(Tx& tx, const AuthUser& user, const StockDocInpu
     checkInput(kept, false);
   }
   requireDepots(tx, user.storeId, user.tenantId, kept);
+  requireProducts(tx, user.tenantId, kept);
 
   const QString id = documentId ? *documentId : newUuidV7();
   StockDocumentsCompanion changes;
@@ -196,9 +212,13 @@ QString StockService::validate(Tx& tx, const AuthUser& user, const QString& docu
   stored.targetDepotId = doc.targetDepotId;
   stored.reason = parseStockReason(doc.reason);
   for (const StockDocumentLine& line : lines)
-    stored.lines.push_back(StockLineInput{.productId = line.productId, .qtyMilli = line.qtyMilli});
+    stored.lines.push_back(StockLineInput{.productId = line.productId,
+                                          .qtyMilli = line.qtyMilli,
+                                          .unitCost = line.unitCost,
+                                          .unitPrice = line.unitPrice});
   checkInput(stored, true);
   requireDepots(tx, doc.storeId, doc.tenantId, stored);
+  requireProducts(tx, doc.tenantId, stored);
 
   if (removesStock(type)) {
     // Packs are checked as themselves: a document moves the product it names.

@@ -50,10 +50,11 @@ class StockService {
   // --- The same inside the caller's transaction ---
   //
   // Documents are reached only within the user's store and tenant: another id fails with
-  // StockRowMissingError before anything is written. The depots of a document must be active
-  // depots of its store (depotRequired). Failures: StockException (notDraft, notValidated,
-  // depotRequired, sameDepot, invalidQuantity, emptyDocument, reasonRequired,
-  // insufficientStock).
+  // StockRowMissingError before anything is written, and so does a line whose product is not
+  // the document's tenant's. The depots of a document must be active depots of its store
+  // (depotRequired). A line needs a quantity of at least 1 and no negative unit cost or price
+  // (invalidQuantity). Failures: StockException (notDraft, notValidated, depotRequired,
+  // sameDepot, invalidQuantity, emptyDocument, reasonRequired, insufficientStock).
 
   QString saveDraft(Tx& tx, const AuthUser& user, const StockDocInput& input,
                     const std::optional<QString>& documentId = std::nullopt) const;
@@ -92,6 +93,7 @@ class StockService {
  private:
   StockDocument document(Db& db, const AuthUser& user, const QString& documentId) const;
   void requireDepots(Db& db, const QString& storeId, const QString& tenantId, const StockDocInput& input) const;
+  void requireProducts(Db& db, const QString& tenantId, const StockDocInput& input) const;
 
   qint64 moveOut(Tx& tx, const MovementRef& ref, const QString& depotId, const QString& productId, qint64 qty,
                  MovementKind kind, const QString& userId, const QDateTime& at,

@@ -517,6 +517,23 @@ TEST_F(StockServiceTest, InputChecksRefuseInTheirOrder) {
        },
        StockErrorCode::sameDepot,
        {}},
+      {"a negative unit cost",
+       [](StockDocInput& in) { in.lines.push_back(line(QStringLiteral("p"), 1000, -1)); },
+       StockErrorCode::invalidQuantity,
+       {}},
+      {"a negative unit price",
+       [&](StockDocInput& in) {
+         type(StockDocType::delivery)(in);
+         in.lines[0].unitPrice = -500;
+       },
+       StockErrorCode::invalidQuantity,
+       {}},
+      {"a cost and a price of nothing",
+       [](StockDocInput& in) {
+         in.lines[0].unitCost = 0;
+         in.lines[0].unitPrice = 0;
+       },
+       std::nullopt, std::nullopt},
       {"a deactivated depot", [](StockDocInput& in) { in.depotId = kRetired; }, StockErrorCode::depotRequired, {}},
       {"another store's depot", [](StockDocInput& in) { in.depotId = kElsewhere; }, StockErrorCode::depotRequired, {}},
       {"a transfer to another store",
@@ -552,6 +569,13 @@ TEST_F(StockServiceTest, InputChecksRefuseInTheirOrder) {
   EXPECT_EQ(failureOf([&] { validate(later); }), StockErrorCode::depotRequired);
   sql(QStringLiteral("UPDATE stock_documents SET target_depot_id = depot_id WHERE id = ?"), {transfer});
   EXPECT_EQ(failureOf([&] { validate(transfer); }), StockErrorCode::sameDepot);
+  // A negative cost or price that reached a stored line (another device) is refused too.
+  for (const char* column : {"unit_cost", "unit_price"}) {
+    const QString entry = save(doc(StockDocType::entry, {line(p, 1000, 10)}));
+    sql(QStringLiteral("UPDATE stock_document_lines SET %1 = -10 WHERE document_id = ?").arg(QLatin1String(column)),
+        {entry});
+    EXPECT_EQ(failureOf([&] { validate(entry); }), StockErrorCode::invalidQuantity) << column;
+  }
 }
 
 TEST_F(StockServiceTest, DraftsStoreTheirInputAndAreRewrittenWhole) {
@@ -733,6 +757,41 @@ TEST_F(StockServiceTest, DocumentsOfAnotherStoreAreNotThere) {
   EXPECT_EQ(lines(draft).at(0).qtyMilli, 1000);
   EXPECT_EQ(document(validated).status, "validated");
   EXPECT_EQ(level(p), (Level{1000, 0}));
+}
+
+TEST_F(StockServiceTest, ProductsOfAnotherAccountAreNotThere) {
+  const QString own = addProduct(QStringLiteral("own"));
+  run([](Tx& tx) {
+    const QDateTime t = day(2026, 1, 2);
+    tx.insert<TenantsTable>(TenantsCompanion::insert(QStringLiteral("t2"), t, t, QStringLiteral("Voisin"),
+                                                     QStringLiteral("grocery"), QStringLiteral("Fès")));
+    ProductsCompanion row = ProductsCompanion::insert(QStringLiteral("foreign"), t, t, QStringLiteral("t2"),
+                                                      QStringLiteral("Chez le voisin"));
+    row.purchasePrice = qint64(700);
+    tx.insert<ProductsTable>(row);
+  });
+  const Product before = product(QStringLiteral("foreign"));
+  const StockLineInput foreignLine = line(QStringLiteral("foreign"), 1000, 1);
+
+  // Saving, in every type, and at once as the catalogue does.
+  for (StockDocType type : {StockDocType::entry, StockDocType::exit, StockDocType::delivery, StockDocType::transfer}) {
+    EXPECT_THROW(save(doc(type, {line(own, 1000), foreignLine})), StockRowMissingError);
+    EXPECT_THROW(createAndValidate(doc(type, {foreignLine})), StockRowMissingError);
+  }
+  const QString draft = save(doc(StockDocType::entry, {line(own, 1000)}));
+  EXPECT_THROW(save(doc(StockDocType::entry, {foreignLine}), draft), StockRowMissingError);
+  EXPECT_EQ(lines(draft).at(0).productId, own);
+
+  // A line that names it by another way in is refused when validating.
+  sql(QStringLiteral("UPDATE stock_document_lines SET product_id = 'foreign', unit_cost = 1 WHERE document_id = ?"),
+      {draft});
+  EXPECT_THROW(validate(draft), StockRowMissingError);
+
+  EXPECT_EQ(product(QStringLiteral("foreign")), before);
+  EXPECT_EQ(document(draft).status, "draft");
+  EXPECT_EQ(count(QStringLiteral("stock_documents")), 1);
+  for (const char* table : {"stock_movements", "stock_levels", "stock_lots", "document_sequences", "audit_logs"})
+    EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
 }
 
 TEST_F(StockServiceTest, StockLeavingMustBeThereBeforeAnythingMoves) {
