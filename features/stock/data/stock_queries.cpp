@@ -124,13 +124,16 @@ std::unique_ptr<LiveQuery<std::vector<DocumentListItem>>> StockQueries::watchDoc
   });
 }
 
-std::unique_ptr<LiveQuery<std::optional<DocumentView>>> StockQueries::watchDocument(QString documentId) const {
+std::unique_ptr<LiveQuery<std::optional<DocumentView>>> StockQueries::watchDocument(QString storeId, QString tenantId,
+                                                                                    QString documentId) const {
   // Header and lines are read in one piece of work, so each result becomes its view before
-  // the next is read.
+  // the next is read. One device database may hold several accounts: a document of another
+  // store or tenant is none.
   return db_->watch<std::optional<DocumentView>>(
-      {kDocuments, kLines, kDepots}, [documentId](Db& d) -> std::optional<DocumentView> {
+      {kDocuments, kLines, kDepots}, [storeId, tenantId, documentId](Db& d) -> std::optional<DocumentView> {
         const std::optional<SqlRow> header =
-            d.selectOne(kDocumentHeader + QStringLiteral("WHERE doc.id = ?"), {documentId});
+            d.selectOne(kDocumentHeader + QStringLiteral("WHERE doc.id = ? AND doc.store_id = ? AND doc.tenant_id = ?"),
+                        {documentId, storeId, tenantId});
         if (!header) return std::nullopt;
         return DocumentView{itemOf(*header), linesOf(d, documentId)};
       });
@@ -218,5 +221,8 @@ const Provider<DocumentsList> documentsProvider{"documentsProvider", [](ServiceC
                                                 }};
 
 std::unique_ptr<LiveQuery<std::optional<DocumentView>>> documentProvider(ServiceContainer& c, QString documentId) {
-  return c.read(stockQueriesProvider)->watchDocument(std::move(documentId));
+  const std::optional<AuthUser> user = c.read(authControllerProvider)->currentUser();
+  // Signed out, no store is given and no document is found.
+  return c.read(stockQueriesProvider)
+      ->watchDocument(user ? user->storeId : QString(), user ? user->tenantId : QString(), std::move(documentId));
 }

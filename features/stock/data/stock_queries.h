@@ -94,9 +94,11 @@ class StockQueries {
   // The store's documents, newest first, of one type or of all; at most documentsLimit.
   std::unique_ptr<LiveQuery<std::vector<DocumentListItem>>> watchDocuments(QString storeId,
                                                                            std::optional<StockDocType> type) const;
-  // The document with its lines and their products; none while no document has that id. A
-  // change to a product alone does not read it again.
-  std::unique_ptr<LiveQuery<std::optional<DocumentView>>> watchDocument(QString documentId) const;
+  // The document of that id in the store and tenant, with its lines and their products; none
+  // while the store and tenant have no document of that id. A change to a product alone does
+  // not read it again.
+  std::unique_ptr<LiveQuery<std::optional<DocumentView>>> watchDocument(QString storeId, QString tenantId,
+                                                                        QString documentId) const;
   // The store's deliveries validated from `from` (included) to `to` (excluded): the lines at
   // their unit price, the cost they took out of stock, and how many there are.
   std::unique_ptr<LiveQuery<SalesTotals>> watchDeliveryTotals(QString storeId, QDateTime from, QDateTime to) const;
@@ -148,5 +150,6 @@ extern const Provider<StockQueries> stockQueriesProvider;
 extern const Provider<DocumentTypeFilter> documentTypeFilterProvider;
 extern const Provider<DocumentsList> documentsProvider;
 
-// One document, kept current for as long as the caller holds it.
+// One document of the signed-in user's store, kept current for as long as the caller holds
+// it; none while nobody is signed in.
 std::unique_ptr<LiveQuery<std::optional<DocumentView>>> documentProvider(ServiceContainer& c, QString documentId);

@@ -206,7 +206,7 @@ TEST_F(StockQueriesTest, ADocumentViewHoldsItsLinesInOrderAndItsValue) {
   for (const Case& c : cases) {
     const QString id = QStringLiteral("doc-%1").arg(++n);
     addDoc({.id = id, .type = c.type}, c.lines);
-    auto view = queries.watchDocument(id);
+    auto view = queries.watchDocument(QStringLiteral("s1"), kTenant, id);
     const std::optional<DocumentView>& v = loaded(*view);
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(v->item.document.id, id);
@@ -220,7 +220,7 @@ TEST_F(StockQueriesTest, ADocumentViewHoldsItsLinesInOrderAndItsValue) {
     EXPECT_EQ(v->totalValue(), c.value) << c.type.toStdString() << " " << n;
   }
 
-  auto missing = queries.watchDocument(QStringLiteral("nowhere"));
+  auto missing = queries.watchDocument(QStringLiteral("s1"), kTenant, QStringLiteral("nowhere"));
   EXPECT_EQ(loaded(*missing), std::nullopt);
 }
 
@@ -230,7 +230,7 @@ TEST_F(StockQueriesTest, LinesComeInLineOrderWithTheirOwnProducts) {
     tx.insert<StockDocumentLinesTable>(StockDocumentLinesCompanion::insert("b", "doc", 2, "p-tea", 2000));
     tx.insert<StockDocumentLinesTable>(StockDocumentLinesCompanion::insert("a", "doc", 1, "p-rice", 1000));
   });
-  auto view = queries.watchDocument(QStringLiteral("doc"));
+  auto view = queries.watchDocument(QStringLiteral("s1"), kTenant, QStringLiteral("doc"));
   const DocumentView& v = *loaded(*view);
   ASSERT_EQ(v.lines.size(), 2u);
   EXPECT_EQ(v.lines[0].line.id, QStringLiteral("a"));
@@ -249,15 +249,15 @@ TEST_F(StockQueriesTest, UnknownStoredNamesFailOnlyWhenRead) {
   EXPECT_THROW(items[0].type(), std::invalid_argument);
   EXPECT_THROW(items[0].status(), std::invalid_argument);
 
-  auto odd = queries.watchDocument(QStringLiteral("odd"));
+  auto odd = queries.watchDocument(QStringLiteral("s1"), kTenant, QStringLiteral("odd"));
   EXPECT_THROW(loaded(*odd)->totalValue(), std::invalid_argument);
-  auto empty = queries.watchDocument(QStringLiteral("odd-empty"));
+  auto empty = queries.watchDocument(QStringLiteral("s1"), kTenant, QStringLiteral("odd-empty"));
   EXPECT_EQ(loaded(*empty)->totalValue(), 0);
 }
 
 TEST_F(StockQueriesTest, AWatchedDocumentFollowsItsRowsButNotItsProducts) {
   addDoc({.id = "draft"}, {{}});
-  auto view = queries.watchDocument(QStringLiteral("draft"));
+  auto view = queries.watchDocument(QStringLiteral("s1"), kTenant, QStringLiteral("draft"));
   ASSERT_TRUE(loaded(*view).has_value());
   int updates = 0;
   QObject::connect(view.get(), &LiveQueryBase::updated, [&] { ++updates; });
@@ -276,6 +276,24 @@ TEST_F(StockQueriesTest, AWatchedDocumentFollowsItsRowsButNotItsProducts) {
     tx.execute(QStringLiteral("DELETE FROM stock_document_lines WHERE document_id = 'draft'"));
     tx.execute(QStringLiteral("DELETE FROM stock_documents WHERE id = 'draft'"));
   });
+  ASSERT_TRUE(processEventsUntil([&] { return !view->value()->has_value(); }));
+}
+
+TEST_F(StockQueriesTest, ADocumentIsShownOnlyWithinItsStoreAndAccount) {
+  addDoc({.id = "doc"}, {{}});
+  const struct {
+    const char* store;
+    QString tenant;
+    bool shown;
+  } cases[] = {{"s1", kTenant, true}, {"s2", kTenant, false}, {"s1", QStringLiteral("t2"), false}};
+  for (const auto& c : cases) {
+    auto view = queries.watchDocument(QString::fromLatin1(c.store), c.tenant, QStringLiteral("doc"));
+    EXPECT_EQ(loaded(*view).has_value(), c.shown) << c.store << " " << c.tenant.toStdString();
+  }
+
+  auto view = queries.watchDocument(QStringLiteral("s1"), kTenant, QStringLiteral("doc"));
+  ASSERT_TRUE(loaded(*view).has_value());
+  sql(QStringLiteral("UPDATE stock_documents SET store_id = 's2' WHERE id = 'doc'"));
   ASSERT_TRUE(processEventsUntil([&] { return !view->value()->has_value(); }));
 }
 
@@ -379,10 +397,19 @@ TEST_F(StockQueriesTest, ProvidersFollowTheSignedInUserAndTheTypeFilter) {
   ASSERT_TRUE(processEventsUntil([&] { return !list.loading(); }));
   EXPECT_EQ(idsOf(list.value()), QStringList{"cave"});
 
+  // One document is the signed-in store's only.
+  auto cave = documentProvider(c, QStringLiteral("cave"));
+  EXPECT_EQ(loaded(*cave)->item.depotName, QStringLiteral("Cave"));
+  auto notHere = documentProvider(c, QStringLiteral("exit"));
+  EXPECT_EQ(loaded(*notHere), std::nullopt);
+
   auth->setSession(AuthSession{});
   EXPECT_FALSE(list.loading());
   EXPECT_TRUE(list.value().empty());
+  auto signedOut = documentProvider(c, QStringLiteral("cave"));
+  EXPECT_EQ(loaded(*signedOut), std::nullopt);
 
+  auth->setSession(AuthSession{userOf(QStringLiteral("s1"))});
   auto one = documentProvider(c, QStringLiteral("exit"));
   EXPECT_EQ(loaded(*one)->item.depotName, QStringLiteral("Magasin"));
 }
