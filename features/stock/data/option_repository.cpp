@@ -11,12 +11,17 @@ namespace {
 const QString kOptionGroups = QStringLiteral("option_groups");
 const QString kProducts = QStringLiteral("products");
 
-// Makes the account's active products offer the group exactly when they are wanted: a product
-// that gains it gets it at the end of its list, one that loses it keeps its other groups in
-// order. Products whose links do not change are not written.
-void link(Tx& tx, const QString& tenantId, const QString& groupId, const QSet<QString>& wanted, const QDateTime& now) {
-  const SqlRows products = tx.select(
-      QStringLiteral("SELECT id, option_group_ids FROM products WHERE tenant_id = ? AND is_active = 1"), {tenantId});
+enum class Reach { activeProducts, everyProduct };
+
+// Makes the account's products (the active ones, or every one) offer the group exactly when
+// they are wanted: a product that gains it gets it at the end of its list, one that loses it
+// keeps its other groups in order. Products whose links do not change are not written.
+void link(Tx& tx, const QString& tenantId, const QString& groupId, const QSet<QString>& wanted, const QDateTime& now,
+          Reach reach = Reach::activeProducts) {
+  const SqlRows products =
+      tx.select(QStringLiteral("SELECT id, option_group_ids FROM products WHERE tenant_id = ?") +
+                    (reach == Reach::activeProducts ? QStringLiteral(" AND is_active = 1") : QString()),
+                {tenantId});
   for (const SqlRow& product : products) {
     const QString productId = product.textOr(QStringLiteral("id"));
     QStringList ids = optionGroupIdsOf(product.text(QStringLiteral("option_group_ids")));
@@ -77,7 +82,7 @@ QCoro::Task<void> OptionRepository::archive(QString tenantId, QString groupId) c
     changes.isActive = false;
     if (tx.update<OptionGroupsTable>(changes, QStringLiteral("id = ? AND tenant_id = ?"), {groupId, tenantId}) == 0)
       throw StockRowMissingError(kOptionGroups, groupId);
-    link(tx, tenantId, groupId, {}, now);
+    link(tx, tenantId, groupId, {}, now, Reach::everyProduct);
   });
   co_await write;
 }

@@ -2,8 +2,9 @@
 
 // OptionRepository: the only writer of option_groups and of products.option_group_ids, which it
 // keeps consistent: saving a group with its products rewrites the links of every product
-// concerned, and archiving a group takes it off every active product. Groups belong to the
-// account and are shared by its stores. Every write by id is held to the given account.
+// concerned, and archiving a group takes it off every product, archived ones too. Groups
+// belong to the account and are shared by its stores. Every write by id is held to the given
+// account.
 
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -37,8 +38,9 @@ class OptionRepository {
   QCoro::Task<QString> save(QString tenantId, std::optional<QString> groupId, bool multiple, QString name,
                             std::vector<OptionItem> options, QSet<QString> productIds) const;
 
-  // Archives the group and takes it off every active product of the account, in one
-  // transaction. StockRowMissingError when the account has no group of that id.
+  // Archives the group and takes it off every product of the account, archived ones too (a
+  // product restored later must not bring back a group that is gone), in one transaction.
+  // StockRowMissingError when the account has no group of that id.
   QCoro::Task<void> archive(QString tenantId, QString groupId) const;
 
   // Writes the groups one product offers, in that order (NULL for none). StockRowMissingError

@@ -87,16 +87,22 @@ TEST_F(OptionRepositoryTest, SavingRelinksExactlyTheGivenProducts) {
   EXPECT_EQ(productIdsOf(id), (QSet<QString>{"b", "c"}));
 }
 
-TEST_F(OptionRepositoryTest, ArchivingUnlinksActiveProductsOnly) {
+TEST_F(OptionRepositoryTest, ArchivingUnlinksEveryProductOfTheAccount) {
   const QString id = save(std::nullopt, {});
   addProduct(QStringLiteral("active"), QStringLiteral(R"(["x","%1","y","%1"])").arg(id));
   addProduct(QStringLiteral("archived"), QStringLiteral(R"(["%1"])").arg(id), false);
+  addProduct(QStringLiteral("archived-other"), QStringLiteral(R"(["x"])"), false);
+  addProduct(QStringLiteral("foreign"), QStringLiteral(R"(["%1"])").arg(id), false, QStringLiteral("t2"));
   auto list = repo.watchGroups(kT1);
   ASSERT_TRUE(processEventsUntil([&] { return list->loaded() && list->value()->size() == 1; }));
 
+  clock->advanceMs(60'000);
   awaitTask(repo.archive(kT1, id));
   EXPECT_EQ(product(QStringLiteral("active")).optionGroupIds, QStringLiteral(R"(["x","y"])"));
-  EXPECT_EQ(product(QStringLiteral("archived")).optionGroupIds, QStringLiteral(R"(["%1"])").arg(id));
+  EXPECT_EQ(product(QStringLiteral("archived")).optionGroupIds, std::nullopt);
+  EXPECT_EQ(updatedSeconds(QStringLiteral("archived")), kNowMs / 1000 + 60);
+  EXPECT_EQ(updatedSeconds(QStringLiteral("archived-other")), kSeeded.toSecsSinceEpoch());
+  EXPECT_EQ(product(QStringLiteral("foreign")).optionGroupIds, QStringLiteral(R"(["%1"])").arg(id));
   EXPECT_FALSE(groups()[0].isActive);
   EXPECT_TRUE(processEventsUntil([&] { return list->value()->empty(); }));
 }
