@@ -61,6 +61,42 @@ class TransactionRequired {
   Connection& connection_;
 };
 
+// The end of an erasure, however it ends: what is left of its transaction is rolled back
+// and the pragmas are switched back. finish() does it on success, where a failure goes to
+// the caller; after a failure the destructor does it quietly, so that the failure that
+// stopped the erasure is the one the caller hears of.
+class ErasureEnd {
+ public:
+  explicit ErasureEnd(Db& db) : db_(db) {}
+  ~ErasureEnd() {
+    if (finished_) return;
+    // A failed ROLLBACK can leave the transaction open, and inside one the pragmas take no
+    // effect: it is tried once more.
+    for (int attempt = 0; attempt < 2 && db_.connection().inTransaction(); ++attempt) tryTo(QStringLiteral("ROLLBACK"));
+    tryTo(QStringLiteral("PRAGMA secure_delete = OFF"));
+    tryTo(QStringLiteral("PRAGMA foreign_keys = ON"));
+  }
+  ErasureEnd(const ErasureEnd&) = delete;
+  ErasureEnd& operator=(const ErasureEnd&) = delete;
+
+  void finish() {
+    db_.execute(QStringLiteral("PRAGMA secure_delete = OFF"));
+    db_.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    finished_ = true;
+  }
+
+ private:
+  void tryTo(const QString& sql) {
+    try {
+      db_.execute(sql);
+    } catch (...) {
+    }
+  }
+
+  Db& db_;
+  bool finished_ = false;
+};
+
 }  // namespace
 
 class AppDatabase::Worker {
@@ -368,22 +404,16 @@ QCoro::Task<void> AppDatabase::eraseAll() {
     // password and PIN hashes and the customers' details: overwrite them in the file rather
     // than leave them in its free pages.
     db.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // From here on, foreign keys come back on however the erasure ends.
+    ErasureEnd end(db);
     db.execute(QStringLiteral("PRAGMA secure_delete = ON"));
-    std::exception_ptr error;
-    try {
-      db.execute(QStringLiteral("BEGIN IMMEDIATE"));
-      for (const TableInfo* table : allTables()) {
-        // The name comes from the fixed declarations, never from outside.
-        db.execute(QStringLiteral("DELETE FROM \"%1\"").arg(QLatin1String(table->sqlName)));
-      }
-      db.execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-      error = std::current_exception();
-      if (db.connection().inTransaction()) db.execute(QStringLiteral("ROLLBACK"));
+    db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    for (const TableInfo* table : allTables()) {
+      // The name comes from the fixed declarations, never from outside.
+      db.execute(QStringLiteral("DELETE FROM \"%1\"").arg(QLatin1String(table->sqlName)));
     }
-    db.execute(QStringLiteral("PRAGMA secure_delete = OFF"));
-    db.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-    if (error) std::rethrow_exception(error);
+    db.execute(QStringLiteral("COMMIT"));
+    end.finish();
     // A DELETE without a condition can bypass the change hook; the notices go out once the
     // deletions are committed.
     for (const TableInfo* table : allTables()) db.markChanged(QLatin1String(table->sqlName));

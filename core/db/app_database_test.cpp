@@ -5,6 +5,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -173,6 +174,42 @@ TEST_F(AppDatabaseTest, AFailureInTheMiddleOfEraseAllKeepsEveryRow) {
   EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM stores")), 1);
   EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM users")), 1);
   EXPECT_EQ(scalar(db, QStringLiteral("PRAGMA foreign_keys")), 1);
+}
+
+// Refuses the deletion of the users and the first ROLLBACK after it, as a connection that
+// fails while it undoes the erasure would.
+struct RefuseEraseAndRollback {
+  static int decide(void* self, int action, const char* first, const char*, const char*, const char*) {
+    auto* state = static_cast<RefuseEraseAndRollback*>(self);
+    if (action == SQLITE_DELETE && qstrcmp(first, "users") == 0) return SQLITE_DENY;
+    if (action == SQLITE_TRANSACTION && qstrcmp(first, "ROLLBACK") == 0 && state->rollbacksToRefuse > 0) {
+      --state->rollbacksToRefuse;
+      return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+  }
+  int rollbacksToRefuse = 1;
+};
+
+TEST_F(AppDatabaseTest, ForeignKeysComeBackOnWhenUndoingAFailedEraseAllFailsToo) {
+  auto db = openDb();
+  awaitTask(seedAccount(db));
+  RefuseEraseAndRollback refuse;
+  awaitTask(db->run<void>(
+      [&refuse](Db& d) { sqlite3_set_authorizer(d.connection().handle(), &RefuseEraseAndRollback::decide, &refuse); }));
+  try {
+    awaitTask(db->eraseAll());
+    FAIL() << "the erasure should have failed";
+  } catch (const SqliteError& e) {
+    // The caller hears of the failure that stopped the erasure, not of the failed undoing.
+    EXPECT_EQ(e.code(), SQLITE_AUTH) << e.what();
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("DELETE FROM \"users\""))) << e.what();
+  }
+  EXPECT_EQ(refuse.rollbacksToRefuse, 0);
+  awaitTask(db->run<void>([](Db& d) { sqlite3_set_authorizer(d.connection().handle(), nullptr, nullptr); }));
+  EXPECT_EQ(scalar(db, QStringLiteral("PRAGMA foreign_keys")), 1);
+  EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM tenants")), 1);
+  EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM users")), 1);
 }
 
 TEST_F(AppDatabaseTest, ALiveQueryFollowsCommitsButNotRollbacks) {
