@@ -197,6 +197,9 @@ class AppDatabase::Worker {
     const auto versionRows = connection_->select(QStringLiteral("PRAGMA user_version"));
     const int version = versionRows.empty() ? 0 : int(versionRows.front().integerOr(QStringLiteral("user_version")));
     if (version > AppDatabase::schemaVersion) throw DatabaseTooNewError(version, AppDatabase::schemaVersion);
+    // Only a file of a version this one reads is made private (a negative version is refused
+    // by the upgrade); before the first write, so that its journal is private too.
+    if (version >= 0) connection_->makePrivate();
 
     // Creation or upgrade, the before-open step and the new version are one transaction: a
     // failure leaves the file exactly as it was, at its old version.

@@ -118,6 +118,46 @@ TEST_F(AppDatabaseTest, AFileFromANewerVersionIsRefusedAndLeftAlone) {
   EXPECT_TRUE(raw.select(QStringLiteral("SELECT name FROM sqlite_master")).empty());
 }
 
+TEST_F(AppDatabaseTest, OnlyAFileThatIsCreatedOrAcceptedIsMadePrivate) {
+  struct Case {
+    const char* name;
+    int version;
+    mode_t mode;
+    mode_t after;
+  } cases[] = {
+      {"too new", 32, 0644, 0644},
+      {"read-only", 31, 0444, 0444},
+      {"read-only and too new", 32, 0444, 0444},
+      {"of a version never written", -1, 0644, 0644},
+      {"accepted", 31, 0644, 0600},
+      {"accepted and upgraded", 30, 0664, 0600},
+  };
+  const QByteArray file = QFile::encodeName(path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(path());
+    {
+      auto made = openDb();
+      awaitTask(made->readSetting(QStringLiteral("x")));
+    }
+    {
+      Connection raw(path());
+      raw.execute(QStringLiteral("PRAGMA user_version = %1").arg(c.version));
+    }
+    ASSERT_EQ(::chmod(file.constData(), c.mode), 0);
+    auto db = openDb();
+    try {
+      awaitTask(db->readSetting(QStringLiteral("x")));
+    } catch (const std::exception&) {
+      // Whether the opening succeeds is not the question here.
+    }
+    db.reset();
+    struct stat info {};
+    ASSERT_EQ(::stat(file.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.after);
+  }
+}
+
 TEST_F(AppDatabaseTest, SettingsStore) {
   auto db = openDb();
   const QString key = QStringLiteral("pos.sound");

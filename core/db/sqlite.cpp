@@ -180,9 +180,9 @@ void Statement::reset() { sqlite3_reset(stmt_); }
 
 Connection::Connection(const QString& path) {
   const QByteArray file = QFile::encodeName(path);
-  // Create the file ourselves so that it is private from the first byte; an existing file
-  // is made private too.
-  const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  // A missing file is created here, private from the first byte (whatever the umask). An
+  // existing one is left as it is: it may yet be refused (makePrivate).
+  const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (fd >= 0) {
     ::fchmod(fd, S_IRUSR | S_IWUSR);
     ::close(fd);
@@ -197,6 +197,16 @@ Connection::Connection(const QString& path) {
   sqlite3_extended_result_codes(db_, 1);
   // Another process on the same file waits for its turn instead of failing.
   sqlite3_busy_timeout(db_, 5000);
+}
+
+void Connection::makePrivate() {
+  // A file SQLite could only open for reading, or one its owner may not write, stays as it
+  // is: making it private would give its owner the right to write it.
+  if (sqlite3_db_readonly(db_, "main") != 0) return;
+  const char* file = sqlite3_db_filename(db_, "main");
+  struct stat info {};
+  if (!file || !*file || ::stat(file, &info) != 0 || !(info.st_mode & S_IWUSR)) return;
+  if ((info.st_mode & 0777) != (S_IRUSR | S_IWUSR)) ::chmod(file, S_IRUSR | S_IWUSR);
 }
 
 Connection::~Connection() {

@@ -98,13 +98,18 @@ class Statement {
 class Connection {
  public:
   // Opens (and creates when missing) the file. A new file is made readable and writable by
-  // its owner only; SQLite gives its journal the same permissions.
+  // its owner only; SQLite gives its journal the same permissions. An existing file keeps
+  // its permissions until makePrivate.
   explicit Connection(const QString& path);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
   sqlite3* handle() const { return db_; }
+
+  // Makes the file readable and writable by its owner only, for a file that is accepted; a
+  // file that is open for reading only, or that its owner may not write, is left alone.
+  void makePrivate();
 
   // Runs one or more statements without parameters or results.
   void execScript(const QString& sql);
