@@ -109,6 +109,22 @@ QString show(const Value<T>& v) {
   return v.present() ? QStringLiteral("Value(") + show(v.value()) + QLatin1Char(')') : QStringLiteral("Value.absent()");
 }
 
+// Text forms of a secret column: whether it holds a value, never the value.
+inline QString hiddenText() { return QStringLiteral("[redacted]"); }
+template <class T>
+QString showSecret(const T&) {
+  return hiddenText();
+}
+template <class T>
+QString showSecret(const std::optional<T>& v) {
+  return v ? hiddenText() : QStringLiteral("null");
+}
+template <class T>
+QString showSecret(const Value<T>& v) {
+  return v.present() ? QStringLiteral("Value(") + showSecret(v.value()) + QLatin1Char(')')
+                     : QStringLiteral("Value.absent()");
+}
+
 // JSON forms: dates as milliseconds since the epoch.
 Json json(const QString& v);
 Json json(qint64 v);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <limits>
@@ -10,6 +11,7 @@
 #include "core/db/audit_log.h"
 #include "core/db/document_sequence.h"
 #include "core/db/tables/core_tables.h"
+#include "core/diagnostics/crash_log.h"
 #include "tests/support/event_loop.h"
 
 namespace {
@@ -269,6 +271,100 @@ TEST_F(TableTest, AnUpsertOnASyncedTableUpdatesTheRowAndQueuesItOnce) {
   });
   EXPECT_EQ(result.first, QStringList{"Second"});
   EXPECT_EQ(result.second, 1);
+}
+
+// Hashes as the password hasher writes them, and a cloud token.
+const QString kPasswordHash = QStringLiteral("pbkdf2-sha256$120000$c2VsLWR1LW1vdA==$Y2xlZi1kdS1tb3Q=");
+const QString kPinHash = QStringLiteral("pbkdf2-sha256$10000$c2VsLWR1LXBpbg==$Y2xlZi1kdS1waW4=");
+const QString kRecoveryHash = QStringLiteral("pbkdf2-sha256$120000$cmVjdXA=$Y29kZS1kZS1zZWNvdXJz");
+const QString kToken = QStringLiteral("tok-7f3c9a21e5b04d88");
+
+TEST_F(TableTest, ARefusedWriteThatReachesTheCrashLogShowsNoSecret) {
+  QTemporaryDir logDir;
+  startCrashLog(logDir.path());
+  struct StopLog {
+    ~StopLog() { stopCrashLog(); }
+  } stopLog;
+  const std::function<void(Tx&)> refused[] = {
+      [&](Tx& tx) {
+        auto user = UsersCompanion::insert("u9", now, now, "t1", QString(121, u'a'), "owner", kPasswordHash);
+        user.recoveryCodeHash = std::optional<QString>(kRecoveryHash);
+        tx.insert<UsersTable>(user);
+      },
+      [&](Tx& tx) {
+        UsersCompanion change;
+        change.fullName = QString();
+        change.passwordHash = kPasswordHash;
+        tx.update<UsersTable>(change, "id = ?", {QStringLiteral("u1")});
+      },
+      [&](Tx& tx) {
+        auto employee = EmployeesCompanion::insert("e9", now, now, "t1", QString());
+        employee.pinHash = std::optional<QString>(kPinHash);
+        tx.insert<EmployeesTable>(employee);
+      },
+      [&](Tx& tx) {
+        AppSettingsCompanion setting;
+        setting.value = kToken;
+        tx.insertOrUpdate<AppSettingsTable>(setting);
+      },
+  };
+  for (const auto& write : refused) {
+    try {
+      onWorker<void>(write);
+      ADD_FAILURE() << "the write should have been refused";
+    } catch (const InvalidDataException&) {
+      logUncaught(std::current_exception());
+    }
+  }
+  stopCrashLog();
+  QFile file(logDir.filePath(QStringLiteral("talvorin_log.txt")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString log = QString::fromUtf8(file.readAll());
+  for (const QString& secret : {kPasswordHash, kPinHash, kRecoveryHash, kToken})
+    EXPECT_FALSE(log.contains(secret)) << secret.toStdString() << " in\n" << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("pbkdf2")));
+  // What went wrong is still there to read.
+  for (const char* kept :
+       {"Error: Sorry, UsersCompanion(id: Value(u9)", "\u2022 fullName: Must at most be 120",
+        "\u2022 name: Must at least be 1 characters long.", "AppSettingsCompanion(key: Value.absent()",
+        "\u2022 key: This value was required, but isn't present"})
+    EXPECT_TRUE(log.contains(QString::fromUtf8(kept))) << kept;
+}
+
+TEST(TextFormTest, SecretColumnsAreHiddenButTellWhetherTheyHoldAValue) {
+  User user;
+  user.id = QStringLiteral("u1");
+  user.passwordHash = kPasswordHash;
+  user.recoveryCodeHash = kRecoveryHash;
+  Employee withPin;
+  withPin.pinHash = kPinHash;
+  const Employee withoutPin;
+  const AppSetting setting{QStringLiteral("cloud.token"), kToken};
+  const auto newUser = UsersCompanion::insert("u1", {}, {}, "t1", "Amina", "owner", kPasswordHash);
+  EmployeesCompanion pinRemoved;
+  pinRemoved.pinHash = std::optional<QString>();
+  AppSettingsCompanion tokenSaved;
+  tokenSaved.key = QStringLiteral("cloud.token");
+  tokenSaved.value = kToken;
+  struct Case {
+    QString text;
+    const char* shows;
+  } cases[] = {
+      {user.toString(), "role: , passwordHash: [redacted], recoveryCodeHash: [redacted], isActive: false"},
+      {withPin.toString(), "phone: null, pinHash: [redacted], role: "},
+      {withoutPin.toString(), "phone: null, pinHash: null, role: "},
+      {setting.toString(), "AppSetting(key: cloud.token, value: [redacted])"},
+      {newUser.toString(),
+       "role: Value(owner), passwordHash: Value([redacted]), recoveryCodeHash: Value.absent(), isActive: "
+       "Value.absent()"},
+      {pinRemoved.toString(), "phone: Value.absent(), pinHash: Value(null), role: Value.absent()"},
+      {tokenSaved.toString(), "AppSettingsCompanion(key: Value(cloud.token), value: Value([redacted]), rowid: "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(c.text.contains(QString::fromUtf8(c.shows))) << c.text.toStdString();
+    for (const QString& secret : {kPasswordHash, kPinHash, kRecoveryHash, kToken})
+      EXPECT_FALSE(c.text.contains(secret)) << c.text.toStdString();
+  }
 }
 
 TEST(TableInfoTest, StatementsOfTheCreateAndAddColumnForms) {

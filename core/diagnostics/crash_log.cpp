@@ -159,7 +159,16 @@ QString redactSecrets(const QString& text) {
   // key=value; "pin" only as a name of its own (pin=, user.pin=, pinCode=), not inside "shipping".
   static const QRegularExpression pair(QStringLiteral(
       R"re((?i)\b([a-z_.]*(?:token|password|passwd|secret|pin_hash|password_hash)[a-z_]*=|(?:[a-z_.]*[_.])?pin(?:_?code)?=)[^\s&;,]+)re"));
+  // The text form of a change set (a refused write carries it): "passwordHash: Value(…)",
+  // and a setting whose key names a credential, "key: Value(cloud.token), value: Value(…)".
+  // The value ends at the ")" that closes the field; NULL is no secret and stays readable.
+  static const QRegularExpression changeSetValue(QStringLiteral(
+      R"re((?i)\b((?:[a-z_.]*(?:token|password|passwd|secret|hash|proof)[a-z_.]*|(?:[a-z_.]*[_.])?pin(?:_?code)?)\s*:\s*Value\()(?!null\))[^\r\n]*?\)(?=,\s|\)|\s|$))re"));
+  static const QRegularExpression settingValue(QStringLiteral(
+      R"re((?i)(\bkey\s*:\s*Value\([^()\r\n]*(?:token|password|passwd|secret|proof|pin)[^()\r\n]*\),\s*value\s*:\s*Value\()(?!null\))[^\r\n]*?\)(?=,\s|\)|\s|$))re"));
   QString out = text;
+  out.replace(changeSetValue, QStringLiteral("\\1") + kBlank + QLatin1Char(')'));
+  out.replace(settingValue, QStringLiteral("\\1") + kBlank + QLatin1Char(')'));
   out.replace(bearer, QStringLiteral("\\1 ") + kBlank);
   out.replace(header, QStringLiteral("\\1\\2") + kBlank);
   out.replace(cookie, QStringLiteral("\\1\\2") + kBlank);

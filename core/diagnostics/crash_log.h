@@ -39,5 +39,6 @@ void logError(const QString& text, const QString& stack);
 void logUncaught(std::exception_ptr error);
 
 // The text with credentials blanked out: "Bearer …" tokens, authorization headers,
-// and token, password and PIN values in JSON or key=value form.
+// and token, password and PIN values in JSON or key=value form or in the "field: Value(…)"
+// text form of a change set.
 QString redactSecrets(const QString& text);

@@ -119,6 +119,21 @@ TEST(RedactSecretsTest, CredentialsNeverReachTheLog) {
       // A body quoted by QDebug keeps its quotes escaped.
       {R"(reply "{\"token\":\"s3cr\\et\",\"ok\":true}")", R"(reply "{\"token\":\"[redacted]\",\"ok\":true}")"},
       {"Cookie: lang=fr; session=abc123", "Cookie: [redacted]"},
+      // The text form of a change set, as a refused write gives it.
+      {"Sorry, UsersCompanion(id: Value(u1), role: Value(owner), passwordHash: "
+       "Value(pbkdf2-sha256$120000$c2Vs+/=$a2V5), recoveryCodeHash: Value(null), isActive: Value.absent(), rowid: "
+       "Value.absent()) cannot be used for that because: ",
+       "Sorry, UsersCompanion(id: Value(u1), role: Value(owner), passwordHash: Value([redacted]), recoveryCodeHash: "
+       "Value(null), isActive: Value.absent(), rowid: Value.absent()) cannot be used for that because: "},
+      {"EmployeesCompanion(name: Value(), pinHash: Value(pbkdf2-sha256$10000$c2Vs$a2V5), role: Value(cashier))",
+       "EmployeesCompanion(name: Value(), pinHash: Value([redacted]), role: Value(cashier))"},
+      {"AppSettingsCompanion(key: Value(cloud.token), value: Value(tok-7f3c), rowid: Value.absent())",
+       "AppSettingsCompanion(key: Value(cloud.token), value: Value([redacted]), rowid: Value.absent())"},
+      {"pin: Value(4821)\nnext line", "pin: Value([redacted])\nnext line"},
+      {"AppSettingsCompanion(key: Value(pos.sound), value: Value(1), rowid: Value.absent())",
+       "AppSettingsCompanion(key: Value(pos.sound), value: Value(1), rowid: Value.absent())"},
+      {"SalesCompanion(shipping: Value(12), pinned: Value(1))",
+       "SalesCompanion(shipping: Value(12), pinned: Value(1))"},
       {"Sale failed: stock too low", "Sale failed: stock too low"},
   };
   for (const auto& c : cases) EXPECT_EQ(redactSecrets(QString::fromUtf8(c.in)).toStdString(), c.out);

@@ -6,11 +6,13 @@ usage: gen_tables.py <declarations.tables> <out.h> <out.cpp> <include path of ou
 Declaration file, one table after another:
 
     table <sql_name> [row=<RowClass>] [declared=<Name>] [base=sync] [synced] [pk=a,b]
-      <column> <kind>[?] [default=<SQL literal>] [constraint=<clause>] [len=<min>..<max>] [field=<name>]
+      <column> <kind>[?] [default=<SQL literal>] [constraint=<clause>] [len=<min>..<max>] [field=<name>] [secret]
     index <field> <CREATE INDEX statement>
 
 kind: text, int, bool (a flag, stored 0/1 under a CHECK), date (whole seconds); "?" allows NULL.
 base=sync puts id (text, the primary key), created_at and updated_at (dates) first.
+secret marks a column whose value is a credential (a password or PIN hash, a token): the text forms
+of the row and of the change set show whether it holds a value, never the value.
 Words are split as by a shell, so quote a clause with blanks: constraint="REFERENCES tenants (id)".
 A "#" starts a comment.
 """
@@ -36,7 +38,7 @@ def upper_camel(name):
 
 
 class Column:
-    def __init__(self, sql, kind, nullable, default=None, constraint=None, length=None, field=None):
+    def __init__(self, sql, kind, nullable, default=None, constraint=None, length=None, field=None, secret=False):
         if kind not in KINDS:
             raise SystemExit(f"unknown kind {kind!r} for column {sql}")
         self.sql = sql
@@ -53,6 +55,12 @@ class Column:
             self.min = int(lo) if lo else -1
             self.max = int(hi) if hi else -1
         self.field = field or camel(sql)
+        self.secret = secret
+
+    @property
+    def show(self):
+        """The expression that gives the field's text form."""
+        return f"stored::{'showSecret' if self.secret else 'show'}({self.field})"
 
     @property
     def required(self):
@@ -118,8 +126,11 @@ def parse(path):
                 for w in words[2:]:
                     k, _, v = w.partition("=")
                     opts[k] = v
+                unknown = set(opts) - {"default", "constraint", "len", "field", "secret"}
+                if unknown:
+                    raise SystemExit(f"{path}:{lineno}: unknown column option {sorted(unknown)[0]!r}")
                 current.columns.append(Column(name, kind, nullable, opts.get("default"), opts.get("constraint"),
-                                              opts.get("len"), opts.get("field")))
+                                              opts.get("len"), opts.get("field"), "secret" in opts))
     if current:
         current.finish()
     return tables, indexes
@@ -214,7 +225,7 @@ def source(tables, indexes, include, source):
         out.append("")
         out.append(f"QString {t.row}::toString() const {{")
         parts = " + QStringLiteral(\", \") + ".join(
-            f"QStringLiteral(\"{c.field}: \") + stored::show({c.field})" for c in t.columns)
+            f"QStringLiteral(\"{c.field}: \") + {c.show}" for c in t.columns)
         out.append(f"  return QStringLiteral(\"{t.row}(\") + {parts} + QLatin1Char(')');")
         out.append("}")
         out.append("")
@@ -246,7 +257,7 @@ def source(tables, indexes, include, source):
         out.append("")
         out.append(f"QString {t.declared}Companion::toString() const {{")
         parts = " + QStringLiteral(\", \") + ".join(
-            f"QStringLiteral(\"{c.field}: \") + stored::show({c.field})" for c in t.columns)
+            f"QStringLiteral(\"{c.field}: \") + {c.show}" for c in t.columns)
         out.append(f"  return QStringLiteral(\"{t.declared}Companion(\") + {parts} + "
                    f"QStringLiteral(\", rowid: \") + stored::show(rowid) + QLatin1Char(')');")
         out.append("}")
