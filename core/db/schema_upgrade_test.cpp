@@ -15,8 +15,6 @@
 
 namespace {
 
-// The versions whose files the upgrade is held against.
-const int kFixtureVersions[] = {1, 2, 4, 5, 6, 7, 11, 14, 21, 27, 28, 29, 30};
 constexpr int kRowsPerTable = 2;
 
 QString show(const SqlValue& v) {
@@ -202,48 +200,52 @@ class SchemaUpgradeTest : public ::testing::Test {
   QTemporaryDir dir;
 };
 
-TEST_F(SchemaUpgradeTest, AFileOfEveryEarlierVersionComesOutLikeANewOneWithItsRows) {
+// A file of every earlier version, 1 to 30.
+class UpgradeFromEveryVersionTest : public SchemaUpgradeTest, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Versions, UpgradeFromEveryVersionTest, ::testing::Range(1, AppDatabase::schemaVersion),
+                         [](const ::testing::TestParamInfo<int>& info) { return "v" + std::to_string(info.param); });
+
+TEST_P(UpgradeFromEveryVersionTest, TheFileComesOutLikeANewOneWithItsRows) {
   const QStringList expected = newFileSchema();
-  for (int version : kFixtureVersions) {
-    SCOPED_TRACE(version);
-    const QString file = path(QStringLiteral("v%1.sqlite").arg(version));
-    writeFixture(file, version);
-    QStringList before;
-    {
-      Connection c(file);
-      before = rowsOf(c, version);
-    }
-    ASSERT_NO_THROW(openOnce(file));
-
+  const int version = GetParam();
+  const QString file = path(QStringLiteral("v%1.sqlite").arg(version));
+  writeFixture(file, version);
+  QStringList before;
+  {
     Connection c(file);
-    EXPECT_EQ(scalar(c, QStringLiteral("PRAGMA user_version")), 31);
-    const QStringList schema = describeSchema(c);
-    EXPECT_EQ(missingFrom(expected, schema), std::vector<std::string>{}) << "missing after the upgrade";
-    EXPECT_EQ(missingFrom(schema, expected), std::vector<std::string>{}) << "not in a new file";
-    EXPECT_EQ(lines(rowsOf(c, version)), lines(before));
-    EXPECT_TRUE(c.select(QStringLiteral("PRAGMA foreign_key_check")).empty());
+    before = rowsOf(c, version);
+  }
+  ASSERT_NO_THROW(openOnce(file));
 
-    for (const TableInfo* table : allTables()) {
-      const QString name = QLatin1String(table->sqlName);
-      const auto had = old_schemas::columnsAt(*table, version);
-      const qint64 rows = scalar(c, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table->sqlName)));
-      if (had.empty()) {
-        // A table the upgrade made is empty, but for the depots of the stores of version 1.
-        EXPECT_EQ(rows, name == QStringLiteral("depots") && version == 1 ? kRowsPerTable : 0) << name.toStdString();
-        continue;
-      }
-      EXPECT_EQ(rows, kRowsPerTable) << name.toStdString();
-      // A column the upgrade added holds its default in every row; the subtotal of a
-      // version-5 sale is its total.
-      for (const ColumnInfo& column : table->columns) {
-        if (std::find(had.begin(), had.end(), &column) != had.end()) continue;
-        QString value = column.defaultSql ? QString::fromUtf8(column.defaultSql) : QStringLiteral("NULL");
-        if (name == QStringLiteral("sales") && qstrcmp(column.sqlName, "subtotal") == 0) value = quoted("total");
-        EXPECT_EQ(scalar(c, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NOT %3")
-                                .arg(quoted(table->sqlName), quoted(column.sqlName), value)),
-                  0)
-            << name.toStdString() << "." << column.sqlName << " should be " << value.toStdString();
-      }
+  Connection c(file);
+  EXPECT_EQ(scalar(c, QStringLiteral("PRAGMA user_version")), 31);
+  const QStringList schema = describeSchema(c);
+  EXPECT_EQ(missingFrom(expected, schema), std::vector<std::string>{}) << "missing after the upgrade";
+  EXPECT_EQ(missingFrom(schema, expected), std::vector<std::string>{}) << "not in a new file";
+  EXPECT_EQ(lines(rowsOf(c, version)), lines(before));
+  EXPECT_TRUE(c.select(QStringLiteral("PRAGMA foreign_key_check")).empty());
+
+  for (const TableInfo* table : allTables()) {
+    const QString name = QLatin1String(table->sqlName);
+    const auto had = old_schemas::columnsAt(*table, version);
+    const qint64 rows = scalar(c, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table->sqlName)));
+    if (had.empty()) {
+      // A table the upgrade made is empty, but for the depots of the stores of version 1.
+      EXPECT_EQ(rows, name == QStringLiteral("depots") && version == 1 ? kRowsPerTable : 0) << name.toStdString();
+      continue;
+    }
+    EXPECT_EQ(rows, kRowsPerTable) << name.toStdString();
+    // A column the upgrade added holds its default in every row; the subtotal of a
+    // version-5 sale is its total.
+    for (const ColumnInfo& column : table->columns) {
+      if (std::find(had.begin(), had.end(), &column) != had.end()) continue;
+      QString value = column.defaultSql ? QString::fromUtf8(column.defaultSql) : QStringLiteral("NULL");
+      if (name == QStringLiteral("sales") && qstrcmp(column.sqlName, "subtotal") == 0) value = quoted("total");
+      EXPECT_EQ(scalar(c, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NOT %3")
+                              .arg(quoted(table->sqlName), quoted(column.sqlName), value)),
+                0)
+          << name.toStdString() << "." << column.sqlName << " should be " << value.toStdString();
     }
   }
 }
