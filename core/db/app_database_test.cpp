@@ -154,7 +154,7 @@ TEST_F(AppDatabaseTest, OnlyAFileThatIsCreatedOrAcceptedIsMadePrivate) {
     db.reset();
     struct stat info {};
     ASSERT_EQ(::stat(file.constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, c.after);
+    EXPECT_EQ(info.st_mode & 0777, c.after) << std::oct << (info.st_mode & 0777);
   }
 }
 
@@ -239,7 +239,7 @@ TEST_F(AppDatabaseTest, ForeignKeysComeBackOnWhenUndoingAFailedEraseAllFailsToo)
       [&refuse](Db& d) { sqlite3_set_authorizer(d.connection().handle(), &RefuseEraseAndRollback::decide, &refuse); }));
   try {
     awaitTask(db->eraseAll());
-    FAIL() << "the erasure should have failed";
+    ADD_FAILURE() << "the erasure should have failed";
   } catch (const SqliteError& e) {
     // The caller hears of the failure that stopped the erasure, not of the failed undoing.
     EXPECT_EQ(e.code(), SQLITE_AUTH) << e.what();
