@@ -44,6 +44,11 @@ QString AuthUser::firstName() const {
   return trimmed.left(end);
 }
 
+bool sameAccount(const std::optional<AuthUser>& a, const std::optional<AuthUser>& b) {
+  if (!a || !b) return !a && !b;
+  return a->id == b->id && a->tenantId == b->tenantId && a->storeId == b->storeId;
+}
+
 std::optional<LoginIdentifier> LoginIdentifier::parse(const std::optional<QString>& text) {
   const QString trimmed = trimWhiteSpace(text.value_or(QString()));
   if (trimmed.isEmpty()) return std::nullopt;

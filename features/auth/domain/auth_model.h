@@ -68,6 +68,12 @@ struct AuthUser {
   bool operator==(const AuthUser&) const = default;
 };
 
+// Whether both name the same account: the same user of the same tenant working in the same
+// store, or nobody both times. Everything that follows the signed-in account compares with
+// this, never with the whole value: a profile edit or a verified mark arriving later changes
+// the user's data, not who is signed in.
+bool sameAccount(const std::optional<AuthUser>& a, const std::optional<AuthUser>& b);
+
 // A session without a user means signed out.
 struct AuthSession {
   std::optional<AuthUser> user;

@@ -20,9 +20,10 @@ void CurrentEmployee::set(std::optional<Employee> employee) {
 
 void CurrentEmployee::authChanged() {
   std::optional<AuthUser> user = signedInUser(*auth_);
-  if (user == user_) return;
+  const bool same = sameAccount(user, user_);
   user_ = std::move(user);
-  set(std::nullopt);
+  // The same account with other data (a profile edit, a verified mark) keeps who works.
+  if (!same) set(std::nullopt);
 }
 
 AccessGrants::AccessGrants(std::shared_ptr<CurrentEmployee> current, QObject* parent)

@@ -19,7 +19,8 @@
 std::optional<AuthUser> signedInUser(const AuthController& auth);
 
 // Nobody means that no employee has been identified since the signed-in user last changed;
-// every permission check passes then. Any change of the signed-in user clears it.
+// every permission check passes then. Another signed-in account (or none) clears it; the same
+// account with other data does not.
 class CurrentEmployee : public QObject {
   Q_OBJECT
  public:

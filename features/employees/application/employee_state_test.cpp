@@ -179,6 +179,62 @@ TEST_F(EmployeeStateTest, ANewSignedInUserClearsTheCurrentEmployeeAndTheGrants) 
   EXPECT_TRUE(grants.value().empty());
 }
 
+TEST_F(EmployeeStateTest, TheSameAccountWithOtherDataKeepsWhoWorksAndTheLock) {
+  signIn("t1");
+  ASSERT_TRUE(listHolds(1));
+  const AuthUser user = accountUser("t1");
+  awaitTask(repo().save(user, std::nullopt, "Sara", {}, std::nullopt, QString("1111"), EmployeeRole::cashier));
+  ASSERT_TRUE(listHolds(2));
+  setPinSettings(PinMode::afterSale);
+  auto& current = c.get(currentEmployeeProvider);
+  auto& grants = c.get(accessGrantsProvider);
+  auto& lock = c.get(pinLockProvider);
+  auto& list = c.get(employeesProvider);
+  const std::optional<Employee> sara = awaitTask(repo().findByPin("t1", "1111"));
+
+  // A profile edit or a verified mark arriving later is the same account.
+  AuthUser edited = user;
+  edited.fullName = QStringLiteral("Karim B.");
+  edited.phone = QStringLiteral("+212612345678");
+  edited.storeName = QStringLiteral("Nour 2");
+  AuthUser verified = user;
+  verified.emailVerified = true;
+  verified.phoneVerified = true;
+  for (const AuthUser& same : {edited, verified}) {
+    for (bool locked : {false, true}) {
+      signIn("t1");
+      ASSERT_TRUE(listHolds(2));
+      current.set(sara);
+      grants.grant(Permission::refund);
+      locked ? lock.lock() : lock.unlock();
+      int listChanges = 0;
+      auto watch = QObject::connect(&list, &EmployeesList::changed, [&] { ++listChanges; });
+      auth->setSession(AuthSession{same});
+      EXPECT_EQ(current.value(), sara);
+      EXPECT_TRUE(grants.contains(Permission::refund));
+      EXPECT_EQ(lock.locked(), locked);
+      EXPECT_FALSE(list.loading());
+      EXPECT_EQ(listChanges, 0);
+      EXPECT_FALSE(currentCan(c, Permission::refund));
+      QObject::disconnect(watch);
+    }
+  }
+
+  // Another user, tenant or store is another account.
+  AuthUser otherUser = user;
+  otherUser.id = QStringLiteral("user-x");
+  AuthUser otherTenant = user;
+  otherTenant.tenantId = QStringLiteral("t2");
+  AuthUser otherStore = user;
+  otherStore.storeId = QStringLiteral("s2");
+  for (const AuthUser& other : {otherUser, otherTenant, otherStore}) {
+    signIn("t1");
+    current.set(sara);
+    auth->setSession(AuthSession{other});
+    EXPECT_EQ(current.value(), std::nullopt) << other.id.toStdString() << " " << other.tenantId.toStdString();
+  }
+}
+
 TEST_F(EmployeeStateTest, TheListFollowsTheSignedInAccountAfterItsOwnerCheck) {
   auto& list = c.get(employeesProvider);
   EXPECT_FALSE(list.loading());

@@ -20,9 +20,9 @@ EmployeesList::~EmployeesList() = default;
 
 void EmployeesList::authChanged() {
   std::optional<AuthUser> user = signedInUser(*auth_);
-  if (user == user_) return;
+  const bool same = sameAccount(user, user_);
   user_ = std::move(user);
-  restart();
+  if (!same) restart();
 }
 
 void EmployeesList::restart() {

@@ -144,6 +144,36 @@ TEST_F(RegisterStateTest, AnyChangeOfTheCurrentEmployeeClearsTheChoice) {
   EXPECT_EQ(chosen.value(), std::nullopt);
 }
 
+TEST_F(RegisterStateTest, TheSameAccountWithOtherDataKeepsTheChoiceAndTheList) {
+  signIn("s1");
+  const QString r1 = create("Caisse 1");
+  ASSERT_TRUE(listHolds(1));
+  awaitTask(c.get(multiRegisterProvider).set(true));
+  auto& current = c.get(currentEmployeeProvider);
+  auto& chosen = c.get(currentRegisterIdProvider);
+  auto& active = c.get(activeRegisterProvider);
+  auto& list = c.get(registersProvider);
+  current.set(employeeRow("amine", "cashier"));
+  chosen.set(r1);
+
+  int listChanges = 0;
+  QObject::connect(&list, &SignedInListBase::changed, [&] { ++listChanges; });
+  AuthUser edited = storeUser("s1");
+  edited.fullName = QStringLiteral("Karim B.");
+  edited.storeName = QStringLiteral("Nour 2");
+  edited.emailVerified = true;
+  auth->setSession(AuthSession{edited});
+  EXPECT_EQ(chosen.value(), r1);
+  EXPECT_EQ(nameOf(active.value()), "Caisse 1");
+  EXPECT_TRUE(current.value().has_value());
+  EXPECT_FALSE(list.loading());
+  EXPECT_EQ(listChanges, 0);
+
+  // The list still follows the table after the edit.
+  awaitTask(c.get(registerRepositoryProvider).update(storeUser("s1"), r1, "d1", std::nullopt, "Terrasse"));
+  EXPECT_TRUE(processEventsUntil([&] { return nameOf(active.value()) == QStringLiteral("Terrasse"); }));
+}
+
 TEST_F(RegisterStateTest, TheActiveRegisterNeedsTheModeTheChoiceAndTheList) {
   signIn("s1");
   const QString r1 = create("Caisse 1");

@@ -64,5 +64,5 @@ class RegisterRepository {
 
 extern const Provider<RegisterRepository> registerRepositoryProvider;
 // watch of the signed-in user's store; one empty list while nobody is signed in, started
-// again when the signed-in user changes. A failed re-read keeps the last list.
+// again when another account signs in. A failed re-read keeps the last list.
 extern const Provider<SignedInList<Register>> registersProvider;

@@ -1,7 +1,7 @@
 #pragma once
 
 // A list that screens watch for the signed-in user: a live query of that user's rows, started
-// again whenever the signed-in user changes, and one empty list while nobody is signed in.
+// again whenever another account signs in, and one empty list while nobody is signed in.
 // It tells its watchers only about real changes.
 
 #include <QtCore/QObject>
@@ -43,9 +43,10 @@ class SignedInList : public SignedInListBase {
       : SignedInListBase(parent), auth_(std::move(auth)), watch_(std::move(watch)), user_(signedIn()) {
     connect(auth_.get(), &AuthController::changed, this, [this] {
       std::optional<AuthUser> user = signedIn();
-      if (user == user_) return;
+      const bool same = sameAccount(user, user_);
       user_ = std::move(user);
-      restart();
+      // The same account with other data (a profile edit, a verified mark) keeps its rows.
+      if (!same) restart();
     });
     restart();
   }

@@ -164,9 +164,9 @@ DocumentsList::DocumentsList(std::shared_ptr<AuthController> auth, std::shared_p
       user_(signedIn()) {
   connect(auth_.get(), &AuthController::changed, this, [this] {
     std::optional<AuthUser> user = signedIn();
-    if (user == user_) return;
+    const bool same = sameAccount(user, user_);
     user_ = std::move(user);
-    restart();
+    if (!same) restart();
   });
   connect(filter_.get(), &DocumentTypeFilter::changed, this, [this] { restart(); });
   restart();

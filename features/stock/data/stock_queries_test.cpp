@@ -393,6 +393,14 @@ TEST_F(StockQueriesTest, ProvidersFollowTheSignedInUserAndTheTypeFilter) {
   ASSERT_TRUE(processEventsUntil([&] { return !list.loading(); }));
   EXPECT_EQ(idsOf(list.value()), QStringList{"entry"});
 
+  // The same account with other data keeps its list.
+  AuthUser edited = userOf(QStringLiteral("s1"));
+  edited.fullName = QStringLiteral("Karim B.");
+  edited.emailVerified = true;
+  auth->setSession(AuthSession{edited});
+  EXPECT_FALSE(list.loading());
+  EXPECT_EQ(idsOf(list.value()), QStringList{"entry"});
+
   auth->setSession(AuthSession{userOf(QStringLiteral("s2"))});
   ASSERT_TRUE(processEventsUntil([&] { return !list.loading(); }));
   EXPECT_EQ(idsOf(list.value()), QStringList{"cave"});
