@@ -74,6 +74,15 @@ TEST_F(EmployeeStateTest, PinSettingsAreReadWithTheirFallbacks) {
       {QString("AfterSale"), QString("5.0"), PinMode::never, 5},
       {QString("sometimes"), QString("ten"), PinMode::never, 5},
       {QString("never"), QString(""), PinMode::never, 5},
+      // Only the offered choices are read; any other whole number is the default.
+      {QString("afterMinutes"), QString("1"), PinMode::afterMinutes, 1},
+      {QString("afterMinutes"), QString("15"), PinMode::afterMinutes, 15},
+      {QString("afterMinutes"), QString("0"), PinMode::afterMinutes, 5},
+      {QString("afterMinutes"), QString("-15"), PinMode::afterMinutes, 5},
+      {QString("afterMinutes"), QString("2"), PinMode::afterMinutes, 5},
+      {QString("afterMinutes"), QString("60"), PinMode::afterMinutes, 5},
+      {QString("afterMinutes"), QString("2147483647"), PinMode::afterMinutes, 5},
+      {QString("afterMinutes"), QString("99999999999"), PinMode::afterMinutes, 5},
   };
   for (const auto& k : cases) {
     awaitTask(db->writeSetting(QStringLiteral("pin.mode"), k.mode));

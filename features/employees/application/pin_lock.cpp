@@ -3,6 +3,7 @@
 #include <QtCore/QPointer>
 
 #include <algorithm>
+#include <array>
 
 #include "core/async/detached.h"
 #include "core/db/app_database.h"
@@ -13,13 +14,17 @@ namespace {
 
 const QString kModeKey = QStringLiteral("pin.mode");
 const QString kMinutesKey = QStringLiteral("pin.minutes");
+// The minutes the employees page offers.
+constexpr std::array<int, 4> kMinuteChoices{1, 5, 15, 30};
 
-// Decimal text, with an optional sign and white space around it.
+// Decimal text, with white space around it, holding one of the offered choices. Any other
+// number would make the idle timer fire at every press or overflow.
 std::optional<int> parseMinutes(const std::optional<QString>& text) {
   if (!text) return std::nullopt;
   bool ok = false;
   const int value = trimWhiteSpace(*text).toInt(&ok, 10);
-  if (!ok) return std::nullopt;
+  if (!ok || std::find(kMinuteChoices.begin(), kMinuteChoices.end(), value) == kMinuteChoices.end())
+    return std::nullopt;
   return value;
 }
 

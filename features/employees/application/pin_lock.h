@@ -56,6 +56,7 @@ class PinSettingsController : public QObject {
   int minutes() const { return value_.minutes; }
 
   // Reads the stored settings; run once by the provider. A failure leaves the value as it is.
+  // Stored minutes other than the offered 1, 5, 15 and 30 read as 5.
   QCoro::Task<void> load();
   // Shows the new settings at once (a missing one keeps its value), then stores both keys.
   // A failed write fails the task; the new value stays for this run.
