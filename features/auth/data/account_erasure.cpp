@@ -9,15 +9,18 @@
 namespace {
 
 const QString kTenantColumn = QStringLiteral("tenant_id");
-const QString kSessionKey = QStringLiteral("session.userId");
+// The device's settings that belong to an account: its user's session, and what the shop
+// being created keeps until it is linked to the cloud service.
+const SqlParams kAccountSettings{QStringLiteral("session.userId"), QStringLiteral("cloud.pendingProof"),
+                                 QStringLiteral("invite.code")};
 
 QString quoted(const char* name) { return u'"' + QLatin1String(name) + u'"'; }
 
-// The tenant's rows of one table, as an SQL condition on the one parameter ?1.
+// The tenant's rows of one table, as an SQL condition on the numbered parameters ?1, ?2, …
 struct Rule {
   const TableInfo* table;
   QString where;
-  SqlValue value;
+  SqlParams values;
   // Conditions that read other tables run before those tables lose their rows.
   bool readsOthers;
 };
@@ -34,22 +37,26 @@ const TableInfo* referencedTable(const ColumnInfo& column) {
 // its rows belong to a tenant before an account can be deleted beside other shops.
 Rule ruleFor(const TableInfo& table, const QString& tenantId) {
   const QString name = QLatin1String(table.sqlName);
-  // The settings belong to the device, except the session of the account's user.
-  if (name == QLatin1String("app_settings")) return {&table, QStringLiteral("key = ?1"), kSessionKey, false};
-  if (name == QLatin1String("tenants")) return {&table, QStringLiteral("id = ?1"), tenantId, false};
+  // The settings belong to the device, except those of the account.
+  if (name == QLatin1String("app_settings"))
+    return {&table, QStringLiteral("key IN (?1, ?2, ?3)"), kAccountSettings, false};
+  if (name == QLatin1String("tenants")) return {&table, QStringLiteral("id = ?1"), {tenantId}, false};
   if (name == QLatin1String("audit_logs"))
-    return {&table, QStringLiteral("tenant_id = ?1 OR user_id IN (SELECT id FROM users WHERE tenant_id = ?1)"),
-            tenantId, true};
+    return {&table,
+            QStringLiteral("tenant_id = ?1 OR user_id IN (SELECT id FROM users WHERE tenant_id = ?1)"),
+            {tenantId},
+            true};
   if (name == QLatin1String("document_sequences"))
-    return {&table, QStringLiteral("store_id IN (SELECT id FROM stores WHERE tenant_id = ?1)"), tenantId, true};
-  if (table.column(kTenantColumn)) return {&table, QStringLiteral("tenant_id = ?1"), tenantId, false};
+    return {&table, QStringLiteral("store_id IN (SELECT id FROM stores WHERE tenant_id = ?1)"), {tenantId}, true};
+  if (table.column(kTenantColumn)) return {&table, QStringLiteral("tenant_id = ?1"), {tenantId}, false};
   for (const ColumnInfo& column : table.columns) {
     const TableInfo* parent = referencedTable(column);
     if (parent && parent->column(kTenantColumn))
       return {&table,
               quoted(column.sqlName) + QStringLiteral(" IN (SELECT id FROM ") + quoted(parent->sqlName) +
                   QStringLiteral(" WHERE tenant_id = ?1)"),
-              tenantId, true};
+              {tenantId},
+              true};
   }
   throw TracedError(QStringLiteral("no rule says which rows of %1 belong to an account").arg(name));
 }
@@ -107,13 +114,18 @@ QStringList eraseTenantRows(Tx& tx, const QString& tenantId) {
   try {
     for (const Rule& rule : rules) {
       const QString table = QLatin1String(rule.table->sqlName);
-      if (outbox && SyncSchema::syncedTable(table))
-        tx.execute(QStringLiteral("DELETE FROM sync_outbox WHERE tbl = ?2 AND row_id IN (SELECT ") +
-                       quoted(rule.table->primaryKey.front()) + QStringLiteral(" FROM ") + quoted(rule.table->sqlName) +
-                       QStringLiteral(" WHERE ") + rule.where + u')',
-                   {rule.value, table});
+      if (outbox && SyncSchema::syncedTable(table)) {
+        // The table's name takes the number after the rule's own parameters.
+        SqlParams params = rule.values;
+        params.push_back(table);
+        tx.execute(QStringLiteral("DELETE FROM sync_outbox WHERE tbl = ?") + QString::number(params.size()) +
+                       QStringLiteral(" AND row_id IN (SELECT ") + quoted(rule.table->primaryKey.front()) +
+                       QStringLiteral(" FROM ") + quoted(rule.table->sqlName) + QStringLiteral(" WHERE ") + rule.where +
+                       u')',
+                   params);
+      }
       tx.execute(QStringLiteral("DELETE FROM ") + quoted(rule.table->sqlName) + QStringLiteral(" WHERE ") + rule.where,
-                 {rule.value});
+                 rule.values);
     }
   } catch (...) {
     tx.execute(QStringLiteral("PRAGMA secure_delete = OFF"));

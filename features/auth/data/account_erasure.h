@@ -25,7 +25,8 @@ struct AccountErasure {
 // transaction, the tenant's rows: those of every table with a tenant column, the rows that
 // belong to them (sale and refund lines, payments of a sale, stock document lines), the
 // document numbers of its stores, the audit rows of the tenant and of its users, and the
-// setting "session.userId". The device's other settings stay. The erased rows are neither
+// settings of the account: "session.userId", and "cloud.pendingProof" and "invite.code",
+// which belong to the shop being created. The device's other settings stay. The erased rows are neither
 // queued for the cloud service nor left in its queue.
 QCoro::Task<AccountErasure> eraseAccountData(std::shared_ptr<AppDatabase> database, QString tenantId);
 

@@ -76,6 +76,9 @@ class AccountErasureTest : public ::testing::Test {
                          "('logout-A', 'users-A', 'auth.logout', 0), ('anon', NULL, 'auth.login_failed', 0)"));
       tx.writeSetting(QStringLiteral("session.userId"), QStringLiteral("users-A"));
       tx.writeSetting(QStringLiteral("currency.code"), QStringLiteral("MAD"));
+      // What the shop being created keeps for its link to the cloud service.
+      tx.writeSetting(QStringLiteral("cloud.pendingProof"), QStringLiteral("1711000000000|proof"));
+      tx.writeSetting(QStringLiteral("invite.code"), QStringLiteral("K4T7PX"));
     }));
   }
 
@@ -116,7 +119,8 @@ TEST_F(AccountErasureTest, BesideAnotherShopOnlyTheAccountsRowsGo) {
     EXPECT_TRUE(others) << name.toStdString() << " lost the other shop's row";
   }
   EXPECT_EQ(column(QStringLiteral("SELECT id FROM audit_logs")), QStringList({"anon", "audit_logs-B"}));
-  // The device's settings stay; the session of the account's user goes.
+  // The device's settings stay; the session of the account's user goes, and so do the sign-up
+  // proof and the invitation code.
   EXPECT_EQ(column(QStringLiteral("SELECT key FROM app_settings")),
             QStringList({"app_settings-A", "app_settings-B", "currency.code"}));
   // Nothing of the account is left in the cloud queue, and no deletion was queued.
@@ -140,8 +144,9 @@ TEST_F(AccountErasureTest, AFailureRollsTheWholeErasureBack) {
   }));
   EXPECT_ANY_THROW(awaitTask(eraseAccountData(db, QStringLiteral("tenants-A"))));
   EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM sales")), QStringList({"2"}));
-  EXPECT_EQ(column(QStringLiteral("SELECT value FROM app_settings WHERE key = 'session.userId'")),
-            QStringList({"users-A"}));
+  EXPECT_EQ(column(QStringLiteral("SELECT key FROM app_settings")),
+            QStringList({"app_settings-A", "app_settings-B", "cloud.pendingProof", "currency.code", "invite.code",
+                         "session.userId"}));
   EXPECT_EQ(column(QStringLiteral("SELECT v FROM sync_flags WHERE k = 'applying'")), QStringList({"0"}));
 }
 
