@@ -58,6 +58,12 @@ AuthUser requireUser(Db& d, const QString& userId) {
 
 SqlValue orNull(const std::optional<QString>& text) { return text ? SqlValue(*text) : SqlValue(); }
 
+// A blank identifier is none: the columns are unique, and two empty texts would collide.
+std::optional<QString> noneWhenBlank(std::optional<QString> text) {
+  if (text && trimWhiteSpace(*text).isEmpty()) return std::nullopt;
+  return text;
+}
+
 // Whether a user other than exceptId (any tenant, active or not) has the phone or the e-mail;
 // an absent side matches nothing.
 bool identifierTaken(Db& d, const std::optional<QString>& phone, const std::optional<QString>& email,
@@ -299,6 +305,8 @@ QCoro::Task<AuthUser> LocalAuthRepository::signup(SignupData data) {
 }
 
 QCoro::Task<AuthUser> LocalAuthRepository::importCloudUser(CloudUserData user) {
+  user.phone = noneWhenBlank(std::move(user.phone));
+  user.email = noneWhenBlank(std::move(user.email));
   auto hashing = hasher_.hash(user.password);
   const QString hash = co_await hashing;
   const QDateTime now = clock_->now();

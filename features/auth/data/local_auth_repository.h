@@ -40,7 +40,8 @@ class LocalAuthRepository final : public AuthRepository {
   QCoro::Task<AuthUser> login(QString identifier, QString password) override;
   QCoro::Task<void> logout() override;
   QCoro::Task<AuthUser> signup(SignupData data) override;
-  // Fails with accountExists when another user of the device has the phone or the e-mail.
+  // Fails with accountExists when another user of the device has the phone or the e-mail. A
+  // blank phone or e-mail is stored as none.
   QCoro::Task<AuthUser> importCloudUser(CloudUserData user) override;
   QCoro::Task<std::optional<AuthUser>> setVerified(QString userId, std::optional<bool> email,
                                                    std::optional<bool> phone) override;

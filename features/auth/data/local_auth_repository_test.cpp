@@ -334,6 +334,33 @@ TEST_F(LocalAuthRepositoryTest, ImportingAnIdentifierHeldByAnotherUserIsAnExisti
   EXPECT_EQ(session(), local.id);
 }
 
+TEST_F(LocalAuthRepositoryTest, ABlankCloudPhoneOrEmailIsStoredAsNone) {
+  seedTenant(QStringLiteral("t9"));
+  struct Case {
+    const char* id;
+    const char* phone;
+    const char* email;
+  } cases[] = {{"u1", "", "sara@nour.ma"},
+               {"u2", " ", "amine@nour.ma"},
+               {"u3", "+212622222222", ""},
+               {"u4", "+212633333333", " \t"},
+               // A second empty phone would collide with the first on the unique column.
+               {"u5", "", "nadia@nour.ma"}};
+  for (const Case& k : cases) {
+    CloudUserData u = cloudUser(QString::fromUtf8(k.id), QStringLiteral("t9"));
+    u.phone = QString::fromUtf8(k.phone);
+    u.email = QString::fromUtf8(k.email);
+    const AuthUser imported = awaitTask(repo->importCloudUser(u));
+    const User row = user(imported.id);
+    auto blank = [](const char* t) { return QString::fromUtf8(t).trimmed().isEmpty(); };
+    EXPECT_EQ(row.phone, blank(k.phone) ? std::nullopt : std::optional<QString>(QString::fromUtf8(k.phone))) << k.id;
+    EXPECT_EQ(row.email, blank(k.email) ? std::nullopt : std::optional<QString>(QString::fromUtf8(k.email))) << k.id;
+    EXPECT_EQ(imported.phone, row.phone) << k.id;
+    EXPECT_EQ(imported.email, row.email) << k.id;
+  }
+  EXPECT_EQ(count("users"), 5);
+}
+
 TEST_F(LocalAuthRepositoryTest, VerifiedMarksKeepTheFirstTimeAndClearOnFalse) {
   const AuthUser owner = signUp(QStringLiteral("0612345678"), QStringLiteral("karim@nour.ma"));
   const QDateTime first = clock->now();
