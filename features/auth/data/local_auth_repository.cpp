@@ -164,24 +164,78 @@ QCoro::Task<QString> LocalAuthRepository::equaliserHash() {
   co_return state->future.result();
 }
 
-void LocalAuthRepository::checkLock(const QStringList& keys) {
+// An admitted attempt, counted in flight under its keys until it has been answered. It holds
+// the counts weakly: a task dropped after the repository touches nothing.
+class LocalAuthRepository::InFlight {
+ public:
+  InFlight(const std::shared_ptr<AttemptMap>& attempts, QStringList keys)
+      : attempts_(attempts), keys_(std::move(keys)) {
+    for (const QString& key : keys_) (*attempts)[key].inFlight += 1;
+  }
+  InFlight(const InFlight&) = delete;
+  InFlight& operator=(const InFlight&) = delete;
+  // Also when the attempt ends with an error of its own: it was not answered, so not counted.
+  ~InFlight() { release(); }
+
+  // Before the answer is counted, so that the attempt never counts twice.
+  void release() {
+    const std::shared_ptr<AttemptMap> attempts = attempts_.lock();
+    attempts_.reset();
+    if (!attempts) return;
+    for (const QString& key : keys_) {
+      auto it = attempts->find(key);
+      if (it == attempts->end()) continue;
+      it->inFlight -= 1;
+      forgetIfEmpty(*attempts, key);
+    }
+  }
+
+ private:
+  std::weak_ptr<AttemptMap> attempts_;
+  QStringList keys_;
+};
+
+std::unique_ptr<LocalAuthRepository::InFlight> LocalAuthRepository::admit(const QStringList& keys) {
   const qint64 now = clock_->nowMs();
   qint64 left = 0;
+  bool full = false;
   for (const QString& key : keys) {
-    auto it = attempts_.find(key);
-    if (it == attempts_.end() || !it->untilMs) continue;
-    if (*it->untilMs > now)
+    auto it = attempts_->find(key);
+    if (it == attempts_->end()) continue;
+    if (it->untilMs && *it->untilMs > now) {
       left = std::max(left, *it->untilMs - now);
-    else
-      attempts_.erase(it);  // the count starts again from 0
+    } else if (it->untilMs) {
+      // The lock has ended: the count starts again from 0.
+      it->untilMs.reset();
+      it->count = 0;
+    }
+    // Attempts not answered yet would lock the key if they all failed: the next one waits as
+    // long as that lock would last.
+    if (it->count + it->inFlight >= maxAttempts) full = true;
+    forgetIfEmpty(*attempts_, key);
   }
   if (left > 0) throw AuthException(AuthFailureCode::tooManyAttempts, left);
+  if (full) throw AuthException(AuthFailureCode::tooManyAttempts, lockoutMs);
+  return std::make_unique<InFlight>(attempts_, keys);
 }
 
 void LocalAuthRepository::registerFailure(const QString& key) {
-  Attempts& record = attempts_[key];
+  Attempts& record = (*attempts_)[key];
   record.count += 1;
   if (record.count >= maxAttempts) record.untilMs = clock_->nowMs() + lockoutMs;
+}
+
+void LocalAuthRepository::clearCount(const QString& key) {
+  auto it = attempts_->find(key);
+  if (it == attempts_->end()) return;
+  it->count = 0;
+  it->untilMs.reset();
+  forgetIfEmpty(*attempts_, key);
+}
+
+void LocalAuthRepository::forgetIfEmpty(AttemptMap& attempts, const QString& key) {
+  auto it = attempts.find(key);
+  if (it != attempts.end() && it->count == 0 && it->inFlight == 0 && !it->untilMs) attempts.erase(it);
 }
 
 QCoro::Task<void> LocalAuthRepository::audit(QString action, std::optional<QString> userId,
@@ -211,10 +265,7 @@ QCoro::Task<AuthUser> LocalAuthRepository::login(QString identifier, QString pas
   const std::optional<LoginIdentifier> parsed = LoginIdentifier::parse(identifier);
   const QString key = identifierKey(identifier);
   // Before the first wait: a locked attempt checks no password and writes nothing.
-  checkLock({key});
-
-  auto equaliser = equaliserHash();
-  const QString dummy = co_await equaliser;
+  const std::unique_ptr<InFlight> admitted = admit({key});
 
   std::optional<User> user;
   if (parsed) {
@@ -226,8 +277,17 @@ QCoro::Task<AuthUser> LocalAuthRepository::login(QString identifier, QString pas
     user = co_await find;
   }
 
-  auto check = passwordMatches(hasher_, password, user ? user->passwordHash : dummy);
+  // The equaliser only for nobody: a known user's sign-in never depends on it.
+  QString stored;
+  if (user) {
+    stored = user->passwordHash;
+  } else {
+    auto equaliser = equaliserHash();
+    stored = co_await equaliser;
+  }
+  auto check = passwordMatches(hasher_, password, stored);
   const bool matches = co_await check;
+  admitted->release();
   if (!user || !matches) {
     registerFailure(key);
     auto failed = audit(QStringLiteral("auth.login_failed"), user ? std::optional<QString>(user->id) : std::nullopt,
@@ -236,7 +296,7 @@ QCoro::Task<AuthUser> LocalAuthRepository::login(QString identifier, QString pas
     throw AuthException(AuthFailureCode::invalidCredentials);
   }
 
-  attempts_.remove(key);
+  clearCount(key);
   const QString userId = user->id;
   const QString tenantId = user->tenantId;
   const QDateTime now = clock_->now();
@@ -443,17 +503,23 @@ QCoro::Task<bool> LocalAuthRepository::verifyOwnerPassword(QString userId, QStri
   if (owner.user && owner.user->phone) keys << *owner.user->phone;
   if (owner.user && owner.user->email) keys << *owner.user->email;
   if (keys.isEmpty()) keys << userId;
-  checkLock(keys);
+  const std::unique_ptr<InFlight> admitted = admit(keys);
 
-  auto equaliser = equaliserHash();
-  const QString dummy = co_await equaliser;
-  auto check = passwordMatches(hasher_, password, owner.user ? owner.hash : dummy);
+  QString stored;
+  if (owner.user) {
+    stored = owner.hash;
+  } else {
+    auto equaliser = equaliserHash();
+    stored = co_await equaliser;
+  }
+  auto check = passwordMatches(hasher_, password, stored);
   const bool matches = co_await check;
+  admitted->release();
   if (!owner.user || !matches) {
     for (const QString& key : keys) registerFailure(key);
     co_return false;
   }
-  for (const QString& key : keys) attempts_.remove(key);
+  for (const QString& key : keys) clearCount(key);
   co_return true;
 }
 

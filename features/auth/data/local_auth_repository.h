@@ -8,7 +8,11 @@
 //
 // Every attempt that passes the lock check costs exactly one password verification, whether
 // or not the identifier exists: an unknown one is checked against the hash of a fixed text,
-// made once when the repository is created.
+// made once when the repository is created and awaited only when no user was found.
+//
+// The lock-out counts the attempts still in flight: while the failures so far and the attempts
+// not answered yet reach five for a key, the next attempt is refused with tooManyAttempts
+// (thirty seconds), so attempts started together cannot outrun it.
 //
 // Interface thread only; the hashes run on workers. The repository must outlive its tasks
 // (the provider keeps it for the run).
@@ -52,9 +56,9 @@ class LocalAuthRepository final : public AuthRepository {
 
   // The password view of the PIN lock screen: whether the password is that of the active
   // owner with this id. It shares the sign-in lock-out of the user's phone and e-mail (five
-  // failures lock both for thirty seconds, tooManyAttempts while locked), so the lock screen
-  // gives no more tries than the sign-in page. A user that is not an active owner never
-  // matches.
+  // failures lock both for thirty seconds, tooManyAttempts while locked, attempts in flight
+  // counted), so the lock screen gives no more tries than the sign-in page. A user that is
+  // not an active owner never matches.
   QCoro::Task<bool> verifyOwnerPassword(QString userId, QString password);
 
   // The lock-out key of a typed identifier: its parsed value, else the trimmed text in lower
@@ -64,13 +68,22 @@ class LocalAuthRepository final : public AuthRepository {
  private:
   struct Attempts {
     int count = 0;
+    // Admitted attempts not answered yet.
+    int inFlight = 0;
     std::optional<qint64> untilMs;
   };
+  using AttemptMap = QHash<QString, Attempts>;
   struct Equaliser;
+  class InFlight;
 
-  // Throws tooManyAttempts while one of the keys is locked; forgets locks that have ended.
-  void checkLock(const QStringList& keys);
+  // Throws tooManyAttempts while one of the keys is locked or has as many attempts in flight as
+  // failures left; forgets locks that have ended. The attempt then counts in flight until the
+  // answer's release (or its end).
+  std::unique_ptr<InFlight> admit(const QStringList& keys);
   void registerFailure(const QString& key);
+  // A success: the count starts again from 0.
+  void clearCount(const QString& key);
+  static void forgetIfEmpty(AttemptMap& attempts, const QString& key);
   void startEqualiser();
   QCoro::Task<QString> equaliserHash();
   QCoro::Task<void> audit(QString action, std::optional<QString> userId, std::optional<QString> tenantId);
@@ -78,7 +91,7 @@ class LocalAuthRepository final : public AuthRepository {
   std::shared_ptr<AppDatabase> db_;
   PasswordHasher hasher_;
   std::shared_ptr<Clock> clock_;
-  QHash<QString, Attempts> attempts_;
+  std::shared_ptr<AttemptMap> attempts_ = std::make_shared<AttemptMap>();
   std::shared_ptr<Equaliser> equaliser_;
 };
 

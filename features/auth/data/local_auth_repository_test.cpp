@@ -204,6 +204,68 @@ TEST_F(LocalAuthRepositoryTest, FiveFailuresLockTheIdentifierForThirtySeconds) {
   EXPECT_EQ(awaitTask(repo->login(QStringLiteral("0612345678"), kPassword)).id, owner.id);
 }
 
+TEST_F(LocalAuthRepositoryTest, AttemptsInFlightCountAgainstTheLockOut) {
+  const AuthUser owner = signUp(QStringLiteral("0612345678"), QStringLiteral("karim@nour.ma"));
+  // Started together, before any of them has been answered; the lock screen's password
+  // counts against the same keys as the sign-in page.
+  struct Case {
+    const char* name;
+    int signIns;
+    int lockScreen;
+  } cases[] = {{"sign-in", 7, 0}, {"lock screen", 0, 7}, {"both", 3, 4}};
+  // A stored hash that takes a while to check keeps the attempts in flight together.
+  const QString slow = awaitTask(PasswordHasher(20'000).hash(kPassword));
+  sql(QStringLiteral("UPDATE users SET password_hash = ?"), {slow});
+  for (const Case& k : cases) {
+    std::vector<QCoro::Task<AuthUser>> signIns;
+    std::vector<QCoro::Task<bool>> checks;
+    for (int i = 0; i < k.signIns; ++i) signIns.push_back(repo->login(QStringLiteral("0612345678"), kWrong));
+    for (int i = 0; i < k.lockScreen; ++i) checks.push_back(repo->verifyOwnerPassword(owner.id, kWrong));
+    int wrong = 0;
+    int refused = 0;
+    for (auto& task : signIns) {
+      const AuthException e = authFailure(std::move(task));
+      if (e.code() == AuthFailureCode::invalidCredentials) ++wrong;
+      if (e.code() == AuthFailureCode::tooManyAttempts) {
+        ++refused;
+        EXPECT_EQ(e.retryAfterMs(), LocalAuthRepository::lockoutMs) << k.name;
+      }
+    }
+    for (auto& task : checks) {
+      try {
+        EXPECT_FALSE(awaitTask(std::move(task)));
+        ++wrong;
+      } catch (const AuthException& e) {
+        EXPECT_EQ(e.code(), AuthFailureCode::tooManyAttempts) << k.name;
+        ++refused;
+      }
+    }
+    EXPECT_EQ(wrong, LocalAuthRepository::maxAttempts) << k.name;
+    EXPECT_EQ(refused, k.signIns + k.lockScreen - LocalAuthRepository::maxAttempts) << k.name;
+    // The five answered ones lock the phone.
+    EXPECT_EQ(loginFailure(QStringLiteral("0612345678"), kPassword), AuthFailureCode::tooManyAttempts) << k.name;
+    clock->advanceMs(LocalAuthRepository::lockoutMs);
+  }
+
+  // Attempts that have been answered are no longer in flight.
+  std::vector<QCoro::Task<AuthUser>> four;
+  for (int i = 0; i < 4; ++i) four.push_back(repo->login(QStringLiteral("0612345678"), kWrong));
+  for (auto& task : four) authFailure(std::move(task));
+  EXPECT_EQ(awaitTask(repo->login(QStringLiteral("0612345678"), kPassword)).id, owner.id);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(loginFailure(QStringLiteral("0612345678")), AuthFailureCode::invalidCredentials);
+}
+
+TEST_F(LocalAuthRepositoryTest, AKnownUserSignsInWithoutTheEqualiser) {
+  const AuthUser owner = signUp(QStringLiteral("0612345678"));
+  // A hasher that cannot make the equaliser's hash still checks the stored ones.
+  repo = std::make_shared<LocalAuthRepository>(db, PasswordHasher(0), clock);
+  EXPECT_EQ(awaitTask(repo->login(QStringLiteral("0612345678"), kPassword)).id, owner.id);
+  EXPECT_EQ(loginFailure(QStringLiteral("0612345678")), AuthFailureCode::invalidCredentials);
+  EXPECT_TRUE(awaitTask(repo->verifyOwnerPassword(owner.id, kPassword)));
+  EXPECT_FALSE(awaitTask(repo->verifyOwnerPassword(owner.id, kWrong)));
+}
+
 TEST_F(LocalAuthRepositoryTest, ASuccessClearsTheCountAndARestartClearsTheLock) {
   const AuthUser owner = signUp(std::nullopt, QStringLiteral("karim@nour.ma"));
   for (int i = 0; i < 3; ++i) loginFailure(QStringLiteral("karim@nour.ma"));
