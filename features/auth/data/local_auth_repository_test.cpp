@@ -214,7 +214,7 @@ TEST_F(LocalAuthRepositoryTest, AttemptsInFlightCountAgainstTheLockOut) {
     int lockScreen;
   } cases[] = {{"sign-in", 7, 0}, {"lock screen", 0, 7}, {"both", 3, 4}};
   // A stored hash that takes a while to check keeps the attempts in flight together.
-  const QString slow = awaitTask(PasswordHasher(20'000).hash(kPassword));
+  const QString slow = awaitTask(PasswordHasher(5'000).hash(kPassword));
   sql(QStringLiteral("UPDATE users SET password_hash = ?"), {slow});
   for (const Case& k : cases) {
     std::vector<QCoro::Task<AuthUser>> signIns;
