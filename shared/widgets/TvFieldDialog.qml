@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Talvorin.L10n
 import Talvorin.Theme
 import Talvorin.Widgets
 
@@ -36,6 +38,25 @@ Dialog {
         for (let i = 0; i < disposeWith.length; ++i) {
             if (disposeWith[i])
                 disposeWith[i].destroy()
+        }
+    }
+
+    // Popups live in the window's overlay, outside the root view and its theme: they take the
+    // direction, the Material theme and colours and the face themselves.
+    Material.theme: TvThemeX.dark ? Material.Dark : Material.Light
+    Material.primary: TvThemeX.colors.primary
+    Material.accent: TvThemeX.colors.primary
+    Material.background: TvThemeX.colors.surface
+    Material.foreground: TvThemeX.colors.onSurface
+    font: TvThemeX.text.bodyMedium.font
+    // The page below darkens in both themes alike (the Material style would wash it out in
+    // light grey in the dark theme).
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.54)
+        Behavior on opacity {
+            NumberAnimation {
+                duration: TvMotion.reduced ? 0 : 150
+            }
         }
     }
 
@@ -81,6 +102,8 @@ Dialog {
     ColumnLayout {
         anchors.fill: parent
         id: column
+        LayoutMirroring.enabled: L10n.rightToLeft
+        LayoutMirroring.childrenInherit: true
         spacing: 0
         readonly property real side: root.compact ? 20 : 24
 
@@ -138,6 +161,8 @@ Dialog {
 
         RowLayout {
             id: actionRow
+            // At the end side: a layout fills the width unless told not to.
+            Layout.fillWidth: false
             Layout.alignment: Qt.AlignRight
             Layout.leftMargin: column.side
             Layout.rightMargin: root.compact ? 12 : 24

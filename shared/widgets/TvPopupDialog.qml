@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import Talvorin.L10n
 import Talvorin.Theme
 import Talvorin.Widgets
 
@@ -20,6 +22,25 @@ Popup {
         windowWidth: root.parent ? root.parent.width : NaN
         windowHeight: root.parent ? root.parent.height : 0
         keyboardHeight: TvKeyboard.height
+    }
+
+    // Popups live in the window's overlay, outside the root view and its theme: they take the
+    // direction, the Material theme and colours and the face themselves.
+    Material.theme: TvThemeX.dark ? Material.Dark : Material.Light
+    Material.primary: TvThemeX.colors.primary
+    Material.accent: TvThemeX.colors.primary
+    Material.background: TvThemeX.colors.surface
+    Material.foreground: TvThemeX.colors.onSurface
+    font: TvThemeX.text.bodyMedium.font
+    // The page below darkens in both themes alike (the Material style would wash it out in
+    // light grey in the dark theme).
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.54)
+        Behavior on opacity {
+            NumberAnimation {
+                duration: TvMotion.reduced ? 0 : 150
+            }
+        }
     }
 
     modal: true
@@ -63,6 +84,8 @@ Popup {
     Flickable {
         anchors.fill: parent
         id: scroller
+        LayoutMirroring.enabled: L10n.rightToLeft
+        LayoutMirroring.childrenInherit: true
         clip: true
         contentWidth: width
         contentHeight: closable.implicitHeight

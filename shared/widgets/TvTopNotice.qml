@@ -110,6 +110,7 @@ Item {
             spacing: 8
 
             TvIcon {
+                objectName: "noticeIcon"
                 Layout.alignment: Qt.AlignVCenter
                 name: root.toneIcon
                 size: 22
@@ -126,6 +127,7 @@ Item {
                 elide: Text.ElideRight
             }
             Button {
+                objectName: "noticeAction"
                 visible: root.notice !== null && root.notice.hasAction
                 flat: true
                 text: root.notice ? root.notice.actionLabel : ""

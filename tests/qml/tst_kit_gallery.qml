@@ -2,6 +2,8 @@ import QtQuick
 import QtCore
 import QtTest
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Talvorin.L10n
 import Talvorin.Theme
 import Talvorin.Widgets
@@ -28,27 +30,61 @@ TestCase {
 
     Component {
         id: formComponent
-        Column {
+        ColumnLayout {
             spacing: 12
-            padding: 24
-            topPadding: 0
             TvText {
-                text: "Modifier la quantité"
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                text: testCase.t("Modifier la quantité", "تعديل الكمية")
                 textStyle: TvThemeX.text.titleLarge
                 weight: 600
             }
             TvTextField {
-                width: parent.width - 48
-                label: "Quantité"
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                label: testCase.t("Quantité", "الكمية")
                 text: "2"
                 keyboardType: "decimal"
             }
+            // A standard control: it must take the theme's look and face like any on a page.
+            Button {
+                objectName: "formButton"
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                text: testCase.t("Annuler", "إلغاء")
+                flat: true
+            }
             TvPrimaryButton {
-                width: parent.width - 48
-                label: "Valider"
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Layout.bottomMargin: 24
+                label: testCase.t("Valider", "تأكيد")
                 pressAction: () => {}
             }
         }
+    }
+
+    Component {
+        id: fieldDialogComponent
+        TvFieldDialog {
+            title: testCase.t("Prix", "السعر")
+            contentComponent: Component {
+                TvTextField {
+                    label: testCase.t("Montant", "المبلغ")
+                }
+            }
+            Button {
+                objectName: "fieldDialogAction"
+                text: testCase.t("Valider", "تأكيد")
+            }
+        }
+    }
+
+    function t(fr, ar) {
+        return TvThemeX.language === "ar" ? ar : fr
     }
 
     function save(tag) {
@@ -61,31 +97,127 @@ TestCase {
         }
     }
 
+    function useLook(mode, language) {
+        TvMotion.reduced = true  // everything in its final place at once
+        TvThemeX.mode = mode
+        TvThemeX.language = language
+        L10n.setLanguage(language)
+    }
+
+    function resize(width) {
+        testCase.width = width
+        testCase.Window.window.width = width
+        tryCompare(testCase.Window.window, "width", width)
+    }
+
+    // What every piece laid over the pages must share with them: the Material theme, the
+    // theme's colours and the face of its body text.
+    function checkLook(control, dark) {
+        compare(control.Material.theme, dark ? Material.Dark : Material.Light)
+        compare(control.Material.primary, TvThemeX.colors.primary)
+        compare(control.Material.foreground, TvThemeX.colors.onSurface)
+        compare(control.font.family, TvThemeX.text.bodyMedium.font.family)
+    }
+
     function test_popup_data() {
         return [
-            { tag: "popup-dialog-light", mode: "light", width: 1440 },
-            { tag: "popup-sheet-dark", mode: "dark", width: 599 }
+            { tag: "popup-dialog-light-fr", mode: "light", language: "fr", width: 1440, kind: "dialog" },
+            { tag: "popup-dialog-dark-ar", mode: "dark", language: "ar", width: 1440, kind: "dialog" },
+            { tag: "popup-sheet-dark-ar", mode: "dark", language: "ar", width: 599, kind: "sheet" }
         ]
     }
 
+    // A popup opened over the gallery, as screens open theirs: dialog or sheet by the width,
+    // the close button at the end side, the standard controls in the theme.
     function test_popup(data) {
-        TvMotion.reduced = true
-        TvThemeX.mode = data.mode
+        useLook(data.mode, data.language)
         const gallery = createTemporaryObject(galleryComponent, testCase)
-        testCase.width = data.width
-        testCase.Window.window.width = data.width
-        tryCompare(testCase.Window.window, "width", data.width)
+        resize(data.width)
         let result = "open"
         TvPopups.showTvPopup(gallery, formComponent).then(v => result = v)
+        const close = findChild(Overlay.overlay, "popupClose")
+        verify(close !== null)
+        const frame = TvPopups.frameOf(close)
+        shownFrame = frame
+        compare(frame.kind, data.kind)
         waitForRendering(gallery)
         save(data.tag)
-        TvPopups.closePopup(findChild(Overlay.overlay, "popupClose"), undefined)
+
+        // The end side: the left edge in Arabic, the right one otherwise.
+        const left = close.mapToItem(frame, 0, 0).x
+        if (data.language === "ar")
+            compare(left, 0)
+        else
+            compare(left + close.width, frame.width)
+        checkLook(findChild(frame, "formButton"), data.mode === "dark")
+
+        mouseClick(close)
         tryVerify(() => result === undefined)
-        testCase.width = 1440
-        testCase.Window.window.width = 1440
     }
 
+    function test_fieldDialog_data() {
+        return [
+            { tag: "light-fr", mode: "light", language: "fr" },
+            { tag: "dark-ar", mode: "dark", language: "ar" }
+        ]
+    }
+
+    // The actions sit at the end side of the field dialog.
+    function test_fieldDialog(data) {
+        useLook(data.mode, data.language)
+        createTemporaryObject(galleryComponent, testCase)
+        const dialog = createTemporaryObject(fieldDialogComponent, testCase)
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        waitForRendering(dialog.contentItem)
+        save("field-dialog-" + data.tag)
+        const action = findChild(dialog.contentItem, "fieldDialogAction")
+        const x = action.mapToItem(dialog.contentItem, 0, 0).x
+        if (data.language === "ar")
+            verify(x < dialog.contentItem.width / 2)
+        else
+            verify(x > dialog.contentItem.width / 2)
+        checkLook(action, data.mode === "dark")
+        dialog.close()
+    }
+
+    function test_notice_data() {
+        return [
+            { tag: "notice-light-fr", mode: "light", language: "fr" },
+            { tag: "notice-dark-ar", mode: "dark", language: "ar" }
+        ]
+    }
+
+    // The icon leads the notice's row on the start side; its action button is in the theme.
+    function test_notice(data) {
+        useLook(data.mode, data.language)
+        const gallery = createTemporaryObject(galleryComponent, testCase)
+        TvMessenger.showSnackBar({ text: t("Nouvelle commande", "وصل طلب جديد"), actionLabel: t("Voir", "عرض"), onAction: () => {} }, TvNoticeTone.info)
+        tryVerify(() => findChild(Overlay.overlay, "noticeAction") !== null)
+        const icon = findChild(Overlay.overlay, "noticeIcon")
+        const text = findChild(Overlay.overlay, "noticeText")
+        const action = findChild(Overlay.overlay, "noticeAction")
+        waitForRendering(gallery)
+        save(data.tag)
+        if (data.language === "ar")
+            verify(icon.mapToItem(null, 0, 0).x > text.mapToItem(null, 0, 0).x)
+        else
+            verify(icon.mapToItem(null, 0, 0).x < text.mapToItem(null, 0, 0).x)
+        compare(action.Material.theme, data.mode === "dark" ? Material.Dark : Material.Light)
+        compare(action.font.family, TvThemeX.text.bodyMedium.font.family)
+        TvMessenger.hideCurrentSnackBar()
+    }
+
+    // The popup of the running case, closed after it even when the case fails.
+    property var shownFrame: null
+
     function cleanup() {
+        if (shownFrame)
+            TvPopups.closePopup(shownFrame, undefined)
+        shownFrame = null
+        TvMotion.reduced = true  // a notice left on screen goes at once
+        TvMessenger.hideCurrentSnackBar()
+        resize(1440)
         TvThemeX.mode = "system"
         TvThemeX.language = "fr"
         L10n.setLanguage("fr")
