@@ -87,6 +87,7 @@ std::unique_ptr<AppLocalizations> lookupAppLocalizations(const QLocale& locale) 
   if (const Implementation* implementation = implementationFor(locale)) return implementation->make();
   throw UnsupportedLocaleError(
       QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"") + localeName(locale) +
-      QStringLiteral("\". This is likely an issue with the localizations generation tool. Please file an issue on "
-                     "GitHub with a reproducible sample app and the gen-l10n configuration that was used."));
+      QStringLiteral("\". The fault most likely lies with TALVORIN's message catalogue generator: please report it "
+                     "with the steps that reproduce it and the catalogue files and build options the catalogue was "
+                     "generated with."));
 }

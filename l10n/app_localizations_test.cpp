@@ -42,9 +42,9 @@ TEST(AppLocalizationsTest, OtherLanguagesAreRefused) {
     FAIL() << "de_DE was accepted";
   } catch (const UnsupportedLocaleError& error) {
     EXPECT_EQ(error.message(),
-              u8("AppLocalizations.delegate failed to load unsupported locale \"de_DE\". This is likely an issue with "
-                 "the localizations generation tool. Please file an issue on GitHub with a reproducible sample app "
-                 "and the gen-l10n configuration that was used."));
+              u8("AppLocalizations.delegate failed to load unsupported locale \"de_DE\". The fault most likely lies "
+                 "with TALVORIN's message catalogue generator: please report it with the steps that reproduce it and "
+                 "the catalogue files and build options the catalogue was generated with."));
   }
   // The script shows when it is not the language's usual one.
   try {
