@@ -4,7 +4,7 @@
 
 #include <QtCore/QObject>
 
-#include <QtDBus/QDBusVariant>
+#include <QtDBus/QDBusConnection>
 
 #include <optional>
 
@@ -26,7 +26,7 @@ class SystemColorSchemeSource : public QObject {
 class DesktopColorSchemeSource final : public SystemColorSchemeSource {
   Q_OBJECT
  public:
-  explicit DesktopColorSchemeSource(QObject* parent = nullptr);
+  explicit DesktopColorSchemeSource(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
   SystemColorScheme scheme() const override;
 
   // The portal's value (0 no preference, 1 dark, 2 light) as a scheme; nothing for no preference.
@@ -37,11 +37,7 @@ class DesktopColorSchemeSource final : public SystemColorSchemeSource {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
- private slots:
-  void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
-
  private:
-  void readPortal();
   void setPortal(std::optional<SystemColorScheme> value);
 
   std::optional<SystemColorScheme> portal_;

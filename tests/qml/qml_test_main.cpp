@@ -68,6 +68,9 @@ class Setup : public QObject {
 };
 
 int main(int argc, char** argv) {
+  // The views never hear this desktop's settings (dark mode, animations): what the tests see
+  // must not depend on the machine they run on.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/talvorin-tests");
   gPrevious = qInstallMessageHandler(handler);
   prepareQuick();
   Setup setup;
