@@ -1,6 +1,23 @@
 #include "l10n/qml/l10n.h"
 
+#include <QtCore/QPointer>
 #include <QtQml/QJSEngine>
+#include <QtQml/QQmlEngine>
+
+#include <vector>
+
+#include "l10n/qt_language.h"
+
+namespace {
+
+// The engines that show the catalogue: Qt's own texts in their bindings are refreshed when
+// Qt's language changes.
+std::vector<QPointer<QQmlEngine>>& engines() {
+  static std::vector<QPointer<QQmlEngine>> list;
+  return list;
+}
+
+}  // namespace
 
 L10nMessages::L10nMessages(L10n& owner) : QObject(&owner), owner_(owner) {}
 
@@ -12,7 +29,9 @@ L10n& L10n::instance() {
   return *object;
 }
 
-L10n* L10n::create(QQmlEngine*, QJSEngine*) {
+L10n* L10n::create(QQmlEngine* engine, QJSEngine*) {
+  std::erase_if(engines(), [](const QPointer<QQmlEngine>& e) { return e.isNull(); });
+  if (engine) engines().emplace_back(engine);
   L10n* object = &instance();
   QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
   return object;
@@ -21,8 +40,15 @@ L10n* L10n::create(QQmlEngine*, QJSEngine*) {
 bool L10n::setLocale(const QLocale& locale) {
   const auto& delegate = AppLocalizations::delegate;
   if (!delegate.isSupported(locale)) return false;
+  const QString code = QLocale::languageToCode(locale.language());
+  // Qt's texts too, from the first language set (the catalogue starts in French without it).
+  if (l10n::applyQtLanguage(code)) {
+    for (const QPointer<QQmlEngine>& engine : engines()) {
+      if (engine) engine->retranslate();
+    }
+  }
   // The same language is never loaded twice.
-  if (QLocale::languageToCode(locale.language()) == localeCode()) return true;
+  if (code == localeCode()) return true;
   catalogue_ = delegate.load(locale);
   emit languageChanged();
   return true;

@@ -88,4 +88,25 @@ TestCase {
         compare(L10n.localeCode, "tr")
         compare(L10n.messages.catalogueProductsCount(12, 40), "40 üründen 12")
     }
+
+    // Qt's own words, as its dialogs and buttons bind them.
+    Component {
+        id: qtTextComponent
+        Text {
+            text: qsTranslate("QPlatformTheme", "Cancel")
+        }
+    }
+
+    function test_qtTextsAndLocaleFollowTheLanguage() {
+        const view = createTemporaryObject(qtTextComponent, testCase)
+        compare(Qt.locale().name, "fr_FR")
+        compare(view.text, "Annuler")
+        verify(L10n.setLanguage("ar"))
+        compare(Qt.locale().name, "ar_EG")
+        compare(view.text, "ألغِ")
+        verify(L10n.setLanguage("tr"))
+        compare(view.text, "İptal")
+        verify(L10n.setLanguage("fr"))
+        compare(view.text, "Annuler")
+    }
 }
