@@ -26,7 +26,9 @@ QtLanguage& current() {
 bool applyQtLanguage(const QString& languageCode) {
   QtLanguage& language = current();
   if (languageCode == language.code) return false;
-  const QLocale locale(languageCode);
+  // Arabic texts keep Latin digits: Morocco's Arabic writes them, plain "ar" (Egypt) would not.
+  const QLocale locale =
+      languageCode == QStringLiteral("ar") ? QLocale(QLocale::Arabic, QLocale::Morocco) : QLocale(languageCode);
   QLocale::setDefault(locale);
   if (language.translator) QCoreApplication::removeTranslator(language.translator.get());
   // "qt_<language>" names Qt's translations of every module (base, declarative, multimedia…).

@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
 
 #include "l10n/qt_language.h"
 
@@ -23,6 +24,9 @@ TEST(QtLanguageTest, QtTextsAndLocaleFollowTheLanguage) {
     EXPECT_TRUE(l10n::applyQtLanguage(QString::fromLatin1(c.code))) << c.code;
     EXPECT_EQ(QLocale().language(), c.language) << c.code;
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), u8(c.cancel)) << c.code;
+    // Numbers Qt writes for us keep Latin digits in every language, Arabic included.
+    EXPECT_EQ(QLocale().toString(1234567).remove(QRegularExpression(QStringLiteral("\\D"))), QStringLiteral("1234567"))
+        << c.code;
   }
   // The same language again changes nothing.
   EXPECT_FALSE(l10n::applyQtLanguage(QStringLiteral("en")));
