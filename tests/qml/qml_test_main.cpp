@@ -15,6 +15,7 @@
 #include "core/db/app_database.h"
 #include "features/auth/application/auth_controller.h"
 #include "talvorin_qml_modules.h"
+#include "tests/support/throwaway_home.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ class Setup : public QObject {
 };
 
 int main(int argc, char** argv) {
+  const ThrowAwayHome home;
   // The views never hear this desktop's settings (dark mode, animations): what the tests see
   // must not depend on the machine they run on.
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/talvorin-tests");

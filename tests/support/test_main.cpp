@@ -4,7 +4,10 @@
 
 #include <QtCore/QCoreApplication>
 
+#include "tests/support/throwaway_home.h"
+
 int main(int argc, char** argv) {
+  const ThrowAwayHome home;
   QCoreApplication::setOrganizationName(QStringLiteral("TALVORIN"));
   QCoreApplication::setApplicationName(QStringLiteral("TALVORIN-tests"));
   QCoreApplication app(argc, argv);

@@ -3,7 +3,10 @@
 
 #include <QtGui/QGuiApplication>
 
+#include "tests/support/throwaway_home.h"
+
 int main(int argc, char** argv) {
+  const ThrowAwayHome home;
   // Test discovery runs without the test environment: never reach for a real display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QCoreApplication::setOrganizationName(QStringLiteral("TALVORIN"));
