@@ -13,6 +13,7 @@ constexpr UINT_PTR kSubclassId = 0x54414C56;  // "TALV"
 // DWMWA_USE_IMMERSIVE_DARK_MODE, missing from older SDK headers.
 constexpr DWORD kImmersiveDarkMode = 20;
 constexpr UINT kColorizationChanged = 0x0320;  // WM_DWMCOLORIZATIONCOLORCHANGED
+constexpr WORD kProgramIcon = 101;             // the icon group of talvorin.rc.in
 
 // Read by the hook procedure, which has no object. One thread: the hook is called back on
 // the thread that installed it, the one that runs the window.
@@ -52,6 +53,22 @@ bool refusedInKiosk(UINT message, WPARAM wParam) {
   }
 }
 
+// Qt's window class looks for an icon under a name of its own: the title bar and the task
+// bar show the program's icon only when the window is given it.
+void applyProgramIcon(HWND window) {
+  const struct {
+    WPARAM kind;
+    int width, height;
+  } sizes[] = {{ICON_BIG, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)},
+               {ICON_SMALL, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)}};
+  for (const auto& size : sizes) {
+    // Shared: the system keeps the handle, loaded once per size.
+    HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON, size.width,
+                             size.height, LR_SHARED);
+    if (icon) SendMessageW(window, WM_SETICON, size.kind, reinterpret_cast<LPARAM>(icon));
+  }
+}
+
 }  // namespace
 
 void ApplyTitleBarTheme(HWND window) {
@@ -67,6 +84,7 @@ void ApplyTitleBarTheme(HWND window) {
 Win32WindowPlatform::Win32WindowPlatform(HWND window) : window_(window) {
   savedPlacement_.length = sizeof(WINDOWPLACEMENT);
   SetWindowSubclass(window_, &Win32WindowPlatform::windowProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  applyProgramIcon(window_);
   ApplyTitleBarTheme(window_);
 }
 

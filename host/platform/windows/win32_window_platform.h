@@ -10,7 +10,8 @@ namespace host_platform {
 // messages: the window procedure is subclassed for the life of this object.
 class Win32WindowPlatform final : public WindowPlatform {
  public:
-  // Follows the system's light or dark setting in the title bar from now on.
+  // Gives the window the program's icon and follows the system's light or dark setting in
+  // the title bar from now on.
   explicit Win32WindowPlatform(HWND window);
   ~Win32WindowPlatform() override;
   Win32WindowPlatform(const Win32WindowPlatform&) = delete;
