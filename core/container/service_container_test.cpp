@@ -124,6 +124,8 @@ TEST_F(ServiceContainerTest, MissingOverrideAndCyclesAreReportedByName) {
   EXPECT_FALSE(container.isBuilt(cycleA));
 }
 
+// Of value under AddressSanitizer only: cancelling through a container that is gone would
+// touch freed memory, which a plain build need not notice.
 TEST_F(ServiceContainerTest, SubscriptionMayOutliveTheContainer) {
   ServiceContainer::Subscription subscription;
   {

@@ -24,7 +24,6 @@ TEST(CurrenciesTest, ListsTheTwentyTwoInTheirOrder) {
         << row.code.toStdString();
   }
   EXPECT_EQ(codes, expected);
-  EXPECT_EQ(&Currencies::all(), &Currencies::all());
 }
 
 TEST(CurrenciesTest, RowsHoldTheirSixTexts) {

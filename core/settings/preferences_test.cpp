@@ -82,7 +82,8 @@ TEST_F(PreferencesTest, TaxSettingsSavedBeforeTheFirstReadReturnsStayAndADropped
   store("settings.tax", R"({"rates":[700]})");
   ServiceContainer container;
   container.override(appDatabaseProvider, db);
-  // Dropped (its database replaced) while its first read is still out.
+  // Dropped (its database replaced) while its first read is still out. That its answer
+  // leaves the dropped controller alone, only AddressSanitizer can see.
   container.read(taxSettingsProvider);
   container.invalidate(appDatabaseProvider);
   auto controller = container.read(taxSettingsProvider);

@@ -140,6 +140,8 @@ TEST_F(AuthControllerTest, TheFirstValueWaitsForTheSplashMinimumAndRestoresTheSe
   EXPECT_FALSE(failing->restoreError().isEmpty());
 }
 
+// Of value under AddressSanitizer only: a restore that reached the dropped controller would
+// write into freed memory, which a plain build need not notice.
 TEST_F(AuthControllerTest, AControllerDroppedDuringTheSplashIsNotRestoredLater) {
   {
     ServiceContainer container;

@@ -37,6 +37,8 @@ TEST(KioskControllerTest, TheStoredChoiceIsAppliedAgainAtStart) {
   }
 }
 
+// Of value under AddressSanitizer only: a call on the channel or the controller once they
+// are gone reads freed memory, which a plain build need not notice.
 TEST(KioskControllerTest, AControllerGoneBeforeItsReadReturnsAsksNothing) {
   QTemporaryDir dir;
   auto db = AppDatabase::open({dir.filePath("talvorin.sqlite"), {}});
