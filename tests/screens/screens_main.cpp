@@ -28,6 +28,7 @@
 #include "talvorin_qml_modules.h"
 #include "tests/screens/screen_scene.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/throwaway_home.h"
 
 std::vector<ScreenScene>& screenScenes() {
   static std::vector<ScreenScene> scenes;
@@ -117,6 +118,8 @@ bool draw(const ScreenScene& scene, const Variant& v, const QString& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The demo shop lives in temporary folders; Qt's caches and logs go to a throw-away home.
+  const ThrowAwayHome home;
   // Pictures never depend on the desktop they are taken on (dark mode, animations).
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/talvorin-screens");
   gPrevious = qInstallMessageHandler(handler);
