@@ -102,7 +102,7 @@ TestCase {
         compare(Qt.locale().name, "fr_FR")
         compare(view.text, "Annuler")
         verify(L10n.setLanguage("ar"))
-        compare(Qt.locale().name, "ar_EG")
+        compare(Qt.locale().name, "ar_MA")
         compare(view.text, "ألغِ")
         verify(L10n.setLanguage("tr"))
         compare(view.text, "İptal")
