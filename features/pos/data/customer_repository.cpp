@@ -1,0 +1,358 @@
+#include "features/pos/data/customer_repository.h"
+
+#include <QtCore/QSet>
+
+#include "core/db/audit_log.h"
+#include "core/ids/uuid.h"
+#include "core/json/json.h"
+#include "core/money/money.h"
+#include "core/text/text.h"
+#include "core/time/clock.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/pos/domain/pos_models.h"
+
+namespace {
+
+// The debt of the customer row c.
+const QString kDebtRule = QStringLiteral(
+    "c.opening_debt + COALESCE((SELECT SUM(p.amount) FROM sale_payments p JOIN sales s ON s.id = p.sale_id WHERE "
+    "s.customer_id = c.id AND s.status = 'completed' AND p.kind = 'credit'), 0) - COALESCE((SELECT SUM(cp.amount) "
+    "FROM customer_payments cp WHERE cp.customer_id = c.id), 0) - COALESCE((SELECT SUM(r.total) FROM sale_refunds r "
+    "JOIN sales s ON s.id = r.sale_id WHERE s.customer_id = c.id AND r.kind = 'credit'), 0)");
+
+QString customerSelect() {
+  return QStringLiteral("SELECT c.*, ") + kDebtRule + QStringLiteral(" AS debt FROM customers c ");
+}
+
+// SQLite turns an integer sum that overflows into a REAL: such a value is refused rather than
+// read as a rounded amount.
+qint64 exactAmount(const SqlRow& row, const QString& column) {
+  const SqlValue& value = row.value(column);
+  if (isNull(value)) return 0;
+  if (const qint64* whole = std::get_if<qint64>(&value)) return *whole;
+  throw ValueRangeError();
+}
+
+CustomerWithDebt withDebtOf(const SqlRow& row) {
+  return CustomerWithDebt{Customer::fromRow(row), exactAmount(row, QStringLiteral("debt"))};
+}
+
+// The customer of that tenant with its debt, active or not.
+std::optional<CustomerWithDebt> ownCustomer(Db& d, const QString& tenantId, const QString& customerId) {
+  const std::optional<SqlRow> row =
+      d.selectOne(customerSelect() + QStringLiteral("WHERE c.id = ? AND c.tenant_id = ?"), {customerId, tenantId});
+  if (!row) return std::nullopt;
+  return withDebtOf(*row);
+}
+
+std::optional<QString> blankAsNone(const QString& text) {
+  if (text.isEmpty()) return std::nullopt;
+  return text;
+}
+
+const QString kHistorySql = QStringLiteral(
+    // Every credit payment of a completed sale raised the debt.
+    "SELECT s.id AS ref, s.number AS label, s.created_at AS at, p.amount AS debit, 0 AS credit, NULL AS method, "
+    "0 AS adj, NULL AS note FROM sale_payments p JOIN sales s ON s.id = p.sale_id "
+    "WHERE s.customer_id = ?1 AND s.status = 'completed' AND p.kind = 'credit' "
+    "UNION ALL "
+    // Collections lower it; adjustments go either way.
+    "SELECT NULL, NULL, cp.created_at, CASE WHEN cp.amount < 0 THEN -cp.amount ELSE 0 END, "
+    "CASE WHEN cp.amount > 0 THEN cp.amount ELSE 0 END, cp.method_name, CASE WHEN cp.kind = 'adjust' THEN 1 ELSE 0 "
+    "END, cp.note FROM customer_payments cp WHERE cp.customer_id = ?1 "
+    "UNION ALL "
+    "SELECT NULL, NULL, c.created_at, c.opening_debt, 0, NULL, 0, NULL FROM customers c "
+    "WHERE c.id = ?1 AND c.opening_debt > 0 "
+    "UNION ALL "
+    "SELECT s.id, r.number, r.created_at, 0, r.total, r.method_name, 0, NULL FROM sale_refunds r "
+    "JOIN sales s ON s.id = r.sale_id WHERE s.customer_id = ?1 AND r.kind = 'credit' "
+    "ORDER BY at DESC, credit DESC");
+
+CustomerEntry entryOf(const SqlRow& row) {
+  CustomerEntry entry;
+  entry.at = QDateTime::fromSecsSinceEpoch(row.integerOr(QStringLiteral("at")));
+  entry.debit = exactAmount(row, QStringLiteral("debit"));
+  entry.credit = exactAmount(row, QStringLiteral("credit"));
+  entry.ref = row.text(QStringLiteral("ref"));
+  entry.label = row.text(QStringLiteral("label"));
+  entry.method = row.text(QStringLiteral("method"));
+  entry.isAdjust = row.integerOr(QStringLiteral("adj")) != 0;
+  entry.note = row.text(QStringLiteral("note"));
+  return entry;
+}
+
+}  // namespace
+
+const QStringList& CustomerRepository::debtTables() {
+  static const QStringList tables{QStringLiteral("customers"), QStringLiteral("sales"), QStringLiteral("sale_payments"),
+                                  QStringLiteral("customer_payments"), QStringLiteral("sale_refunds")};
+  return tables;
+}
+
+CustomerRepository::ListQuery CustomerRepository::listSql(const QString& tenantId, const QString& query,
+                                                          CustomerFilter filter) {
+  const QString text = trimWhiteSpace(query);
+  ListQuery out;
+  out.sql = customerSelect() + QStringLiteral("WHERE c.tenant_id = ? AND c.is_active = 1 ");
+  out.params.push_back(tenantId);
+  if (!text.isEmpty()) {
+    // The user's own "%" and "_" keep their pattern meaning.
+    out.sql += QStringLiteral("AND (c.name LIKE ? OR c.phone LIKE ?) ");
+    const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
+    out.params.push_back(pattern);
+    out.params.push_back(pattern);
+  }
+  switch (filter) {
+    case CustomerFilter::all:
+      break;
+    case CustomerFilter::withDiscount:
+      out.sql += QStringLiteral("AND c.discount_bp > 0 ");
+      break;
+    case CustomerFilter::withDebt:
+      out.sql = QStringLiteral("SELECT * FROM (") + out.sql + QStringLiteral(") WHERE debt > 0");
+      break;
+    case CustomerFilter::noDebt:
+      out.sql = QStringLiteral("SELECT * FROM (") + out.sql + QStringLiteral(") WHERE debt <= 0");
+      break;
+  }
+  return out;
+}
+
+CustomerRepository::CustomerRepository(std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock)
+    : db_(std::move(db)), clock_(std::move(clock)) {}
+
+QCoro::Task<Customer> CustomerRepository::create(QString tenantId, CustomerInput input) const {
+  const QDateTime now = clock_->now();
+  const QString id = newUuidV7();
+  auto insert = db_->transaction<Customer>([=](Tx& tx) {
+    CustomersCompanion row = CustomersCompanion::insert(id, now, now, tenantId, trimWhiteSpace(input.name));
+    row.phone = input.cleanPhone();
+    row.openingDebt = input.openingDebt;
+    row.discountBp = input.discountBp;
+    row.priceLevel = clampPriceLevel(input.priceLevel.value_or(1));
+    tx.insert<CustomersTable>(row);
+    return *tx.selectFirst<CustomersTable>(QStringLiteral("WHERE id = ?"), {id});
+  });
+  co_return co_await insert;
+}
+
+QCoro::Task<void> CustomerRepository::update(QString tenantId, QString customerId, CustomerInput input) const {
+  const QDateTime now = clock_->now();
+  auto write = db_->transaction<void>([=](Tx& tx) {
+    CustomersCompanion changes;
+    changes.name = trimWhiteSpace(input.name);
+    changes.phone = input.cleanPhone();
+    changes.openingDebt = input.openingDebt;
+    changes.discountBp = input.discountBp;
+    changes.updatedAt = now;
+    if (input.priceLevel) changes.priceLevel = clampPriceLevel(*input.priceLevel);
+    if (tx.update<CustomersTable>(changes, QStringLiteral("id = ? AND tenant_id = ?"), {customerId, tenantId}) == 0)
+      throw CustomerNotFoundError(customerId);
+  });
+  co_await write;
+}
+
+QCoro::Task<std::optional<Customer>> CustomerRepository::findByCard(QString tenantId, QString code) const {
+  const QString trimmed = trimWhiteSpace(code);
+  if (trimmed.isEmpty()) co_return std::nullopt;
+  auto read = db_->run<std::optional<Customer>>([=](Db& d) {
+    return d.selectFirst<CustomersTable>(
+        QStringLiteral("WHERE tenant_id = ? AND is_active = 1 AND card_code = ? ORDER BY created_at, id LIMIT 1"),
+        {tenantId, trimmed});
+  });
+  co_return co_await read;
+}
+
+QCoro::Task<QString> CustomerRepository::ensureCardCode(Customer customer) const {
+  if (customer.cardCode) co_return *customer.cardCode;
+  // One reading gives both the code and the time written.
+  const qint64 ms = clock_->nowMs();
+  const QDateTime now = QDateTime::fromMSecsSinceEpoch(ms);
+  const QString customerId = customer.id;
+  const QString tenantId = customer.tenantId;
+  auto write = db_->transaction<QString>([=](Tx& tx) {
+    const std::optional<Customer> stored =
+        tx.selectFirst<CustomersTable>(QStringLiteral("WHERE id = ? AND tenant_id = ?"), {customerId, tenantId});
+    if (!stored) throw CustomerNotFoundError(customerId);
+    if (stored->cardCode) return *stored->cardCode;
+    QSet<QString> taken;
+    for (const SqlRow& row :
+         tx.select(QStringLiteral("SELECT card_code FROM customers WHERE tenant_id = ? AND card_code IS NOT NULL"),
+                   {tenantId}))
+      taken.insert(row.textOr(QStringLiteral("card_code")));
+    // Each held code rules out at most one millisecond, so a free one is found within
+    // taken.size() + 1 tries.
+    QString code = LoyaltyCard::codeAt(ms);
+    for (qint64 step = 1; taken.contains(code) && step <= taken.size(); ++step)
+      code = LoyaltyCard::codeAt((ms % 10'000'000'000) + step);
+    CustomersCompanion changes;
+    changes.cardCode = std::optional<QString>(code);
+    changes.updatedAt = now;
+    tx.update<CustomersTable>(changes, QStringLiteral("id = ? AND tenant_id = ?"), {customerId, tenantId});
+    return code;
+  });
+  co_return co_await write;
+}
+
+std::unique_ptr<LiveQuery<std::vector<CustomerWithDebt>>> CustomerRepository::watchCustomers(
+    QString tenantId, qint64 limit, QString query, bool byDebt, CustomerFilter filter) const {
+  const ListQuery list = listSql(tenantId, query, filter);
+  const QString sql = QStringLiteral("SELECT * FROM (") + list.sql + QStringLiteral(") ORDER BY ") +
+                      (byDebt ? QStringLiteral("debt DESC, ") : QString()) +
+                      QStringLiteral("name COLLATE NOCASE LIMIT ") + QString::number(limit);
+  const SqlParams params = list.params;
+  return db_->watch<std::vector<CustomerWithDebt>>(debtTables(), [sql, params](Db& d) {
+    std::vector<CustomerWithDebt> out;
+    for (const SqlRow& row : d.select(sql, params)) out.push_back(withDebtOf(row));
+    return out;
+  });
+}
+
+std::unique_ptr<LiveQuery<qint64>> CustomerRepository::watchDebtTotal(QString tenantId, CustomerFilter filter,
+                                                                      QString query) const {
+  const ListQuery list = listSql(tenantId, query, filter);
+  const QString sql = QStringLiteral("SELECT COALESCE(SUM(debt), 0) AS total FROM (") + list.sql + QStringLiteral(")");
+  const SqlParams params = list.params;
+  return db_->watch<qint64>(
+      debtTables(), [sql, params](Db& d) { return exactAmount(*d.selectOne(sql, params), QStringLiteral("total")); });
+}
+
+std::unique_ptr<LiveQuery<std::optional<CustomerWithDebt>>> CustomerRepository::watchCustomer(
+    QString customerId) const {
+  return db_->watch<std::optional<CustomerWithDebt>>(
+      debtTables(), [customerId](Db& d) -> std::optional<CustomerWithDebt> {
+        const std::optional<SqlRow> row =
+            d.selectOne(customerSelect() + QStringLiteral("WHERE c.id = ?"), {customerId});
+        if (!row) return std::nullopt;
+        return withDebtOf(*row);
+      });
+}
+
+std::unique_ptr<LiveQuery<std::vector<CustomerEntry>>> CustomerRepository::watchHistory(QString customerId) const {
+  return db_->watch<std::vector<CustomerEntry>>(debtTables(), [customerId](Db& d) {
+    std::vector<CustomerEntry> out;
+    for (const SqlRow& row : d.select(kHistorySql, {customerId})) out.push_back(entryOf(row));
+    return out;
+  });
+}
+
+QCoro::Task<void> CustomerRepository::collect(AuthUser user, qint64 amount, QString customerId,
+                                              PaymentMethod method) const {
+  const QDateTime now = clock_->now();
+  const QString paymentId = newUuidV7();
+  auto write = db_->transaction<void>([=](Tx& tx) {
+    const std::optional<CustomerWithDebt> customer = ownCustomer(tx, user.tenantId, customerId);
+    if (!customer) throw CustomerNotFoundError(customerId);
+    if (amount < 1 || amount > customer->debt) throw SaleException(SaleErrorCode::insufficientPayment);
+    const QString kind = paymentKindName(parsePaymentKind(method.kind));
+    tx.insert<CustomerPaymentsTable>(CustomerPaymentsCompanion::insert(
+        paymentId, now, now, user.tenantId, user.storeId, customerId, amount, method.id, method.name, kind, user.id));
+    Json details = Json::object();
+    details["paymentId"] = paymentId;
+    details["customerId"] = customerId;
+    details["amount"] = amount;
+    writeAudit(tx, QStringLiteral("customer.payment"), details, AuditActor{user.tenantId, user.id}, now);
+  });
+  co_await write;
+}
+
+QCoro::Task<void> CustomerRepository::adjustDebt(AuthUser user, std::optional<QString> employeeName, QString customerId,
+                                                 qint64 delta, QString note) const {
+  const QDateTime now = clock_->now();
+  const QString paymentId = newUuidV7();
+  const QString reason = trimWhiteSpace(note);
+  auto write = db_->transaction<void>([=](Tx& tx) {
+    const std::optional<CustomerWithDebt> customer = ownCustomer(tx, user.tenantId, customerId);
+    if (!customer) throw CustomerNotFoundError(customerId);
+    // On 128 bits: a change near the 64-bit limits is judged, not wrapped.
+    if (delta == 0 || WideInt(customer->debt) + WideInt(delta) < 0)
+      throw SaleException(SaleErrorCode::insufficientPayment);
+    // The stored amount lowers the debt by what it holds, so a raise is stored negative.
+    const qint64 amount = narrowToInt64(-WideInt(delta));
+    CustomerPaymentsCompanion row =
+        CustomerPaymentsCompanion::insert(paymentId, now, now, user.tenantId, user.storeId, customerId, amount,
+                                          QString(), QString(), QStringLiteral("adjust"), user.id);
+    row.note = blankAsNone(reason);
+    tx.insert<CustomerPaymentsTable>(row);
+    Json details = Json::object();
+    details["paymentId"] = paymentId;
+    details["customerId"] = customerId;
+    details["delta"] = delta;
+    details["note"] = reason;
+    if (employeeName) details["employee"] = *employeeName;
+    writeAudit(tx, QStringLiteral("customer.debtAdjust"), details, AuditActor{user.tenantId, user.id}, now);
+  });
+  co_await write;
+}
+
+CustomersDebtTotal::CustomersDebtTotal(std::shared_ptr<AuthController> auth, Watch watch, QObject* parent)
+    : QObject(parent), auth_(std::move(auth)), watch_(std::move(watch)) {
+  connect(auth_.get(), &AuthController::changed, this, [this] {
+    if (auth_->currentUser() == user_) return;
+    restart();
+  });
+  restart();
+}
+
+void CustomersDebtTotal::restart() {
+  user_ = auth_->currentUser();
+  query_.reset();
+  error_.clear();
+  if (user_) {
+    query_ = watch_(*user_);
+    connect(query_.get(), &LiveQueryBase::updated, this, [this] { queryUpdated(); });
+  }
+  // Nothing of the previous user's total stays while the next one's loads.
+  if (value_ == 0) return;
+  value_ = 0;
+  emit changed();
+}
+
+void CustomersDebtTotal::queryUpdated() {
+  if (!query_->error().isEmpty()) {
+    error_ = query_->error();
+    return;
+  }
+  error_.clear();
+  const qint64 fresh = *query_->value();
+  if (fresh == value_) return;
+  value_ = fresh;
+  emit changed();
+}
+
+const Provider<CustomerRepository> customerRepositoryProvider{"customerRepositoryProvider", [](ServiceContainer& c) {
+                                                                return std::make_shared<CustomerRepository>(
+                                                                    c.read(appDatabaseProvider), c.read(clockProvider));
+                                                              }};
+
+std::unique_ptr<SignedInList<CustomerWithDebt>> customersPageProvider(ServiceContainer& c, bool byDebt,
+                                                                      CustomerFilter filter, qint64 limit,
+                                                                      QString query) {
+  std::shared_ptr<CustomerRepository> repository = c.read(customerRepositoryProvider);
+  return std::make_unique<SignedInList<CustomerWithDebt>>(
+      c.read(authControllerProvider), [repository, byDebt, filter, limit, query](const AuthUser& user) {
+        return repository->watchCustomers(user.tenantId, limit, query, byDebt, filter);
+      });
+}
+
+std::unique_ptr<CustomersDebtTotal> customersDebtTotalProvider(ServiceContainer& c, CustomerFilter filter,
+                                                               QString query) {
+  std::shared_ptr<CustomerRepository> repository = c.read(customerRepositoryProvider);
+  return std::make_unique<CustomersDebtTotal>(c.read(authControllerProvider),
+                                              [repository, filter, query](const AuthUser& user) {
+                                                return repository->watchDebtTotal(user.tenantId, filter, query);
+                                              });
+}
+
+std::unique_ptr<LiveQuery<std::optional<CustomerWithDebt>>> customerProvider(ServiceContainer& c, QString customerId) {
+  return c.read(customerRepositoryProvider)->watchCustomer(std::move(customerId));
+}
+
+std::unique_ptr<LiveQuery<std::vector<CustomerEntry>>> customerHistoryProvider(ServiceContainer& c,
+                                                                               QString customerId) {
+  return c.read(customerRepositoryProvider)->watchHistory(std::move(customerId));
+}
+
+std::unique_ptr<SignedInList<CustomerWithDebt>> customersSearchProvider(ServiceContainer& c, QString query) {
+  return customersPageProvider(c, false, CustomerFilter::all, 100, std::move(query));
+}
