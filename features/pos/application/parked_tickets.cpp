@@ -18,20 +18,6 @@ const QString kParkedKey = QStringLiteral("pos.parked");
 // follow when not zero; QDateTime holds none.
 QString isoLocal(const QDateTime& at) { return at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")); }
 
-std::vector<ParkedTicket> readTickets(const std::optional<QString>& stored, const QDateTime& loadedAt) {
-  if (!stored) return {};
-  const std::optional<Json> json = parseJson(*stored);
-  if (!json || !json->is_array()) return {};
-  std::vector<ParkedTicket> tickets;
-  for (const Json& element : *json) {
-    std::optional<ParkedTicket> ticket = ParkedTicket::fromJson(element, loadedAt);
-    // One unreadable ticket makes the whole list unreadable.
-    if (!ticket) return {};
-    tickets.push_back(std::move(*ticket));
-  }
-  return tickets;
-}
-
 }  // namespace
 
 qint64 ParkedTicket::subtotal() const { return cartSubtotal(lines); }
@@ -74,22 +60,38 @@ std::optional<ParkedTicket> ParkedTicket::fromJson(const Json& map, const QDateT
       ticket.lines.push_back(std::move(*line));
     }
   }
-  if (extras.present()) ticket.extras = CartExtras::fromJson(extras.value).value_or(CartExtras());
+  if (extras.present()) {
+    std::optional<CartExtras> read = CartExtras::fromJson(extras.value);
+    if (!read) return std::nullopt;
+    ticket.extras = std::move(*read);
+  }
   return ticket;
 }
 
 ParkedTicketsController::ParkedTicketsController(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {}
 
-void ParkedTicketsController::setTickets(std::vector<ParkedTicket> tickets) {
-  if (tickets == tickets_) return;
-  tickets_ = std::move(tickets);
+void ParkedTicketsController::setStored(std::vector<Stored> stored) {
+  if (stored == stored_) return;
+  stored_ = std::move(stored);
+  tickets_.clear();
+  for (const Stored& entry : stored_)
+    if (entry.ticket) tickets_.push_back(*entry.ticket);
   emit changed();
 }
 
 void ParkedTicketsController::applyStored(const std::optional<QString>& stored) {
   loaded_ = true;
-  setTickets(readTickets(stored, services_.clock->now()));
+  if (!stored) return;
+  const std::optional<Json> json = parseJson(*stored);
+  if (!json || !json->is_array()) return;
+  const QDateTime loadedAt = services_.clock->now();
+  std::vector<Stored> entries;
+  for (const Json& element : *json) {
+    std::optional<ParkedTicket> ticket = ParkedTicket::fromJson(element, loadedAt);
+    entries.push_back(ticket ? Stored{std::move(ticket), Json()} : Stored{std::nullopt, element});
+  }
+  setStored(std::move(entries));
 }
 
 QCoro::Task<void> ParkedTicketsController::load() {
@@ -104,7 +106,7 @@ QCoro::Task<void> ParkedTicketsController::load() {
 
 QCoro::Task<void> ParkedTicketsController::save() {
   Json array = Json::array();
-  for (const ParkedTicket& ticket : tickets_) array.push_back(ticket.toJson());
+  for (const Stored& entry : stored_) array.push_back(entry.ticket ? entry.ticket->toJson() : entry.unreadable);
   const std::shared_ptr<AppDatabase> db = services_.db;
   auto write = db->writeSetting(kParkedKey, writeJson(array));
   co_await write;
@@ -125,9 +127,9 @@ QCoro::Task<void> ParkedTicketsController::park(QString label) {
   ticket.at = services_.clock->now();
   ticket.lines = lines;
   ticket.extras = services_.extras->value();
-  std::vector<ParkedTicket> tickets = tickets_;
-  tickets.push_back(std::move(ticket));
-  setTickets(std::move(tickets));
+  std::vector<Stored> stored = stored_;
+  stored.push_back(Stored{std::move(ticket), Json()});
+  setStored(std::move(stored));
   services_.cart->clear();
   services_.extras->resetAfterSale();
   auto saving = save();
@@ -155,10 +157,10 @@ QCoro::Task<void> ParkedTicketsController::remove(QString id) {
     co_await reading;
     if (!self) co_return;
   }
-  std::vector<ParkedTicket> kept;
-  for (const ParkedTicket& ticket : tickets_)
-    if (ticket.id != id) kept.push_back(ticket);
-  setTickets(std::move(kept));
+  std::vector<Stored> kept;
+  for (const Stored& entry : stored_)
+    if (!entry.ticket || entry.ticket->id != id) kept.push_back(entry);
+  setStored(std::move(kept));
   auto saving = save();
   co_await saving;
 }

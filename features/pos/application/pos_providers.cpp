@@ -114,8 +114,13 @@ const ProductWithStock* entryOf(const std::vector<ProductWithStock>& list, const
 CartController::CartController(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {}
 
 void CartController::commit(std::vector<CartLine> lines) {
-  // Raises before anything changes when an amount, or the sum of them, would not fit.
-  (void)cartSubtotal(lines);
+  // Refused before anything changes: a line, or the whole cart, beyond the cart's limit.
+  WideInt sum = 0;
+  for (const CartLine& line : lines) {
+    checkCartAmount(line.gross());
+    sum += line.total();
+  }
+  checkCartAmount(sum);
   if (lines == lines_) return;
   lines_ = std::move(lines);
   emit changed();

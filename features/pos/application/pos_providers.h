@@ -129,9 +129,10 @@ struct AddProductArgs {
 // The till's cart: the ordered lines a sale will be made of, and their only writer. Line keys
 // are unique; a line keeps its place when it changes and new lines come last.
 //
-// A change whose amounts would not fit in 64 bits (a line's gross amount, or the sum of the
-// line totals) raises ValueRangeError and leaves the cart as it was; so does adding a quantity
-// below one thousandth (std::invalid_argument), which would leave a line of no quantity.
+// A change that would take a line's gross amount, or the sum of the line totals, beyond
+// kMaxCartAmount is refused: it raises ValueRangeError and leaves the cart as it was. So does
+// adding a quantity below one thousandth (std::invalid_argument), which would leave a line of
+// no quantity.
 class CartController : public QObject {
   Q_OBJECT
  public:

@@ -9,6 +9,7 @@
 #include "core/text/text.h"
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/pos/data/sql_amounts.h"
 #include "features/pos/domain/pos_models.h"
 
 namespace {
@@ -22,15 +23,6 @@ const QString kDebtRule = QStringLiteral(
 
 QString customerSelect() {
   return QStringLiteral("SELECT c.*, ") + kDebtRule + QStringLiteral(" AS debt FROM customers c ");
-}
-
-// SQLite turns an integer sum that overflows into a REAL: such a value is refused rather than
-// read as a rounded amount.
-qint64 exactAmount(const SqlRow& row, const QString& column) {
-  const SqlValue& value = row.value(column);
-  if (isNull(value)) return 0;
-  if (const qint64* whole = std::get_if<qint64>(&value)) return *whole;
-  throw ValueRangeError();
 }
 
 CustomerWithDebt withDebtOf(const SqlRow& row) {
@@ -218,19 +210,19 @@ std::unique_ptr<LiveQuery<qint64>> CustomerRepository::watchDebtTotal(QString te
 }
 
 std::unique_ptr<LiveQuery<std::optional<CustomerWithDebt>>> CustomerRepository::watchCustomer(
-    QString customerId) const {
+    QString tenantId, QString customerId) const {
   return db_->watch<std::optional<CustomerWithDebt>>(
-      debtTables(), [customerId](Db& d) -> std::optional<CustomerWithDebt> {
-        const std::optional<SqlRow> row =
-            d.selectOne(customerSelect() + QStringLiteral("WHERE c.id = ?"), {customerId});
-        if (!row) return std::nullopt;
-        return withDebtOf(*row);
-      });
+      debtTables(), [tenantId, customerId](Db& d) { return ownCustomer(d, tenantId, customerId); });
 }
 
-std::unique_ptr<LiveQuery<std::vector<CustomerEntry>>> CustomerRepository::watchHistory(QString customerId) const {
-  return db_->watch<std::vector<CustomerEntry>>(debtTables(), [customerId](Db& d) {
+std::unique_ptr<LiveQuery<std::vector<CustomerEntry>>> CustomerRepository::watchHistory(QString tenantId,
+                                                                                        QString customerId) const {
+  return db_->watch<std::vector<CustomerEntry>>(debtTables(), [tenantId, customerId](Db& d) {
     std::vector<CustomerEntry> out;
+    // Another account's customer has no history here.
+    if (!d.selectOne(QStringLiteral("SELECT 1 AS found FROM customers WHERE id = ? AND tenant_id = ?"),
+                     {customerId, tenantId}))
+      return out;
     for (const SqlRow& row : d.select(kHistorySql, {customerId})) out.push_back(entryOf(row));
     return out;
   });
@@ -241,9 +233,10 @@ QCoro::Task<void> CustomerRepository::collect(AuthUser user, qint64 amount, QStr
   const QDateTime now = clock_->now();
   const QString paymentId = newUuidV7();
   auto write = db_->transaction<void>([=](Tx& tx) {
+    // Another account's customer is no customer: nothing is owed.
     const std::optional<CustomerWithDebt> customer = ownCustomer(tx, user.tenantId, customerId);
-    if (!customer) throw CustomerNotFoundError(customerId);
-    if (amount < 1 || amount > customer->debt) throw SaleException(SaleErrorCode::insufficientPayment);
+    const qint64 debt = customer ? customer->debt : 0;
+    if (amount < 1 || amount > debt) throw SaleException(SaleErrorCode::insufficientPayment);
     const QString kind = paymentKindName(parsePaymentKind(method.kind));
     tx.insert<CustomerPaymentsTable>(CustomerPaymentsCompanion::insert(
         paymentId, now, now, user.tenantId, user.storeId, customerId, amount, method.id, method.name, kind, user.id));
@@ -263,10 +256,11 @@ QCoro::Task<void> CustomerRepository::adjustDebt(AuthUser user, std::optional<QS
   const QString reason = trimWhiteSpace(note);
   auto write = db_->transaction<void>([=](Tx& tx) {
     const std::optional<CustomerWithDebt> customer = ownCustomer(tx, user.tenantId, customerId);
-    if (!customer) throw CustomerNotFoundError(customerId);
+    const qint64 debt = customer ? customer->debt : 0;
     // On 128 bits: a change near the 64-bit limits is judged, not wrapped.
-    if (delta == 0 || WideInt(customer->debt) + WideInt(delta) < 0)
-      throw SaleException(SaleErrorCode::insufficientPayment);
+    if (delta == 0 || WideInt(debt) + WideInt(delta) < 0) throw SaleException(SaleErrorCode::insufficientPayment);
+    // A change that passes still needs a customer of the account to carry it.
+    if (!customer) throw CustomerNotFoundError(customerId);
     // The stored amount lowers the debt by what it holds, so a raise is stored negative.
     const qint64 amount = narrowToInt64(-WideInt(delta));
     CustomerPaymentsCompanion row =
@@ -285,41 +279,6 @@ QCoro::Task<void> CustomerRepository::adjustDebt(AuthUser user, std::optional<QS
   co_await write;
 }
 
-CustomersDebtTotal::CustomersDebtTotal(std::shared_ptr<AuthController> auth, Watch watch, QObject* parent)
-    : QObject(parent), auth_(std::move(auth)), watch_(std::move(watch)) {
-  connect(auth_.get(), &AuthController::changed, this, [this] {
-    if (auth_->currentUser() == user_) return;
-    restart();
-  });
-  restart();
-}
-
-void CustomersDebtTotal::restart() {
-  user_ = auth_->currentUser();
-  query_.reset();
-  error_.clear();
-  if (user_) {
-    query_ = watch_(*user_);
-    connect(query_.get(), &LiveQueryBase::updated, this, [this] { queryUpdated(); });
-  }
-  // Nothing of the previous user's total stays while the next one's loads.
-  if (value_ == 0) return;
-  value_ = 0;
-  emit changed();
-}
-
-void CustomersDebtTotal::queryUpdated() {
-  if (!query_->error().isEmpty()) {
-    error_ = query_->error();
-    return;
-  }
-  error_.clear();
-  const qint64 fresh = *query_->value();
-  if (fresh == value_) return;
-  value_ = fresh;
-  emit changed();
-}
-
 const Provider<CustomerRepository> customerRepositoryProvider{"customerRepositoryProvider", [](ServiceContainer& c) {
                                                                 return std::make_shared<CustomerRepository>(
                                                                     c.read(appDatabaseProvider), c.read(clockProvider));
@@ -335,22 +294,27 @@ std::unique_ptr<SignedInList<CustomerWithDebt>> customersPageProvider(ServiceCon
       });
 }
 
-std::unique_ptr<CustomersDebtTotal> customersDebtTotalProvider(ServiceContainer& c, CustomerFilter filter,
-                                                               QString query) {
+std::unique_ptr<SignedInValue<qint64>> customersDebtTotalProvider(ServiceContainer& c, CustomerFilter filter,
+                                                                  QString query) {
   std::shared_ptr<CustomerRepository> repository = c.read(customerRepositoryProvider);
-  return std::make_unique<CustomersDebtTotal>(c.read(authControllerProvider),
-                                              [repository, filter, query](const AuthUser& user) {
-                                                return repository->watchDebtTotal(user.tenantId, filter, query);
-                                              });
+  return std::make_unique<SignedInValue<qint64>>(
+      c.read(authControllerProvider),
+      [repository, filter, query](const AuthUser& user) {
+        return repository->watchDebtTotal(user.tenantId, filter, query);
+      },
+      0);
 }
 
 std::unique_ptr<LiveQuery<std::optional<CustomerWithDebt>>> customerProvider(ServiceContainer& c, QString customerId) {
-  return c.read(customerRepositoryProvider)->watchCustomer(std::move(customerId));
+  const std::optional<AuthUser> user = c.get(authControllerProvider).currentUser();
+  // Nobody signed in: a tenant that no customer has.
+  return c.get(customerRepositoryProvider).watchCustomer(user ? user->tenantId : QString(), std::move(customerId));
 }
 
 std::unique_ptr<LiveQuery<std::vector<CustomerEntry>>> customerHistoryProvider(ServiceContainer& c,
                                                                                QString customerId) {
-  return c.read(customerRepositoryProvider)->watchHistory(std::move(customerId));
+  const std::optional<AuthUser> user = c.get(authControllerProvider).currentUser();
+  return c.get(customerRepositoryProvider).watchHistory(user ? user->tenantId : QString(), std::move(customerId));
 }
 
 std::unique_ptr<SignedInList<CustomerWithDebt>> customersSearchProvider(ServiceContainer& c, QString query) {

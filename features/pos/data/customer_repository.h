@@ -9,8 +9,8 @@
 // customer payments and refunds tables (debtTables), so a credit sale, a cancellation, a credit
 // refund, a collection or an adjustment shows at once in every live list.
 //
-// Writes by id are held to the caller's tenant: a device may hold several. A write that finds
-// no such customer fails with CustomerNotFoundError and writes nothing.
+// Reads and writes by id are held to the caller's tenant: a device may hold several, and
+// another account's customer is not found.
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -28,6 +28,7 @@
 #include "core/db/tables/sales_tables.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/domain/auth_model.h"
+#include "features/pos/data/signed_in_value.h"
 #include "features/pos/domain/customer_models.h"
 #include "features/stock/data/signed_in_list.h"
 
@@ -72,17 +73,19 @@ class CustomerRepository {
       CustomerFilter filter = CustomerFilter::all) const;
   // The sum of the debts of every customer the same list selects (no limit); 0 when none.
   std::unique_ptr<LiveQuery<qint64>> watchDebtTotal(QString tenantId, CustomerFilter filter, QString query) const;
-  // That customer, active or not; none when there is no such row.
-  std::unique_ptr<LiveQuery<std::optional<CustomerWithDebt>>> watchCustomer(QString customerId) const;
-  // The customer's account history, newest first; at the same second the larger credit first.
-  std::unique_ptr<LiveQuery<std::vector<CustomerEntry>>> watchHistory(QString customerId) const;
+  // That customer of the tenant, active or not; none when the tenant has no such customer.
+  std::unique_ptr<LiveQuery<std::optional<CustomerWithDebt>>> watchCustomer(QString tenantId, QString customerId) const;
+  // The account history of a customer of the tenant, newest first; at the same second the
+  // larger credit first. Empty for a customer the tenant does not have.
+  std::unique_ptr<LiveQuery<std::vector<CustomerEntry>>> watchHistory(QString tenantId, QString customerId) const;
 
   // Records money received against the debt of a customer of the user's tenant: SaleException
-  // insufficientPayment for an amount below 1 or above the current debt. Audited as
-  // "customer.payment".
+  // insufficientPayment for an amount below 1 or above the current debt (a customer the tenant
+  // does not have owes nothing). Audited as "customer.payment".
   QCoro::Task<void> collect(AuthUser user, qint64 amount, QString customerId, PaymentMethod method) const;
   // Records a manual change of the debt (positive raises it): SaleException
-  // insufficientPayment for 0 or for a change that would leave the debt below 0. Audited as
+  // insufficientPayment for 0 or for a change that would leave the debt below 0, then
+  // CustomerNotFoundError for a customer the tenant does not have. Audited as
   // "customer.debtAdjust", naming the employee when one is given.
   QCoro::Task<void> adjustDebt(AuthUser user, std::optional<QString> employeeName, QString customerId, qint64 delta,
                                QString note) const;
@@ -92,35 +95,6 @@ class CustomerRepository {
   std::shared_ptr<Clock> clock_;
 };
 
-// The sum of the debts that a customer list selects, for the signed-in user's tenant: 0 while
-// nobody is signed in or while loading, started again whenever the signed-in user changes. It
-// tells its watchers only about real changes; a failed re-read keeps the last value.
-class CustomersDebtTotal : public QObject {
-  Q_OBJECT
-  Q_PROPERTY(qint64 value READ value NOTIFY changed)
-
- public:
-  using Watch = std::function<std::unique_ptr<LiveQuery<qint64>>(const AuthUser&)>;
-  CustomersDebtTotal(std::shared_ptr<AuthController> auth, Watch watch, QObject* parent = nullptr);
-
-  qint64 value() const { return value_; }
-  const QString& error() const { return error_; }
-
- signals:
-  void changed();
-
- private:
-  void restart();
-  void queryUpdated();
-
-  std::shared_ptr<AuthController> auth_;
-  Watch watch_;
-  std::optional<AuthUser> user_;
-  std::unique_ptr<LiveQuery<qint64>> query_;
-  qint64 value_ = 0;
-  QString error_;
-};
-
 extern const Provider<CustomerRepository> customerRepositoryProvider;
 
 // The families of the customer screens: each call makes one reader, kept current for as long
@@ -128,8 +102,8 @@ extern const Provider<CustomerRepository> customerRepositoryProvider;
 std::unique_ptr<SignedInList<CustomerWithDebt>> customersPageProvider(ServiceContainer& c, bool byDebt,
                                                                       CustomerFilter filter, qint64 limit,
                                                                       QString query);
-std::unique_ptr<CustomersDebtTotal> customersDebtTotalProvider(ServiceContainer& c, CustomerFilter filter,
-                                                               QString query);
+std::unique_ptr<SignedInValue<qint64>> customersDebtTotalProvider(ServiceContainer& c, CustomerFilter filter,
+                                                                  QString query);
 std::unique_ptr<LiveQuery<std::optional<CustomerWithDebt>>> customerProvider(ServiceContainer& c, QString customerId);
 std::unique_ptr<LiveQuery<std::vector<CustomerEntry>>> customerHistoryProvider(ServiceContainer& c, QString customerId);
 // The till's customer picker: at most 100 customers by name, every filter off.

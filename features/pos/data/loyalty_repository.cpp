@@ -6,6 +6,7 @@
 #include "core/money/money.h"
 #include "core/text/text.h"
 #include "core/time/clock.h"
+#include "features/pos/data/sql_amounts.h"
 #include "features/pos/domain/customer_models.h"
 
 namespace {
@@ -20,15 +21,6 @@ const QString kSpentSql = QStringLiteral(
     "SELECT COALESCE((SELECT SUM(total) FROM sales WHERE customer_id = ?1 AND status = 'completed' AND created_at >= "
     "?2), 0) - COALESCE((SELECT SUM(r.total) FROM sale_refunds r JOIN sales s ON s.id = r.sale_id WHERE "
     "s.customer_id = ?1 AND r.created_at >= ?2), 0) AS spent");
-
-// A whole number read back from SQL; SQLite makes an overflowing sum a REAL, which is refused
-// rather than read rounded.
-qint64 exactNumber(const SqlRow& row, const QString& column) {
-  const SqlValue& value = row.value(column);
-  if (isNull(value)) return 0;
-  if (const qint64* whole = std::get_if<qint64>(&value)) return *whole;
-  throw ValueRangeError();
-}
 
 // The day's expiry id: the date of now as the year, then the month and the day in two digits.
 QString expiryId(const QString& customerId, const QDate& day) {
@@ -63,7 +55,7 @@ LoyaltyRepository::LoyaltyRepository(std::shared_ptr<AppDatabase> db, std::share
 
 std::unique_ptr<LiveQuery<qint64>> LoyaltyRepository::watchBalance(QString customerId) const {
   return db_->watch<qint64>({QStringLiteral("loyalty_moves")}, [customerId](Db& d) {
-    return exactNumber(*d.selectOne(kBalanceSql, {customerId}), QStringLiteral("p"));
+    return exactAmount(*d.selectOne(kBalanceSql, {customerId}), QStringLiteral("p"));
   });
 }
 
@@ -78,7 +70,7 @@ std::unique_ptr<LiveQuery<std::vector<LoyaltyMove>>> LoyaltyRepository::watchMov
 
 std::unique_ptr<LiveQuery<qint64>> LoyaltyRepository::watchSalePoints(QString saleId) const {
   return db_->watch<qint64>({QStringLiteral("loyalty_moves")}, [saleId](Db& d) {
-    return exactNumber(*d.selectOne(kSalePointsSql, {saleId}), QStringLiteral("p"));
+    return exactAmount(*d.selectOne(kSalePointsSql, {saleId}), QStringLiteral("p"));
   });
 }
 
@@ -87,7 +79,7 @@ std::vector<PointsAt> LoyaltyRepository::moves(Db& db, const QString& customerId
   for (const SqlRow& row :
        db.select(QStringLiteral("SELECT created_at, points FROM loyalty_moves WHERE customer_id = ?"), {customerId}))
     out.push_back(PointsAt{QDateTime::fromSecsSinceEpoch(row.integerOr(QStringLiteral("created_at"))),
-                           exactNumber(row, QStringLiteral("points"))});
+                           exactAmount(row, QStringLiteral("points"))});
   return out;
 }
 
@@ -152,7 +144,7 @@ qint64 LoyaltyRepository::spentLastYear(Db& db, const QString& customerId) const
 
 qint64 LoyaltyRepository::spentSince(Db& db, const QString& customerId, qint64 sinceSeconds) {
   return std::max<qint64>(0,
-                          exactNumber(*db.selectOne(kSpentSql, {customerId, sinceSeconds}), QStringLiteral("spent")));
+                          exactAmount(*db.selectOne(kSpentSql, {customerId, sinceSeconds}), QStringLiteral("spent")));
 }
 
 QCoro::Task<qint64> LoyaltyRepository::spentLastYear(QString customerId) const {
