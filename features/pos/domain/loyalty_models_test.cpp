@@ -60,6 +60,8 @@ TEST(LoyaltyRulesTest, AnythingUnreadableMakesTheWholeSettingUnreadable) {
       R"({"pointValue":true})",
       R"({"expiryMonths":1e300})",
       R"({"earnEvery":18446744073709551615})",
+      R"({"earnEvery":9007199254740993})",  // beyond ±2^53
+      R"({"tiers":[{"id":"a","minSpent":1e16}]})",
       R"({"tiers":{}})",
       R"({"tiers":[1]})",
       R"({"tiers":[{"name":"Or","minSpent":1}]})",
