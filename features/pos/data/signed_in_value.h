@@ -17,9 +17,7 @@
 
 #include "core/db/app_database.h"
 #include "features/auth/application/auth_controller.h"
-
-// The same user of the same tenant working in the same store; nobody equals nobody.
-bool sameAccount(const std::optional<AuthUser>& a, const std::optional<AuthUser>& b);
+#include "features/auth/domain/auth_model.h"
 
 class SignedInValueBase : public QObject {
   Q_OBJECT
