@@ -9,6 +9,8 @@ set(TALVORIN_TEST_ENV
   "TZ=Europe/Paris"
   "LC_ALL=C.UTF-8")
 
+find_program(TALVORIN_ENV_PROGRAM env REQUIRED)
+
 function(talvorin_add_gtest name)
   cmake_parse_arguments(arg "UI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
@@ -18,8 +20,12 @@ function(talvorin_add_gtest name)
   else()
     target_link_libraries(${name} PRIVATE ${arg_LIBS} talvorin_test_support)
   endif()
+  # The environment goes in front of the command through env: gtest_discover_tests of CMake
+  # 3.25 splits a list-valued ENVIRONMENT property into separate properties, so that only its
+  # first variable would reach the test.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${TALVORIN_ENV_PROGRAM};${TALVORIN_TEST_ENV}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${TALVORIN_TEST_ENV}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
