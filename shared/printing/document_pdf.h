@@ -6,6 +6,7 @@
 // (Latin and Arabic), left to right or right to left.
 
 #include <QtCore/QByteArray>
+#include <QtCore/QLine>
 #include <QtCore/QRectF>
 #include <QtCore/QSizeF>
 #include <QtCore/QString>

@@ -29,12 +29,12 @@ struct Converted {
 
 }  // namespace
 
-QByteArray convertTicketLogo(const QByteArray& bytes, int dots) {
+QByteArray convertTicketLogo(const QByteArray& bytes, int dots, int allocationLimitMb) {
   QBuffer source;
   source.setData(bytes);
   source.open(QIODevice::ReadOnly);
   QImageReader reader(&source);
-  reader.setAllocationLimit(kTicketLogoAllocationLimitMb);
+  reader.setAllocationLimit(allocationLimitMb);
   reader.setAutoTransform(true);
   const QImage decoded = reader.read();
   if (decoded.isNull()) throw ImageFormatError("not an image");

@@ -26,8 +26,9 @@ class ImageFormatError : public std::runtime_error {
 // then converts it on a short-lived worker; ImageFormatError "not an image".
 QCoro::Task<QByteArray> makeTicketLogo(QString path, int dots);
 
-// The conversion itself, a pure function of the bytes and the width.
-QByteArray convertTicketLogo(const QByteArray& bytes, int dots);
+// The conversion itself, a pure function of the bytes and the width; a picture that would need
+// more than the allocation limit to decode is not an image.
+QByteArray convertTicketLogo(const QByteArray& bytes, int dots, int allocationLimitMb = kTicketLogoAllocationLimitMb);
 
 // The file of a logo (or another picture) named by a setting or a synced row, inside its
 // folder: only a bare file name whose file resolves inside the folder is used; anything else
