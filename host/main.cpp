@@ -1,7 +1,7 @@
 // TALVORIN: starts Qt, opens the main window and hands it to the application library.
 
 #include <QtCore/QTextStream>
-#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
 
 #include <cstdio>
 
@@ -27,7 +27,8 @@ int HostMain(int argc, char** argv) {
   QCoreApplication::setOrganizationName(QStringLiteral(TALVORIN_COMPANY_NAME));
   QCoreApplication::setApplicationName(QStringLiteral(TALVORIN_PRODUCT_NAME));
   QCoreApplication::setApplicationVersion(QStringLiteral(TALVORIN_VERSION "+" TALVORIN_BUILD_NUMBER));
-  QGuiApplication app(argc, argv);
+  // A widgets application: the system print dialog (QtPrintSupport) is a widget.
+  QApplication app(argc, argv);
 
   // The native facilities (sound, file dialogs, printing, Bluetooth, URL launching) are Qt
   // modules that the application library links and Qt loads on first use: nothing to

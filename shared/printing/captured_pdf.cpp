@@ -4,6 +4,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QFuture>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 
@@ -66,8 +67,14 @@ struct Sliced {
 }  // namespace
 
 std::vector<QByteArray> slicePicture(const QByteArray& png, double ratio) {
-  QImage decoded;
-  if (!decoded.loadFromData(png, "PNG")) throw std::runtime_error("the captured picture does not decode");
+  QBuffer source;
+  source.setData(png);
+  source.open(QIODevice::ReadOnly);
+  QImageReader reader(&source, "PNG");
+  // The picture is this program's own capture, as tall as the report it shows: no size limit.
+  reader.setAllocationLimit(0);
+  const QImage decoded = reader.read();
+  if (decoded.isNull()) throw std::runtime_error("the captured picture does not decode");
   const QImage picture = decoded.convertToFormat(QImage::Format_RGBA8888);
   const int sliceHeight = static_cast<int>(picture.width() * ratio);
   if (sliceHeight <= 0) throw std::runtime_error("the captured picture is empty");

@@ -50,6 +50,8 @@ void cupsSendRaw(const QString& printerName, const QByteArray& bytes) {
   if (name.isEmpty() || !queueExists(http, name)) {
     throw WindowsPrinterException(QStringLiteral("OpenPrinter"), IPP_STATUS_ERROR_NOT_FOUND);
   }
+  // CUPS refuses an empty document: an empty job has nothing to deliver.
+  if (bytes.isEmpty()) return;
   const int job = cupsCreateJob(http, name.constData(), "TALVORIN", 0, nullptr);
   if (job == 0) throw WindowsPrinterException(QStringLiteral("StartDocPrinter"), lastStatus());
   auto fail = [&](const char* operation) {

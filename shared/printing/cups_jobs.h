@@ -10,7 +10,8 @@
 // names: reaching the queue is "OpenPrinter", creating the job "StartDocPrinter", starting
 // its document "StartPagePrinter", sending it "WritePrinter", finishing it "EndDocPrinter";
 // a failure throws WindowsPrinterException with the step and the CUPS status, after
-// cancelling a job that was created.
+// cancelling a job that was created. An empty job only checks the queue: CUPS refuses empty
+// documents.
 void cupsSendRaw(const QString& printerName, const QByteArray& bytes);
 
 // A document of the given MIME type (a PDF) for the named queue, in that many copies; throws

@@ -217,6 +217,26 @@ TEST_F(PrivateCups, ThroughTheThermalPrinterOfKindUsb) {
   EXPECT_EQ(received("talvorin_raw", 5), PrintEncoder::drawerPulse());
 }
 
+int jobCount() {
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "talvorin_raw", 0, CUPS_WHICHJOBS_ALL);
+  cupsFreeJobs(count, jobs);
+  return count;
+}
+
+// CUPS takes no empty document: an empty job reaches the queue and queues nothing.
+TEST_F(PrivateCups, AnEmptyJobQueuesNothing) {
+  const int before = jobCount();
+  awaitTask(makeSystemSpooler()->send(QStringLiteral("talvorin_raw"), QByteArray()), 20000);
+  EXPECT_EQ(jobCount(), before);
+  try {
+    awaitTask(makeSystemSpooler()->send(QStringLiteral("no_such_queue"), QByteArray()), 20000);
+    ADD_FAILURE();
+  } catch (const WindowsPrinterException& e) {
+    EXPECT_EQ(e.operation(), QStringLiteral("OpenPrinter"));
+  }
+}
+
 TEST_F(PrivateCups, AQueueTheSchedulerDoesNotKnowFailsAtOpenPrinter) {
   auto spooler = makeSystemSpooler();
   for (const QString& name : {QStringLiteral("no_such_queue"), QStringLiteral("../talvorin_raw"), QString()}) {

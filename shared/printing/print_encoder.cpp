@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define TALVORIN_X86 1
 #endif
 
 namespace {
@@ -71,19 +72,23 @@ void columns(QByteArray& out, const MonoBitmap& b) {
   append(out, kDefaultSpacing);
 }
 
-void appendHex(QByteArray& out, const QByteArray& bytes) {
-  const qsizetype n = bytes.size();
-  const qsizetype start = out.size();
-  out.resize(start + 2 * n);
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
-  char* dst = out.data() + start;
-  qsizetype i = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: split the halves, turn each into '0'..'9' or 'A'..'F'.
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void hexScalar(const unsigned char* in, char* dst, qsizetype from, qsizetype n) {
+  for (qsizetype i = from; i < n; ++i) {
+    dst[2 * i] = kHexDigits[in[i] >> 4];
+    dst[2 * i + 1] = kHexDigits[in[i] & 15];
+  }
+}
+
+#if defined(TALVORIN_X86)
+// Sixteen bytes at a time: each half becomes '0'..'9' or 'A'..'F'.
+qsizetype hexSse2(const unsigned char* in, char* dst, qsizetype n) {
   const __m128i low4 = _mm_set1_epi8(0x0f);
   const __m128i nine = _mm_set1_epi8(9);
   const __m128i zero = _mm_set1_epi8('0');
   const __m128i letters = _mm_set1_epi8('A' - '0' - 10);
+  qsizetype i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
     const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), low4);
@@ -93,12 +98,47 @@ void appendHex(QByteArray& out, const QByteArray& bytes) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), _mm_unpacklo_epi8(hiText, loText));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i + 16), _mm_unpackhi_epi8(hiText, loText));
   }
-#endif
-  static constexpr char digits[] = "0123456789ABCDEF";
-  for (; i < n; ++i) {
-    dst[2 * i] = digits[in[i] >> 4];
-    dst[2 * i + 1] = digits[in[i] & 15];
+  return i;
+}
+
+// Thirty-two bytes at a time, the digits looked up with a byte shuffle.
+__attribute__((target("avx2"))) qsizetype hexAvx2(const unsigned char* in, char* dst, qsizetype n) {
+  const __m256i digits =
+      _mm256_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F', '0', '1', '2',
+                       '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+  const __m256i low4 = _mm256_set1_epi8(0x0f);
+  qsizetype i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const __m256i hi = _mm256_shuffle_epi8(digits, _mm256_and_si256(_mm256_srli_epi16(v, 4), low4));
+    const __m256i lo = _mm256_shuffle_epi8(digits, _mm256_and_si256(v, low4));
+    // Interleaving works within each 128-bit lane: put the lanes back in order.
+    const __m256i first = _mm256_unpacklo_epi8(hi, lo);
+    const __m256i second = _mm256_unpackhi_epi8(hi, lo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * i), _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * i + 32), _mm256_permute2x128_si256(first, second, 0x31));
   }
+  return i;
+}
+
+bool haveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+#endif
+
+void appendHex(QByteArray& out, const QByteArray& bytes) {
+  const qsizetype n = bytes.size();
+  const qsizetype start = out.size();
+  out.resize(start + 2 * n);
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+  char* dst = out.data() + start;
+  qsizetype done = 0;
+#if defined(TALVORIN_X86)
+  done = haveAvx2() ? hexAvx2(in, dst, n) : 0;
+  done += hexSse2(in + done, dst + 2 * done, n - done);
+#endif
+  hexScalar(in, dst, done, n);
 }
 
 void appendInverted(QByteArray& out, const QByteArray& bytes) {
@@ -107,7 +147,15 @@ void appendInverted(QByteArray& out, const QByteArray& bytes) {
   out.resize(start + n);
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
   auto* dst = reinterpret_cast<unsigned char*>(out.data() + start);
-  for (qsizetype i = 0; i < n; ++i) dst[i] = in[i] ^ 0xffu;
+  qsizetype i = 0;
+#if defined(TALVORIN_X86)
+  const __m128i ones = _mm_set1_epi8(static_cast<char>(0xff));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_xor_si128(v, ones));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = in[i] ^ 0xffu;
 }
 
 QString upperName(PrinterLanguage language) { return printerLanguageName(language).toUpper(); }

@@ -103,7 +103,8 @@ TEST(PrintEncoderTest, HexIsUpperCaseHighHalfFirst) {
   QByteArray expected;
   for (int i = 0; i < 256; ++i) expected += QByteArray::number(i, 16).rightJustified(2, '0').toUpper();
   // Lengths around the 16-byte blocks.
-  for (int n : {0, 1, 15, 16, 17, 33, 256}) EXPECT_EQ(PrintEncoder::hex(all.left(n)), expected.left(2 * n)) << n;
+  for (int n : {0, 1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 100, 256})
+    EXPECT_EQ(PrintEncoder::hex(all.left(n)), expected.left(2 * n)) << n;
 }
 
 TEST(PrintEncoderTest, TheDrawerPulse) { EXPECT_EQ(PrintEncoder::drawerPulse(), bytes({27, 112, 0, 25, 250})); }
