@@ -69,6 +69,10 @@ QCoro::Task<void> sendOverTcp(NetworkAddress address, QByteArray bytes, NetworkT
     if (left <= 0) failWith(socket, PrinterSocketException::Kind::timeout, QStringLiteral("Write timed out"));
     auto progress = gate.wait(static_cast<int>(left));
     co_await progress;
+    // A connection that drops discards what was left to write: that is a failed write.
+    if (socket.state() != QAbstractSocket::ConnectedState) {
+      failWith(socket, PrinterSocketException::Kind::write, socket.errorString());
+    }
     const qint64 now = socket.bytesToWrite();
     if (now < pending) idle.setRemainingTime(timeouts.writeIdleMs);
     pending = now;

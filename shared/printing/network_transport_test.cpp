@@ -108,6 +108,14 @@ class SilentPrinter {
     }
   }
 
+  // Takes the waiting connection and drops it at once with a reset.
+  void reset() {
+    const int fd = ::accept(fd_, nullptr, nullptr);
+    linger abrupt{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+    ::close(fd);
+  }
+
   // Takes the waiting connection and reads it to its end: true when the sender closed it.
   bool senderClosed() {
     const int fd = ::accept(fd_, nullptr, nullptr);
@@ -156,6 +164,28 @@ TEST(NetworkTransportTest, APrinterThatAcceptsAndNeverReadsCannotHoldTheSender) 
   EXPECT_LT(clock.elapsed(), 10000);
   // The socket was closed before the failure was passed on.
   EXPECT_TRUE(printer.senderClosed());
+}
+
+TEST(NetworkTransportTest, APrinterThatDropsTheConnectionFailsTheWrite) {
+  SilentPrinter printer(4);
+  std::optional<PrinterSocketException::Kind> failure;
+  bool done = false;
+  auto run = [](NetworkAddress address, std::optional<PrinterSocketException::Kind>* kind,
+                bool* finished) -> QCoro::Task<void> {
+    try {
+      auto sending = sendOverTcp(address, QByteArray(64 * 1024 * 1024, char(0x55)), {.writeIdleMs = 5000});
+      co_await sending;
+    } catch (const PrinterSocketException& e) {
+      *kind = e.kind();
+    }
+    *finished = true;
+  };
+  auto sending = run({QStringLiteral("127.0.0.1"), printer.port()}, &failure, &done);
+  // Connected and writing, then the printer resets the connection.
+  processEventsUntil([] { return false; }, 200);
+  printer.reset();
+  ASSERT_TRUE(processEventsUntil([&] { return done; }, 10000));
+  EXPECT_EQ(failure, PrinterSocketException::Kind::write);
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ class QtClassicBtLink final : public ClassicBtLink {
       }
       auto progress = gate.wait(static_cast<int>(idle.remainingTime()));
       co_await progress;
-      if (socket_.get() != socket) co_return false;
+      // A link that drops discards what was left to write.
+      if (socket_.get() != socket || socket->state() != QBluetoothSocket::SocketState::ConnectedState) co_return false;
       const qint64 now = socket->bytesToWrite();
       if (now < pending) idle.setRemainingTime(kWriteIdleMs);
       pending = now;

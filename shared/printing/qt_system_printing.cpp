@@ -17,16 +17,27 @@
 #include <exception>
 #include <stdexcept>
 
-#include "shared/printing/cups_jobs.h"
 #include "shared/printing/system_printers.h"
+#if !defined(Q_OS_WIN)
+#include "shared/printing/cups_jobs.h"
+#endif
 
 namespace {
 
 QCoro::Task<void> sendPdf(QString printerName, QString jobName, QByteArray pdf, int copies) {
   QFuture<std::exception_ptr> worker = QtConcurrent::run([=]() -> std::exception_ptr {
     try {
+#if defined(Q_OS_WIN)
+      // The Windows spooler takes no PDF as it stands: that needs a PDF renderer, not built yet.
+      Q_UNUSED(printerName);
+      Q_UNUSED(jobName);
+      Q_UNUSED(pdf);
+      Q_UNUSED(copies);
+      throw std::runtime_error("printing a PDF document is not available on Windows yet");
+#else
       cupsSendDocument(printerName, jobName, "application/pdf", pdf, copies);
       return nullptr;
+#endif
     } catch (...) {
       return std::current_exception();
     }
