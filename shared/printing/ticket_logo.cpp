@@ -117,7 +117,7 @@ QString pictureFileIn(const QString& folder, const QString& name) {
   }
   const QString path = QDir(folder).filePath(name);
   const QFileInfo info(path);
-  if (!info.exists()) return path;
+  if (!info.exists() && !info.isSymLink()) return path;
   // A link inside the folder may still lead out of it.
   const QString resolved = info.canonicalFilePath();
   const QString root = QFileInfo(folder).canonicalFilePath();

@@ -129,11 +129,13 @@ TEST(PictureFileTest, OnlyABareNameInsideItsFolder) {
   QFile(dir.filePath(QStringLiteral("logo_1.png"))).open(QIODevice::WriteOnly);
   QFile(outside.filePath(QStringLiteral("secret.png"))).open(QIODevice::WriteOnly);
   ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("secret.png")), dir.filePath(QStringLiteral("link.png"))));
+  // A link to a file that is not there yet.
+  ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("later.png")), dir.filePath(QStringLiteral("dangling.png"))));
   EXPECT_EQ(pictureFileIn(dir.path(), QStringLiteral("logo_1.png")), dir.filePath(QStringLiteral("logo_1.png")));
   for (const QString& name :
        {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../secret.png"),
         QStringLiteral("a/logo_1.png"), QStringLiteral("a\\logo_1.png"), outside.filePath(QStringLiteral("secret.png")),
-        QStringLiteral("link.png"), QStringLiteral("logo_1.png") + QChar(u'\0')}) {
+        QStringLiteral("link.png"), QStringLiteral("dangling.png"), QStringLiteral("logo_1.png") + QChar(u'\0')}) {
     EXPECT_TRUE(pictureFileIn(dir.path(), name).isEmpty()) << name.toStdString();
   }
   EXPECT_TRUE(pictureFileIn(QString(), QStringLiteral("logo_1.png")).isEmpty());
