@@ -3,6 +3,8 @@ import QtQuick.Controls.Material
 import Talvorin.App
 import Talvorin.L10n
 import Talvorin.Theme
+// The notice layer is loaded by its address, but the kit's types (TvMessenger, which the
+// runtime hands the notices) are registered with this import.
 import Talvorin.Widgets
 
 // The root view of TALVORIN: the theme and language of the preferences around the routed
@@ -35,9 +37,20 @@ Item {
             }
         }
 
+        // The error view is named by its address, so that its types are loaded only when a
+        // start fails, not before every first frame.
         Loader {
+            id: content
             anchors.fill: parent
-            sourceComponent: App.startupError.length > 0 ? startupErrorView : routerView
+            Component.onCompleted: {
+                if (App.startupError.length > 0)
+                    content.setSource(Qt.resolvedUrl("StartupErrorView.qml"), {
+                        error: App.startupError,
+                        crashLogPath: App.crashLogPath
+                    })
+                else
+                    content.sourceComponent = routerView
+            }
         }
     }
 
@@ -46,20 +59,26 @@ Item {
         RouterView {}
     }
 
-    Component {
-        id: startupErrorView
-        StartupErrorView {
-            error: App.startupError
-            crashLogPath: App.crashLogPath
+    // The notice layer (and the kit's types it needs) is loaded and built once the first frame
+    // is on screen: nothing to announce before it, and loading it would hold up that frame.
+    Loader {
+        id: noticeLayer
+        anchors.fill: parent
+        active: false
+        asynchronous: true
+        source: "qrc:/qt/qml/Talvorin/Widgets/TvNoticeOverlay.qml"
+    }
+    Connections {
+        target: root.Window.window
+        enabled: !noticeLayer.active
+        function onFrameSwapped() {
+            noticeLayerStart.start()
         }
     }
-
-    // The notice layer is built right after the first frame: nothing to announce before it.
-    Loader {
-        anchors.fill: parent
-        asynchronous: true
-        sourceComponent: Component {
-            TvNoticeOverlay {}
-        }
+    // Next time round the event loop: the frame's other listeners come first.
+    Timer {
+        id: noticeLayerStart
+        interval: 0
+        onTriggered: noticeLayer.active = true
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
@@ -23,6 +24,7 @@
 #include "core/settings/preferences.h"
 #include "core/theme/tv_theme_x.h"
 #include "features/auth/data/account_photos.h"
+#include "features/auth/data/local_auth_repository.h"
 #include "features/catalogue/application/online_orders.h"
 #include "features/home/application/kiosk_controller.h"
 #include "features/home/application/push_messages.h"
@@ -47,13 +49,16 @@ AppRuntime::AppRuntime(QQuickWindow* window, host_api::MethodChannel* kioskChann
     : QObject(window),
       window_(window),
       kioskChannel_(kioskChannel),
+      // First of all: reading the system's font configuration is the longest single step
+      // before the first frame, and nothing here needs it until the style's plugin loads.
+      fonts_(startLoadingTvFonts()),
       container_(std::make_unique<ServiceContainer>()),
       engine_(new QQmlEngine) {
-  // The fonts are loaded while the database opens (start()).
   engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 AppRuntime::~AppRuntime() {
+  fonts_.waitForFinished();
   PushMessages::onOrderOpened({});
   announcer_.reset();
   // The view first: its bindings still refer to the engine and to the services.
@@ -72,12 +77,17 @@ bool AppRuntime::start(QString* error) {
 }
 
 bool AppRuntime::start(const StartupOptions& options, QString* error) {
+  // The root view's types (and the style's plugins) load on the engine's loader thread while
+  // the database opens on its worker and the faces load on theirs; the view is made once all
+  // three are done.
+  QQmlComponent rootView(engine_, QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/App/TalvorinApp.qml")),
+                         QQmlComponent::Asynchronous);
   QString failure;
   try {
-    // The database opens on its worker while the interface thread loads the fonts.
     auto services = startApplicationServices(options);
-    loadTvFonts();
     StartupValues values = waitForTask(std::move(services));
+    // The view's texts need the faces.
+    loadTvFonts();
     container_->override(appDatabaseProvider, values.database);
     container_->override(initialPreferencesProvider, std::make_shared<AppPreferences>(values.preferences));
     container_->override(productImagesDirProvider, std::make_shared<QString>(values.productImagesDir));
@@ -114,9 +124,25 @@ bool AppRuntime::start(const StartupOptions& options, QString* error) {
     });
   }
   AppContext::setInstance(context_.get());
-  if (!load(QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/App/TalvorinApp.qml")), error)) return false;
-  if (failure.isEmpty()) announceOrders();
+  if (!show(rootView, error)) return false;
+  if (failure.isEmpty()) {
+    announceOrders();
+    afterFirstFrame();
+  }
   return true;
+}
+
+void AppRuntime::afterFirstFrame() {
+  // The sign-in's equaliser hash is long work that no first screen needs: it starts once the
+  // first frame is on screen (queued, so that it holds up nothing else that waits for that
+  // frame), well before anyone can type a password.
+  std::weak_ptr<LocalAuthRepository> repository = container_->read(authRepositoryProvider);
+  connect(
+      window_, &QQuickWindow::frameSwapped, this,
+      [repository] {
+        if (auto held = repository.lock()) held->prepareEqualiser();
+      },
+      Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void AppRuntime::announceOrders() {
@@ -144,7 +170,17 @@ void AppRuntime::announceOrders() {
 }
 
 bool AppRuntime::load(const QUrl& rootView, QString* error) {
-  QQmlComponent component(engine_, rootView);
+  QQmlComponent component(engine_, rootView, QQmlComponent::Asynchronous);
+  return show(component, error);
+}
+
+bool AppRuntime::show(QQmlComponent& component, QString* error) {
+  if (component.isLoading()) {
+    // The loader thread reports through this thread's events.
+    QEventLoop loop;
+    connect(&component, &QQmlComponent::statusChanged, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
   QObject* object = component.beginCreate(engine_->rootContext());
   auto* item = qobject_cast<QQuickItem*>(object);
   if (!item) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QFuture>
 #include <QtCore/QObject>
 #include <QtCore/QUrl>
 
@@ -11,6 +12,7 @@
 class AppContext;
 class OnlineOrdersState;
 class OrderAnnouncer;
+class QQmlComponent;
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
@@ -40,11 +42,17 @@ class AppRuntime : public QObject {
   ServiceContainer& container() { return *container_; }
 
  private:
+  // Puts the view of a component into the window once the component has loaded.
+  bool show(QQmlComponent& component, QString* error);
   // Newly arrived online orders ring the bell and show a notice that opens them.
   void announceOrders();
+  // Starts what the run needs soon but no first screen needs, once the first frame is drawn.
+  void afterFirstFrame();
 
   QQuickWindow* window_;
   host_api::MethodChannel* kioskChannel_;
+  // The bundled faces, loading on a worker from the start.
+  QFuture<void> fonts_;
   std::unique_ptr<ServiceContainer> container_;
   std::unique_ptr<AppContext> context_;
   QQmlEngine* engine_;

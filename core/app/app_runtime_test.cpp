@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtQml/qqml.h>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
+#include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
@@ -13,6 +15,7 @@
 #include "core/diagnostics/crash_log.h"
 #include "core/router/routes.h"
 #include "features/auth/application/auth_controller.h"
+#include "shared/widgets/tv_messenger.h"
 #include "talvorin_qml_modules.h"
 #include "tests/support/event_loop.h"
 
@@ -64,6 +67,29 @@ TEST(AppRuntimeTest, AFailedStartShowsTheErrorInsteadOfTheApplication) {
   EXPECT_TRUE(view->property("crashLogPath").toString().endsWith(QStringLiteral("talvorin_log.txt")));
   EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
   QGuiApplication::setQuitOnLastWindowClosed(true);
+  delete runtime;
+  stopCrashLog();
+}
+
+// The notice layer is not part of the first screen: it is loaded once the first frame is on
+// screen, and is there from then on.
+TEST(AppRuntimeTest, TheNoticeLayerComesAfterTheFirstFrame) {
+  QTemporaryDir dir;
+  StartupOptions options{dir.filePath(QStringLiteral("support")), dir.filePath(QStringLiteral("talvorin.sqlite")),
+                         dir.path(), QUrl()};
+  QQuickWindow window;
+  window.resize(800, 600);
+  auto* runtime = new AppRuntime(&window);
+  QString error;
+  ASSERT_TRUE(runtime->start(options, &error)) << error.toStdString();
+  auto* messenger =
+      runtime->engine()->singletonInstance<TvMessenger*>(qmlTypeId("Talvorin.Widgets", 1, 0, "TvMessenger"));
+  ASSERT_NE(messenger, nullptr);
+  EXPECT_EQ(messenger->overlay(), nullptr);
+  bool drawn = false;
+  QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { drawn = true; });
+  window.show();
+  EXPECT_TRUE(processEventsUntil([&] { return drawn && messenger->overlay() != nullptr; }));
   delete runtime;
   stopCrashLog();
 }

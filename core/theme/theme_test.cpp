@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QSignalSpy>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/tv_breakpoint.h"
 #include "core/theme/tv_theme_x.h"
+#include "tests/support/event_loop.h"
 
 namespace {
 
@@ -187,6 +191,27 @@ TEST(TvFontsTest, BundledFacesAreRegistered) {
   for (const char* family : {"Inter", "IBM Plex Sans Arabic", "Material Icons"})
     EXPECT_TRUE(families.contains(QString::fromLatin1(family))) << family;
   EXPECT_TRUE(QFontDatabase::styles(QStringLiteral("IBM Plex Sans Arabic")).size() >= 4);
+}
+
+// Start-up loads the faces on a worker and the view's first texts wait for them: a caller that
+// comes while the worker is at it must not return before the faces are there. (CTest runs each
+// case in a process of its own, so the faces are not loaded yet when this one begins.)
+TEST(TvFontsTest, ACallerDuringTheWorkersLoadWaitsForTheFaces) {
+  if (QFontDatabase::families().contains(QStringLiteral("Material Icons")))
+    GTEST_SKIP() << "the faces are loaded already: run this case alone";
+  // Each face added changes the database: the first change means the worker is at it.
+  std::atomic<bool> started = false;
+  QObject watch;  // ends the connection with the case
+  QObject::connect(
+      qGuiApp, &QGuiApplication::fontDatabaseChanged, &watch, [&] { started = true; }, Qt::DirectConnection);
+  QFuture<void> loading = startLoadingTvFonts();
+  ASSERT_TRUE(processEventsUntil([&] { return started.load(); }));
+  loadTvFonts();
+  const QStringList families = QFontDatabase::families();
+  EXPECT_TRUE(families.contains(QStringLiteral("IBM Plex Sans Arabic")));
+  EXPECT_TRUE(families.contains(QStringLiteral("Material Icons")));
+  EXPECT_GE(QFontDatabase::styles(QStringLiteral("IBM Plex Sans Arabic")).size(), 4);
+  loading.waitForFinished();
 }
 
 }  // namespace

@@ -1,21 +1,34 @@
 #include "core/theme/tv_theme_x.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDirIterator>
+#include <QtCore/QMutex>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 
 void loadTvFonts() {
   // The font database needs the GUI application: before it exists this does nothing, and the
   // first theme made afterwards loads the faces.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  // Held while the faces load, so that a second caller waits for them.
+  static QMutex loading;
   static bool loaded = false;
-  if (loaded || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-  loaded = true;
+  QMutexLocker lock(&loading);
+  if (loaded) return;
   QDirIterator files(QStringLiteral(":/talvorin/fonts"), QDir::Files, QDirIterator::Subdirectories);
   while (files.hasNext()) {
     const QString path = files.next();
     if (path.endsWith(QLatin1String(".ttf")) || path.endsWith(QLatin1String(".otf")))
       QFontDatabase::addApplicationFont(path);
   }
+  // Each face added makes Qt read the font list again at the next question; asked here, the
+  // first text need not pay for it.
+  QFontDatabase::families();
+  loaded = true;
+}
+
+QFuture<void> startLoadingTvFonts() {
+  return QtConcurrent::run([] { loadTvFonts(); });
 }
 
 TvThemeX::TvThemeX(SystemColorSchemeSource* source, QObject* parent) : QObject(parent), source_(source) {

@@ -5,6 +5,7 @@
 // the desktop's colour scheme.
 
 #include <QtQml/qqmlregistration.h>
+#include <QtCore/QFuture>
 #include <QtCore/QObject>
 
 #include <memory>
@@ -64,5 +65,9 @@ class TvThemeX : public QObject {
 };
 
 // Registers the bundled faces (Inter, IBM Plex Sans Arabic, the icon font) once per process,
-// once the GUI application exists.
+// once the GUI application exists. Returns once they are registered, also when another
+// thread is registering them.
 void loadTvFonts();
+// The same on a worker, started now: the system's font configuration is read and the faces
+// are parsed while this thread goes on (start-up), and loadTvFonts waits for it.
+QFuture<void> startLoadingTvFonts();

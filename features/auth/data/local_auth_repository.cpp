@@ -112,8 +112,8 @@ AuditActor actor(const std::optional<QString>& tenantId, const std::optional<QSt
 
 }  // namespace
 
-// The equaliser's hash, made on a worker as soon as the repository exists. Shared by the
-// attempts that wait for it, and made again by the next attempt when making it failed.
+// The equaliser's hash, made on a worker. Shared by the attempts that wait for it, and made
+// again by the next attempt when making it failed.
 struct LocalAuthRepository::Equaliser {
   QPromise<QString> promise;
   QFuture<QString> future;
@@ -121,9 +121,7 @@ struct LocalAuthRepository::Equaliser {
 
 LocalAuthRepository::LocalAuthRepository(std::shared_ptr<AppDatabase> database, PasswordHasher hasher,
                                          std::shared_ptr<Clock> clock)
-    : db_(std::move(database)), hasher_(hasher), clock_(std::move(clock)) {
-  startEqualiser();
-}
+    : db_(std::move(database)), hasher_(hasher), clock_(std::move(clock)) {}
 
 LocalAuthRepository::~LocalAuthRepository() = default;
 
@@ -150,6 +148,10 @@ void LocalAuthRepository::startEqualiser() {
     if (error) std::rethrow_exception(error);
   };
   runDetached(make(hasher_, state));
+}
+
+void LocalAuthRepository::prepareEqualiser() {
+  if (!equaliser_) startEqualiser();
 }
 
 QCoro::Task<QString> LocalAuthRepository::equaliserHash() {

@@ -8,7 +8,9 @@
 //
 // Every attempt that passes the lock check costs exactly one password verification, whether
 // or not the identifier exists: an unknown one is checked against the hash of a fixed text,
-// made once when the repository is created and awaited only when no user was found.
+// made once, on a worker, when prepareEqualiser is called (the application does so once its
+// first frame is drawn, so start-up does not pay for it) or else by the first attempt, and
+// awaited only when no user was found.
 //
 // The lock-out counts the attempts still in flight: while the failures so far and the attempts
 // not answered yet reach five for a key, the next attempt is refused with tooManyAttempts
@@ -39,6 +41,9 @@ class LocalAuthRepository final : public AuthRepository {
 
   LocalAuthRepository(std::shared_ptr<AppDatabase> database, PasswordHasher hasher, std::shared_ptr<Clock> clock);
   ~LocalAuthRepository() override;
+
+  // Starts making the equaliser's hash unless it is made or being made.
+  void prepareEqualiser();
 
   QCoro::Task<std::optional<AuthUser>> restoreSession() override;
   QCoro::Task<AuthUser> login(QString identifier, QString password) override;
