@@ -2,6 +2,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFuture>
+#include <QtCore/QLibrary>
 #include <QtCore/QStringList>
 
 #include <QCoro/QCoroFuture>
@@ -20,19 +21,51 @@ const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 
+// The four calls of libcrypto that hashing needs. The library is opened at the first hash, not
+// with the application: binding its thousands of symbols would cost every start-up several
+// milliseconds, and nothing is hashed before the first screen is up.
+struct Crypto {
+  decltype(&PKCS5_PBKDF2_HMAC) pbkdf2 = nullptr;
+  decltype(&EVP_sha256) sha256 = nullptr;
+  decltype(&RAND_bytes) randomBytes = nullptr;
+  decltype(&CRYPTO_memcmp) equal = nullptr;
+};
+
+// Throws when the library or one of its calls is missing.
+const Crypto& crypto() {
+  static const Crypto loaded = [] {
+    Crypto calls;
+#ifdef Q_OS_WIN
+    QLibrary library(QStringLiteral("libcrypto-3-x64"));
+#else
+    QLibrary library(QStringLiteral("crypto"), 3);
+#endif
+    // It stays loaded for the rest of the process (QLibrary does not unload on destruction).
+    if (!library.load()) return calls;
+    calls.pbkdf2 = reinterpret_cast<decltype(calls.pbkdf2)>(library.resolve("PKCS5_PBKDF2_HMAC"));
+    calls.sha256 = reinterpret_cast<decltype(calls.sha256)>(library.resolve("EVP_sha256"));
+    calls.randomBytes = reinterpret_cast<decltype(calls.randomBytes)>(library.resolve("RAND_bytes"));
+    calls.equal = reinterpret_cast<decltype(calls.equal)>(library.resolve("CRYPTO_memcmp"));
+    return calls;
+  }();
+  if (!loaded.pbkdf2 || !loaded.sha256 || !loaded.randomBytes || !loaded.equal)
+    throw TracedError("the crypto library (libcrypto 3) could not be loaded");
+  return loaded;
+}
+
 // Runs on the worker: only these values go in and only the key comes back (empty on failure).
-QByteArray pbkdf2(QByteArray password, QByteArray salt, int iterations) {
+QByteArray pbkdf2(Crypto calls, QByteArray password, QByteArray salt, int iterations) {
   if (password.size() > INT_MAX || salt.size() > INT_MAX) return {};
   QByteArray key(kKeyBytes, Qt::Uninitialized);
-  const int ok = PKCS5_PBKDF2_HMAC(
-      password.constData(), static_cast<int>(password.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
-      static_cast<int>(salt.size()), iterations, EVP_sha256(), kKeyBytes, reinterpret_cast<unsigned char*>(key.data()));
+  const int ok = calls.pbkdf2(password.constData(), static_cast<int>(password.size()),
+                              reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
+                              iterations, calls.sha256(), kKeyBytes, reinterpret_cast<unsigned char*>(key.data()));
   if (ok != 1) return {};
   return key;
 }
 
 QCoro::Task<QByteArray> deriveKey(QByteArray password, QByteArray salt, int iterations) {
-  QFuture<QByteArray> future = QtConcurrent::run(pbkdf2, std::move(password), std::move(salt), iterations);
+  QFuture<QByteArray> future = QtConcurrent::run(pbkdf2, crypto(), std::move(password), std::move(salt), iterations);
   // Awaited as a plain future: a cancelled one (the pool shutting down) has no result to read.
   co_await QFuture<void>(future);
   if (future.isCanceled() || future.resultCount() < 1) throw TracedError("the key derivation did not run");
@@ -60,7 +93,7 @@ QCoro::Task<QString> PasswordHasher::hash(QString password) const {
   if (!isAcceptedCount(count)) throw TracedError("the hasher's iteration count is out of range");
 
   QByteArray salt(kSaltBytes, Qt::Uninitialized);
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
+  if (crypto().randomBytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
     throw TracedError("no random bytes for a salt");
 
   const QByteArray key = co_await deriveKey(password.toUtf8(), salt, count);
@@ -79,7 +112,7 @@ QCoro::Task<bool> PasswordHasher::verify(QString password, QString stored) const
 
   const QByteArray derived = co_await deriveKey(password.toUtf8(), salt, count);
   co_return derived.size() == expected.size() &&
-      CRYPTO_memcmp(derived.constData(), expected.constData(), static_cast<size_t>(derived.size())) == 0;
+      crypto().equal(derived.constData(), expected.constData(), static_cast<size_t>(derived.size())) == 0;
 }
 
 const Provider<PasswordHasher> passwordHasherProvider{
