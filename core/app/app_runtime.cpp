@@ -45,16 +45,12 @@ void prepareEngine(QQmlEngine& engine) {
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
-AppRuntime::AppRuntime(QQuickWindow* window, host_api::MethodChannel* kioskChannel)
-    : QObject(window),
-      window_(window),
-      kioskChannel_(kioskChannel),
-      // First of all: reading the system's font configuration is the longest single step
-      // before the first frame, and nothing here needs it until the style's plugin loads.
-      fonts_(startLoadingTvFonts()),
-      container_(std::make_unique<ServiceContainer>()),
-      engine_(new QQmlEngine) {
+AppRuntime::AppRuntime(QQmlEngine* engine) : container_(std::make_unique<ServiceContainer>()), engine_(engine) {
   engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+AppRuntime::AppRuntime(QQuickWindow* window, host_api::MethodChannel* kioskChannel) : AppRuntime(new QQmlEngine) {
+  attach(window, kioskChannel);
 }
 
 AppRuntime::~AppRuntime() {
@@ -63,31 +59,61 @@ AppRuntime::~AppRuntime() {
   announcer_.reset();
   // The view first: its bindings still refer to the engine and to the services.
   delete root_;
+  rootView_.reset();
   delete engine_;
   AppContext::setInstance(nullptr);
   context_.reset();
   container_.reset();
 }
 
-bool AppRuntime::start(QString* error) {
+void AppRuntime::attach(QQuickWindow* window, host_api::MethodChannel* kioskChannel) {
+  window_ = window;
+  kioskChannel_ = kioskChannel;
+  setParent(window);
+}
+
+void AppRuntime::prepare() {
   StartupOptions options;
   // The program's base address: its folder, which carries no invitation on a desktop.
   options.launchAddress = QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/'));
-  return start(options, error);
+  prepare(options);
 }
 
-bool AppRuntime::start(const StartupOptions& options, QString* error) {
+void AppRuntime::prepare(const StartupOptions& options) {
+  if (prepared_) return;
+  prepared_ = true;
+  // First of all: reading the system's font configuration is the longest single step before
+  // the first frame, and nothing needs it before the style's plugin loads.
+  fonts_ = startLoadingTvFonts();
   // The root view's types (and the style's plugins) load on the engine's loader thread while
   // the database opens on its worker and the faces load on theirs; the view is made once all
   // three are done.
-  QQmlComponent rootView(engine_, QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/App/TalvorinApp.qml")),
-                         QQmlComponent::Asynchronous);
+  rootView_ = std::make_unique<QQmlComponent>(engine_, QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/App/TalvorinApp.qml")),
+                                              QQmlComponent::Asynchronous);
+  services_.emplace(startApplicationServices(options));
+  loadTvFonts();
+}
+
+bool AppRuntime::start(QString* error) {
+  prepare();
+  return finish(error);
+}
+
+bool AppRuntime::start(const StartupOptions& options, QString* error) {
+  prepare(options);
+  return finish(error);
+}
+
+bool AppRuntime::finish(QString* error) {
+  if (!window_ || !services_) {
+    if (error) *error = QStringLiteral("no window to start in");
+    return false;
+  }
   QString failure;
   try {
-    auto services = startApplicationServices(options);
+    QCoro::Task<StartupValues> services = std::move(*services_);
+    services_.reset();
     StartupValues values = waitForTask(std::move(services));
-    // The view's texts need the faces.
-    loadTvFonts();
     container_->override(appDatabaseProvider, values.database);
     container_->override(initialPreferencesProvider, std::make_shared<AppPreferences>(values.preferences));
     container_->override(productImagesDirProvider, std::make_shared<QString>(values.productImagesDir));
@@ -114,7 +140,6 @@ bool AppRuntime::start(const StartupOptions& options, QString* error) {
       if (qstrlen(e.what()) > 0) failure = QString::fromUtf8(e.what());
     } catch (...) {
     }
-    loadTvFonts();
     context_ = std::make_unique<AppContext>(failure, crashLogPath());
     // Without a database there is nothing to run: closing the error ends the process, with
     // exit code 1.
@@ -124,7 +149,9 @@ bool AppRuntime::start(const StartupOptions& options, QString* error) {
     });
   }
   AppContext::setInstance(context_.get());
-  if (!show(rootView, error)) return false;
+  const bool shown = show(*rootView_, error);
+  rootView_.reset();
+  if (!shown) return false;
   if (failure.isEmpty()) {
     announceOrders();
     afterFirstFrame();

@@ -8,12 +8,15 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+class QQmlEngine;
 class QQuickWindow;
 
 namespace host_api {
 
-inline constexpr int kVersion = 1;
-// The exported entry of `app`, of type AppMain.
+inline constexpr int kVersion = 2;
+// The exported entries of `app`: AppPrepareEntry (called first, before the main window exists)
+// and AppMain.
+inline constexpr char kAppPrepareSymbol[] = "talvorinAppPrepare";
 inline constexpr char kAppMainSymbol[] = "talvorinAppMain";
 inline constexpr char kKioskChannel[] = "talvorin/kiosk";
 
@@ -40,6 +43,16 @@ class MethodChannel {
   virtual MethodReply invokeMethod(const QString& method, const QVariant& arguments) = 0;
 };
 
+// What the host hands the application before the main window exists. The application starts
+// there what needs no window (its faces, its views, its database), so that the window, made
+// after, draws its first frame sooner.
+struct AppPrepare {
+  int apiVersion = kVersion;
+  // The UI engine, made by the host while the library loaded. The application owns it from
+  // here on (it goes with the application's views).
+  QQmlEngine* engine = nullptr;
+};
+
 struct AppStart {
   int apiVersion = kVersion;
   // The main window, still hidden: the host shows it once the application has put its
@@ -51,7 +64,10 @@ struct AppStart {
   MethodChannel* kioskChannel = nullptr;
 };
 
-// 0 when the application has started; it then runs inside the host's event loop.
+// 0 when the application has taken the engine; otherwise the engine stays the host's.
+using AppPrepareEntry = int (*)(const AppPrepare& prepare);
+// 0 when the application has started; it then runs inside the host's event loop. Without a
+// preparation before, the application makes its own engine.
 using AppMain = int (*)(const AppStart& start);
 
 }  // namespace host_api
