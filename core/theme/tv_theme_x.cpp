@@ -3,6 +3,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDirIterator>
 #include <QtCore/QMutex>
+#include <QtCore/QResource>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 
@@ -18,7 +19,14 @@ void loadTvFonts() {
   QDirIterator files(QStringLiteral(":/talvorin/fonts"), QDir::Files, QDirIterator::Subdirectories);
   while (files.hasNext()) {
     const QString path = files.next();
-    if (path.endsWith(QLatin1String(".ttf")) || path.endsWith(QLatin1String(".otf")))
+    if (!path.endsWith(QLatin1String(".ttf")) && !path.endsWith(QLatin1String(".otf"))) continue;
+    // The faces are stored as they are in the library's resources: Qt reads them where they
+    // lie, rather than from a copy of each (3 MB in all) made at every start.
+    const QResource resource(path);
+    if (resource.compressionAlgorithm() == QResource::NoCompression && resource.size() > 0)
+      QFontDatabase::addApplicationFontFromData(
+          QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size()));
+    else
       QFontDatabase::addApplicationFont(path);
   }
   // Each face added makes Qt read the font list again at the next question; asked here, the
