@@ -12,6 +12,7 @@
 #include <openssl/rand.h>
 
 #include <climits>
+#include <optional>
 
 #include "core/text/text.h"
 
@@ -21,9 +22,9 @@ const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 
-// The four calls of libcrypto that hashing needs. The library is opened at the first hash, not
-// with the application: binding its thousands of symbols would cost every start-up several
-// milliseconds, and nothing is hashed before the first screen is up.
+// The four calls of libcrypto that hashing needs. The library is opened at the first hash (on
+// the worker that derives it), not with the application: binding its thousands of symbols would
+// cost every start-up several milliseconds, and nothing is hashed before the first screen is up.
 struct Crypto {
   decltype(&PKCS5_PBKDF2_HMAC) pbkdf2 = nullptr;
   decltype(&EVP_sha256) sha256 = nullptr;
@@ -31,8 +32,8 @@ struct Crypto {
   decltype(&CRYPTO_memcmp) equal = nullptr;
 };
 
-// Throws when the library or one of its calls is missing.
-const Crypto& crypto() {
+// Null when the library or one of its calls is missing.
+const Crypto* crypto() {
   static const Crypto loaded = [] {
     Crypto calls;
 #ifdef Q_OS_WIN
@@ -48,30 +49,55 @@ const Crypto& crypto() {
     calls.equal = reinterpret_cast<decltype(calls.equal)>(library.resolve("CRYPTO_memcmp"));
     return calls;
   }();
-  if (!loaded.pbkdf2 || !loaded.sha256 || !loaded.randomBytes || !loaded.equal)
-    throw TracedError("the crypto library (libcrypto 3) could not be loaded");
-  return loaded;
+  if (!loaded.pbkdf2 || !loaded.sha256 || !loaded.randomBytes || !loaded.equal) return nullptr;
+  return &loaded;
 }
 
-// Runs on the worker: only these values go in and only the key comes back (empty on failure).
-QByteArray pbkdf2(Crypto calls, QByteArray password, QByteArray salt, int iterations) {
-  if (password.size() > INT_MAX || salt.size() > INT_MAX) return {};
+// What the worker gives back: the salt it used and the key, or why there is none.
+struct Derivation {
+  QByteArray salt;
+  QByteArray key;
+  const char* failure = nullptr;
+};
+
+// Runs on the worker: only these values go in and only the salt and the key come back. Without
+// a salt, a fresh one is drawn.
+Derivation derive(QByteArray password, std::optional<QByteArray> salt, int iterations) {
+  Derivation out;
+  const Crypto* calls = crypto();
+  if (!calls) {
+    out.failure = "the crypto library (libcrypto 3) could not be loaded";
+    return out;
+  }
+  if (!salt) {
+    QByteArray fresh(kSaltBytes, Qt::Uninitialized);
+    if (calls->randomBytes(reinterpret_cast<unsigned char*>(fresh.data()), kSaltBytes) != 1) {
+      out.failure = "no random bytes for a salt";
+      return out;
+    }
+    salt = std::move(fresh);
+  }
   QByteArray key(kKeyBytes, Qt::Uninitialized);
-  const int ok = calls.pbkdf2(password.constData(), static_cast<int>(password.size()),
-                              reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
-                              iterations, calls.sha256(), kKeyBytes, reinterpret_cast<unsigned char*>(key.data()));
-  if (ok != 1) return {};
-  return key;
+  if (password.size() > INT_MAX || salt->size() > INT_MAX ||
+      calls->pbkdf2(password.constData(), static_cast<int>(password.size()),
+                    reinterpret_cast<const unsigned char*>(salt->constData()), static_cast<int>(salt->size()),
+                    iterations, calls->sha256(), kKeyBytes, reinterpret_cast<unsigned char*>(key.data())) != 1) {
+    out.failure = "the key derivation failed";
+    return out;
+  }
+  out.salt = std::move(*salt);
+  out.key = std::move(key);
+  return out;
 }
 
-QCoro::Task<QByteArray> deriveKey(QByteArray password, QByteArray salt, int iterations) {
-  QFuture<QByteArray> future = QtConcurrent::run(pbkdf2, crypto(), std::move(password), std::move(salt), iterations);
+QCoro::Task<Derivation> deriveKey(QByteArray password, std::optional<QByteArray> salt, int iterations) {
+  QFuture<Derivation> future = QtConcurrent::run(derive, std::move(password), std::move(salt), iterations);
   // Awaited as a plain future: a cancelled one (the pool shutting down) has no result to read.
   co_await QFuture<void>(future);
   if (future.isCanceled() || future.resultCount() < 1) throw TracedError("the key derivation did not run");
-  QByteArray key = future.result();
-  if (key.size() != kKeyBytes) throw TracedError("the key derivation failed");
-  co_return key;
+  Derivation derived = future.result();
+  if (derived.failure) throw TracedError(derived.failure);
+  co_return derived;
 }
 
 QString base64(const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()); }
@@ -92,12 +118,8 @@ QCoro::Task<QString> PasswordHasher::hash(QString password) const {
   // A hash that verify would refuse must never be stored.
   if (!isAcceptedCount(count)) throw TracedError("the hasher's iteration count is out of range");
 
-  QByteArray salt(kSaltBytes, Qt::Uninitialized);
-  if (crypto().randomBytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
-    throw TracedError("no random bytes for a salt");
-
-  const QByteArray key = co_await deriveKey(password.toUtf8(), salt, count);
-  co_return kScheme + u'$' + QString::number(count) + u'$' + base64(salt) + u'$' + base64(key);
+  const Derivation derived = co_await deriveKey(password.toUtf8(), std::nullopt, count);
+  co_return kScheme + u'$' + QString::number(count) + u'$' + base64(derived.salt) + u'$' + base64(derived.key);
 }
 
 QCoro::Task<bool> PasswordHasher::verify(QString password, QString stored) const {
@@ -110,9 +132,10 @@ QCoro::Task<bool> PasswordHasher::verify(QString password, QString stored) const
   const QByteArray salt = fromBase64(parts[2], "the stored salt is not Base64");
   const QByteArray expected = fromBase64(parts[3], "the stored key is not Base64");
 
-  const QByteArray derived = co_await deriveKey(password.toUtf8(), salt, count);
+  const QByteArray derived = (co_await deriveKey(password.toUtf8(), salt, count)).key;
+  // The library is open: the derivation needed it.
   co_return derived.size() == expected.size() &&
-      crypto().equal(derived.constData(), expected.constData(), static_cast<size_t>(derived.size())) == 0;
+      crypto()->equal(derived.constData(), expected.constData(), static_cast<size_t>(derived.size())) == 0;
 }
 
 const Provider<PasswordHasher> passwordHasherProvider{
