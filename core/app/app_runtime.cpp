@@ -82,8 +82,8 @@ void AppRuntime::prepare() {
 void AppRuntime::prepare(const StartupOptions& options) {
   if (prepared_) return;
   prepared_ = true;
-  // First of all: reading the system's font configuration is the longest single step before
-  // the first frame, and nothing needs it before the style's plugin loads.
+  // First of all the faces: the style's plugin asks the font database early on, and the first
+  // texts need them.
   fonts_ = startLoadingTvFonts();
   // The root view's types (and the style's plugins) load on the engine's loader thread while
   // the database opens on its worker and the faces load on theirs; the view is made once all
