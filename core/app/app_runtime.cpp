@@ -149,6 +149,11 @@ bool AppRuntime::finish(QString* error) {
     });
   }
   AppContext::setInstance(context_.get());
+  // Texts that name no style of the theme, and controls outside the root view's theme scope,
+  // are set in the body style of the interface language; so no text of the first screen loads
+  // the system's default face first.
+  applyTvDefaultFont(L10n::instance().localeCode());
+  connect(&L10n::instance(), &L10n::languageChanged, this, [] { applyTvDefaultFont(L10n::instance().localeCode()); });
   const bool shown = show(*rootView_, error);
   rootView_.reset();
   if (!shown) return false;

@@ -5,6 +5,7 @@
 #include <QtQml/qqml.h>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QFontInfo>
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
@@ -90,6 +91,25 @@ TEST(AppRuntimeTest, TheNoticeLayerComesAfterTheFirstFrame) {
   QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { drawn = true; });
   window.show();
   EXPECT_TRUE(processEventsUntil([&] { return drawn && messenger->overlay() != nullptr; }));
+  delete runtime;
+  stopCrashLog();
+}
+
+// A text that names no style is set in the theme's body style of the interface language, and
+// follows a switch of language.
+TEST(AppRuntimeTest, TheDefaultFontIsTheBodyStyleOfTheLanguage) {
+  QTemporaryDir dir;
+  StartupOptions options{dir.filePath(QStringLiteral("support")), dir.filePath(QStringLiteral("talvorin.sqlite")),
+                         dir.path(), QUrl()};
+  QQuickWindow window;
+  auto* runtime = new AppRuntime(&window);
+  QString error;
+  ASSERT_TRUE(runtime->start(options, &error)) << error.toStdString();
+  EXPECT_EQ(QGuiApplication::font().families().value(0), QStringLiteral("Inter"));
+  EXPECT_NEAR(QFontInfo(QGuiApplication::font()).pixelSize(), 14, 1);
+  runtime->container().read(preferencesProvider)->setLocale(QStringLiteral("ar"));
+  EXPECT_TRUE(processEventsUntil(
+      [] { return QGuiApplication::font().families().value(0) == QStringLiteral("IBM Plex Sans Arabic"); }));
   delete runtime;
   stopCrashLog();
 }

@@ -39,6 +39,11 @@ QFuture<void> startLoadingTvFonts() {
   return QtConcurrent::run([] { loadTvFonts(); });
 }
 
+void applyTvDefaultFont(const QString& language) {
+  const TvTextTheme text(language, QColor(), QColor());
+  QGuiApplication::setFont(text.bodyMedium->font());
+}
+
 TvThemeX::TvThemeX(SystemColorSchemeSource* source, QObject* parent) : QObject(parent), source_(source) {
   loadTvFonts();
   source_->setParent(this);

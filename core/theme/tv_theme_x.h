@@ -71,3 +71,6 @@ void loadTvFonts();
 // The same on a worker, started now: the system's font configuration is read and the faces
 // are parsed while this thread goes on (start-up), and loadTvFonts waits for it.
 QFuture<void> startLoadingTvFonts();
+// Makes the body style of the language's text theme the application's default font, the one
+// of every text and control that names no style of its own.
+void applyTvDefaultFont(const QString& language);
