@@ -20,6 +20,7 @@
 #include "core/db/app_database.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/money/money.h"
+#include "core/router/router.h"
 #include "core/router/routes.h"
 #include "core/settings/preferences.h"
 #include "core/theme/tv_theme_x.h"
@@ -206,6 +207,30 @@ bool AppRuntime::load(const QUrl& rootView, QString* error) {
   return show(component, error);
 }
 
+std::vector<std::unique_ptr<QQmlComponent>> AppRuntime::loadFirstPages() const {
+  std::vector<std::unique_ptr<QQmlComponent>> pages;
+  Router* router = context_ ? context_->router() : nullptr;
+  if (!router) return pages;
+  auto load = [&](const QUrl& url) {
+    pages.push_back(std::make_unique<QQmlComponent>(engine_, url, QQmlComponent::Asynchronous));
+  };
+  // As RoutedSlot.qml and RoutedPage.qml name them.
+  const QString folder = QStringLiteral("qrc:/qt/qml/Talvorin/App/");
+  for (const QVariant& item : router->topPages()) {
+    const QVariantMap entry = item.toMap();
+    const QString page = entry.value(QStringLiteral("page")).toString();
+    if (entry.value(QStringLiteral("frame")).toBool()) {
+      load(QUrl(folder + QStringLiteral("DesktopFrame.qml")));
+    } else if (page == QLatin1String("HomeShell")) {
+      load(QUrl(folder + QStringLiteral("HomeShell.qml")));
+    } else {
+      load(QUrl(folder + QStringLiteral("RoutedPage.qml")));
+      load(context_->pageUrl(page));
+    }
+  }
+  return pages;
+}
+
 bool AppRuntime::show(QQmlComponent& component, QString* error) {
   if (component.isLoading()) {
     // The loader thread reports through this thread's events.
@@ -213,6 +238,9 @@ bool AppRuntime::show(QQmlComponent& component, QString* error) {
     connect(&component, &QQmlComponent::statusChanged, &loop, &QEventLoop::quit);
     loop.exec();
   }
+  // The view loads each page's types when it gets to the page, and waits for them. Asked for
+  // now, the loader thread reads them while this thread makes the root view.
+  const auto firstPages = loadFirstPages();
   QObject* object = component.beginCreate(engine_->rootContext());
   auto* item = qobject_cast<QQuickItem*>(object);
   if (!item) {

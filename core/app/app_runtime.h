@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/app/startup.h"
 #include "core/container/service_container.h"
@@ -60,6 +61,8 @@ class AppRuntime : public QObject {
   bool finish(QString* error);
   // Puts the view of a component into the window once the component has loaded.
   bool show(QQmlComponent& component, QString* error);
+  // Starts loading the types of the pages that the router shows first (none without a router).
+  std::vector<std::unique_ptr<QQmlComponent>> loadFirstPages() const;
   // Newly arrived online orders ring the bell and show a notice that opens them.
   void announceOrders();
   // Starts what the run needs soon but no first screen needs, once the first frame is drawn.
