@@ -8,9 +8,10 @@ PinAttemptGuard::PinAttemptGuard(std::shared_ptr<Clock> clock, QObject* parent)
 qint64 PinAttemptGuard::secondsLeft(const QString& tenantId) const {
   const auto it = entries_.constFind(tenantId);
   if (it == entries_.constEnd() || it->pausedUntilMs == 0) return 0;
-  // Integer division truncates toward zero, as the whole seconds of a duration do.
-  const qint64 seconds = (it->pausedUntilMs - clock_->nowMs()) / 1000 + 1;
-  return seconds < 1 ? 0 : seconds;
+  const qint64 remainingMs = it->pausedUntilMs - clock_->nowMs();
+  if (remainingMs <= 0) return 0;
+  // Rounded up: the pause ends exactly when it has run out.
+  return (remainingMs + 999) / 1000;
 }
 
 int PinAttemptGuard::wrongCount(const QString& tenantId) const { return entries_.value(tenantId).wrong; }

@@ -26,8 +26,7 @@ class PinAttemptGuard : public QObject {
   explicit PinAttemptGuard(std::shared_ptr<Clock> clock, QObject* parent = nullptr);
 
   // The seconds to show and to wait before the account's pads take keys again: the time left
-  // in whole seconds (fraction dropped) plus one, and 0 once that is below one or when there
-  // is no pause.
+  // rounded up to whole seconds, 0 once it has run out or when there is no pause.
   qint64 secondsLeft(const QString& tenantId) const;
   // The wrong codes counted since the last accepted code or pause.
   int wrongCount(const QString& tenantId) const;

@@ -17,10 +17,13 @@ TEST(PinAttemptGuardTest, FiveWrongCodesPauseTheAccountForThirtySeconds) {
   // Another account's pads are not paused.
   EXPECT_EQ(guard.secondsLeft(QStringLiteral("t2")), 0);
 
+  // The seconds shown are the time left rounded up: keys work again the moment it has run
+  // out, and the last second shows "1" for one second only.
   struct Step {
     qint64 afterMs;
     qint64 seconds;
-  } steps[] = {{1, 30}, {1'000, 30}, {1'001, 29}, {29'500, 1}, {31'000, 0}};
+  } steps[] = {{0, 30},     {1, 30},     {999, 30},   {1'000, 29}, {1'001, 29},
+               {29'500, 1}, {29'999, 1}, {30'000, 0}, {31'000, 0}};
   const qint64 start = clock->nowMs();
   for (const auto& s : steps) {
     clock->setMs(start + s.afterMs);
