@@ -8,6 +8,7 @@
 #include "core/text/text.h"
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/stock/data/depot_repository.h"
 
 namespace {
 
@@ -24,6 +25,32 @@ QCoro::Task<void> audit(std::shared_ptr<AppDatabase> db, AuthUser user, QString 
     writeAudit(tx, action, details, AuditActor{user.tenantId, user.id}, now);
   });
   co_await log;
+}
+
+// The longest depot name the table takes.
+constexpr int kDepotNameMaxLength = 80;
+
+// At most kDepotNameMaxLength UTF-16 units, never between the two halves of a surrogate pair.
+QString depotNameFor(const QString& registerName) {
+  if (registerName.size() <= kDepotNameMaxLength) return registerName;
+  int end = kDepotNameMaxLength;
+  if (registerName.at(end - 1).isHighSurrogate()) --end;
+  return trimWhiteSpace(registerName.left(end));
+}
+
+Json createdDetails(const QString& registerId, const QString& name, const QString& depotId) {
+  Json details;
+  details["registerId"] = registerId;
+  details["name"] = name;
+  details["depotId"] = depotId;
+  return details;
+}
+
+Json updatedDetails(const QString& registerId, const QString& name, const QString& depotId,
+                    const std::optional<QString>& employeeIds) {
+  Json details = createdDetails(registerId, name, depotId);
+  details["employees"] = employeeIds ? Json(*employeeIds) : Json(nullptr);
+  return details;
 }
 
 }  // namespace
@@ -61,11 +88,7 @@ QCoro::Task<QString> RegisterRepository::create(AuthUser user, QString depotId, 
   });
   co_await insert;
 
-  Json details;
-  details["registerId"] = registerId;
-  details["name"] = trimmed;
-  details["depotId"] = depotId;
-  auto log = audit(db, user, QStringLiteral("register.create"), details, now);
+  auto log = audit(db, user, QStringLiteral("register.create"), createdDetails(registerId, trimmed, depotId), now);
   co_await log;
   co_return registerId;
 }
@@ -87,13 +110,42 @@ QCoro::Task<void> RegisterRepository::update(AuthUser user, QString registerId, 
   });
   co_await write;
 
-  Json details;
-  details["registerId"] = registerId;
-  details["name"] = trimmed;
-  details["depotId"] = depotId;
-  details["employees"] = employeeIds ? Json(*employeeIds) : Json(nullptr);
-  auto log = audit(db, user, QStringLiteral("register.update"), details, now);
+  auto log = audit(db, user, QStringLiteral("register.update"),
+                   updatedDetails(registerId, trimmed, depotId, employeeIds), now);
   co_await log;
+}
+
+QCoro::Task<QString> RegisterRepository::saveWithNewDepot(AuthUser user, std::optional<QString> registerId,
+                                                          std::optional<EmployeeIdSet> employees, QString name) const {
+  const std::shared_ptr<AppDatabase> db = db_;
+  const QDateTime now = clock_->now();
+  const QString trimmed = trimWhiteSpace(name);
+  const std::optional<QString> employeeIds = encodeEmployees(employees);
+  const AuditActor actor{user.tenantId, user.id};
+  auto write = db->transaction<QString>([=](Tx& tx) {
+    const QString depotId = createDepotIn(tx, user, depotNameFor(trimmed), now);
+    if (registerId) {
+      RegistersCompanion changes;
+      changes.name = trimmed;
+      changes.depotId = depotId;
+      changes.employeeIds = employeeIds;
+      changes.updatedAt = now;
+      tx.update<RegistersTable>(changes, kOwnRegister, ownRegister(*registerId, user));
+      writeAudit(tx, QStringLiteral("register.update"), updatedDetails(*registerId, trimmed, depotId, employeeIds),
+                 actor, now);
+      return *registerId;
+    }
+    const QString id = newUuidV7();
+    const qint64 sortOrder =
+        tx.selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM registers"))->integerOr(QStringLiteral("n"));
+    RegistersCompanion row = RegistersCompanion::insert(id, now, now, user.tenantId, user.storeId, trimmed, depotId);
+    row.employeeIds = employeeIds;
+    row.sortOrder = sortOrder;
+    tx.insert<RegistersTable>(row);
+    writeAudit(tx, QStringLiteral("register.create"), createdDetails(id, trimmed, depotId), actor, now);
+    return id;
+  });
+  co_return co_await write;
 }
 
 QCoro::Task<void> RegisterRepository::remove(AuthUser user, QString registerId) const {

@@ -44,6 +44,12 @@ class RegisterRepository {
   // written all the same.
   QCoro::Task<void> update(AuthUser user, QString registerId, QString depotId, std::optional<EmployeeIdSet> employees,
                            QString name) const;
+  // Creates (no id) or edits a register bound to a new depot of the user's store named like
+  // it: the depot, the register and their audit rows are one transaction, so a failure leaves
+  // neither behind. A depot name holds at most 80 characters: a longer register name is cut
+  // for its depot. Answers the register's id.
+  QCoro::Task<QString> saveWithNewDepot(AuthUser user, std::optional<QString> registerId,
+                                        std::optional<EmployeeIdSet> employees, QString name) const;
   // Deactivates a register of the user's store: the row stays for the sales and closings that
   // name it, and its depot is not touched. Audited even when nothing matched.
   QCoro::Task<void> remove(AuthUser user, QString registerId) const;

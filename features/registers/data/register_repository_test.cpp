@@ -5,6 +5,8 @@
 #include <QtCore/QTemporaryDir>
 
 #include "core/db/tables/core_tables.h"
+#include "core/db/tables/stock_tables.h"
+#include "core/text/text.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/event_loop.h"
 
@@ -221,6 +223,80 @@ TEST_F(RegisterRepositoryTest, AFailedAuditRowLeavesTheWriteInPlace) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].name, "Caisse");
   EXPECT_TRUE(audits().empty());
+}
+
+std::vector<Depot> depots(const std::shared_ptr<AppDatabase>& db) {
+  return awaitTask(
+      db->run<std::vector<Depot>>([](Db& d) { return d.selectAll<DepotsTable>(QStringLiteral("ORDER BY rowid")); }));
+}
+
+// The user's shop, for the depots that reference its store.
+void addShop(const std::shared_ptr<AppDatabase>& db) {
+  awaitTask(db->transaction<void>([](Tx& tx) {
+    tx.insert<TenantsTable>(TenantsCompanion::insert("t1", kSeeded, kSeeded, "Épicerie", "grocery", "Rabat"));
+    tx.insert<StoresTable>(StoresCompanion::insert("s1", kSeeded, kSeeded, "t1", "Épicerie", "Rabat"));
+  }));
+}
+
+TEST_F(RegisterRepositoryTest, ARegisterOnANewDepotIsOneWrite) {
+  addShop(db);
+  const QString longName = QString(79, QLatin1Char('a')) + QString::fromUtf8("\U0001F6D2") + QStringLiteral("bc");
+  struct Case {
+    QString name;
+    QString depotName;
+  } cases[] = {
+      {QStringLiteral("  Caisse du haut "), QStringLiteral("Caisse du haut")},
+      // The depot takes what a depot name can hold, never half a character.
+      {longName, QString(79, QLatin1Char('a'))},
+  };
+  for (const auto& k : cases) {
+    const size_t before = depots(db).size();
+    const size_t logged = audits().size();
+    const QString id = awaitTask(repo.saveWithNewDepot(user, std::nullopt, EmployeeIdSet{"e1"}, k.name));
+    const std::vector<Depot> all = depots(db);
+    ASSERT_EQ(all.size(), before + 1);
+    const Depot& depot = all.back();
+    EXPECT_EQ(depot.name, k.depotName);
+    EXPECT_EQ(depot.storeId, "s1");
+    EXPECT_FALSE(depot.isDefault);
+    const Register created = *row(id);
+    EXPECT_EQ(created.name, trimWhiteSpace(k.name));
+    EXPECT_EQ(created.depotId, depot.id);
+    EXPECT_EQ(created.employeeIds, "e1");
+    const std::vector<AuditLog> log = audits();
+    ASSERT_EQ(log.size(), logged + 2);
+    EXPECT_EQ(log[logged].action, "depot.create");
+    EXPECT_EQ(log[logged + 1].action, "register.create");
+    EXPECT_EQ(log[logged + 1].details,
+              R"({"registerId":")" + id + R"(","name":")" + created.name + R"(","depotId":")" + depot.id + R"("})");
+  }
+
+  // An existing register moves to a depot of its own.
+  const QString id = awaitTask(repo.create(user, "d1", std::nullopt, "Caisse 1"));
+  EXPECT_EQ(awaitTask(repo.saveWithNewDepot(user, id, std::nullopt, "Caisse Est")), id);
+  const Register moved = *row(id);
+  EXPECT_EQ(moved.name, "Caisse Est");
+  EXPECT_EQ(moved.depotId, depots(db).back().id);
+  EXPECT_EQ(depots(db).back().name, "Caisse Est");
+  EXPECT_EQ(audits().back().action, "register.update");
+}
+
+TEST_F(RegisterRepositoryTest, AFailedRegisterLeavesNoNewDepotBehind) {
+  addShop(db);
+  for (const char* table : {"registers", "audit_logs"}) {
+    SCOPED_TRACE(table);
+    awaitTask(db->run<void>([table](Db& d) {
+      d.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(QLatin1String(table)));
+    }));
+    EXPECT_ANY_THROW(awaitTask(repo.saveWithNewDepot(user, std::nullopt, std::nullopt, "Caisse")));
+    EXPECT_TRUE(depots(db).empty());
+    EXPECT_TRUE(audits().empty());
+    awaitTask(db->run<void>([](Db& d) { d.execute(QStringLiteral("DROP TRIGGER refuse")); }));
+  }
+  const std::vector<Register> rows =
+      awaitTask(db->run<std::vector<Register>>([](Db& d) { return d.selectAll<RegistersTable>(); }));
+  EXPECT_TRUE(rows.empty());
 }
 
 }  // namespace

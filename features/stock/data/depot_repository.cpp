@@ -59,18 +59,20 @@ std::unique_ptr<LiveQuery<std::vector<DepotSummary>>> DepotRepository::watchSumm
   });
 }
 
-QCoro::Task<QString> DepotRepository::create(AuthUser user, QString name) const {
-  const QDateTime now = clock_->now();
+QString createDepotIn(Tx& tx, const AuthUser& user, const QString& name, const QDateTime& now) {
   const QString depotId = newUuidV7();
   const QString trimmed = trimWhiteSpace(name);
-  auto write = db_->transaction<void>([user, depotId, trimmed, now](Tx& tx) {
-    tx.insert<DepotsTable>(DepotsCompanion::insert(depotId, now, now, user.tenantId, user.storeId, trimmed));
-    Json details = depotDetails(depotId);
-    details["name"] = trimmed;
-    audit(tx, user, QStringLiteral("depot.create"), details, now);
-  });
-  co_await write;
-  co_return depotId;
+  tx.insert<DepotsTable>(DepotsCompanion::insert(depotId, now, now, user.tenantId, user.storeId, trimmed));
+  Json details = depotDetails(depotId);
+  details["name"] = trimmed;
+  audit(tx, user, QStringLiteral("depot.create"), details, now);
+  return depotId;
+}
+
+QCoro::Task<QString> DepotRepository::create(AuthUser user, QString name) const {
+  const QDateTime now = clock_->now();
+  auto write = db_->transaction<QString>([user, name, now](Tx& tx) { return createDepotIn(tx, user, name, now); });
+  co_return co_await write;
 }
 
 QCoro::Task<void> DepotRepository::rename(AuthUser user, QString depotId, QString name) const {

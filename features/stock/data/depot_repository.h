@@ -68,6 +68,11 @@ class DepotRepository {
   std::shared_ptr<Clock> clock_;
 };
 
+// A new depot of the user's store under the trimmed name, with its "depot.create" audit row,
+// inside the caller's transaction (so that a depot made for something else is never left
+// alone); answers its id.
+QString createDepotIn(Tx& tx, const AuthUser& user, const QString& name, const QDateTime& now);
+
 // The depot to preselect in a list: the first default one, else the first; none for none or
 // an empty list.
 std::optional<Depot> defaultDepotOf(const std::optional<std::vector<Depot>>& depots);
