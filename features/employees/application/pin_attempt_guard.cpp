@@ -1,17 +1,21 @@
 #include "features/employees/application/pin_attempt_guard.h"
 
+#include <algorithm>
+
 #include "core/time/clock.h"
 
 PinAttemptGuard::PinAttemptGuard(std::shared_ptr<Clock> clock, QObject* parent)
     : QObject(parent), clock_(std::move(clock)) {}
 
-qint64 PinAttemptGuard::secondsLeft(const QString& tenantId) const {
+qint64 PinAttemptGuard::pauseRemainingMs(const QString& tenantId) const {
   const auto it = entries_.constFind(tenantId);
   if (it == entries_.constEnd() || it->pausedUntilMs == 0) return 0;
-  const qint64 remainingMs = it->pausedUntilMs - clock_->nowMs();
-  if (remainingMs <= 0) return 0;
+  return std::max<qint64>(0, it->pausedUntilMs - clock_->nowMs());
+}
+
+qint64 PinAttemptGuard::secondsLeft(const QString& tenantId) const {
   // Rounded up: the pause ends exactly when it has run out.
-  return (remainingMs + 999) / 1000;
+  return (pauseRemainingMs(tenantId) + 999) / 1000;
 }
 
 int PinAttemptGuard::wrongCount(const QString& tenantId) const { return entries_.value(tenantId).wrong; }

@@ -28,6 +28,8 @@ class PinAttemptGuard : public QObject {
   // The seconds to show and to wait before the account's pads take keys again: the time left
   // rounded up to whole seconds, 0 once it has run out or when there is no pause.
   qint64 secondsLeft(const QString& tenantId) const;
+  // The milliseconds of the pause still to wait; 0 when the pads take keys.
+  qint64 pauseRemainingMs(const QString& tenantId) const;
   // The wrong codes counted since the last accepted code or pause.
   int wrongCount(const QString& tenantId) const;
 
