@@ -61,6 +61,13 @@ AppRuntime::~AppRuntime() {
   // The view first: its bindings still refer to the engine and to the services.
   delete root_;
   rootView_.reset();
+  // Popups opened over the window (TvPopups) hang from its content item, not from the view:
+  // they go with it too, before the engine that made them.
+  if (QQuickItem* content = window_ ? window_->contentItem() : nullptr) {
+    const QObjectList children = content->children();
+    for (QObject* child : children)
+      if (qmlEngine(child) == engine_) delete child;
+  }
   delete engine_;
   AppContext::setInstance(nullptr);
   context_.reset();

@@ -7,6 +7,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QFontInfo>
 #include <QtGui/QGuiApplication>
+#include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -162,6 +163,34 @@ TEST(AppRuntimeTest, SignedInTheFrameAndTheHomeShellKeepTheirPagesAlive) {
   EXPECT_TRUE(processEventsUntil([&] { return shownPage(runtime->root()) && !done(); }));
 
   delete runtime;
+  stopCrashLog();
+}
+
+TEST(AppRuntimeTest, ADialogLeftOpenGoesWithTheRunBeforeTheWindow) {
+  QTemporaryDir dir;
+  StartupOptions options{dir.filePath(QStringLiteral("support")), dir.filePath(QStringLiteral("talvorin.sqlite")),
+                         dir.path(), QUrl()};
+  {
+    QQuickWindow window;
+    window.resize(800, 600);
+    auto* runtime = new AppRuntime(&window);
+    runtime->container().override(splashMinDurationProvider, std::make_shared<int>(0));
+    QString error;
+    ASSERT_TRUE(runtime->start(options, &error)) << error.toStdString();
+    window.show();
+    // As TvPopups opens a form: over the window's content, not inside the root view.
+    QQmlComponent component(runtime->engine());
+    component.setData("import Talvorin.Widgets\nTvPopupDialog {}", QUrl());
+    QObject* dialog = component.createWithInitialProperties(
+        {{QStringLiteral("parent"), QVariant::fromValue<QObject*>(window.contentItem())}});
+    ASSERT_NE(dialog, nullptr) << component.errorString().toStdString();
+    dialog->setParent(window.contentItem());
+    QMetaObject::invokeMethod(dialog, "open");
+    ASSERT_TRUE(processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+    const QPointer<QObject> left = dialog;
+    delete runtime;
+    EXPECT_TRUE(left.isNull());
+  }
   stopCrashLog();
 }
 
