@@ -72,6 +72,8 @@ function(talvorin_feature name)
     endforeach()
     talvorin_qml_module(talvorin_${name}_qml URI Talvorin.${first}${rest} QML_FILES ${qml_abs} SOURCES ${ui_abs})
     target_link_libraries(talvorin_${name}_qml PUBLIC talvorin_${name} Qt6::Quick Qt6::QuickControls2)
+    # The generated type registrations include the presentation headers by their bare names.
+    target_include_directories(talvorin_${name}_qml PRIVATE ${dir}/presentation)
     if(TALVORIN_TESTS AND ui_tests)
       talvorin_add_gtest(${name}_ui_test UI SOURCES ${ui_tests} LIBS talvorin_${name}_qml)
     endif()

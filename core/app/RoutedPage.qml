@@ -14,18 +14,7 @@ Item {
             anchors.fill: parent
             RouteGate {
                 anchors.fill: parent
-                gate: routed.entry.gate ?? ({})
-                Loader {
-                    anchors.fill: parent
-                    Component.onCompleted: {
-                        const args = routed.entry.arguments ?? ({})
-                        setSource(App.pageUrl(routed.entry.page), {
-                            page: routed.entry.page,
-                            path: routed.entry.path ?? "",
-                            arguments: args
-                        })
-                    }
-                }
+                entry: routed.entry
             }
         }
     }

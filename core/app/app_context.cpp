@@ -36,12 +36,25 @@ AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(p
   auto preferences = container.read(preferencesProvider);
   auto auth = container.read(authControllerProvider);
   auto step = container.read(languageStepProvider);
+  // From the start: it locks the till when the PIN settings first load.
+  auto pinGate = container.read(pinGateProvider);
   router_ = router.get();
   preferences_ = preferences.get();
   auth_ = auth.get();
   languageStep_ = step.get();
-  keepAlive_ = std::make_shared<std::tuple<decltype(router), decltype(preferences), decltype(auth), decltype(step)>>(
-      router, preferences, auth, step);
+  pinGate_ = pinGate.get();
+  services_ = new ServiceScope(container, this);
+  Router* r = router_;
+  pinGate_->setNavigator([r](const QString& location) { r->push(location); });
+  keepAlive_ = std::make_shared<
+      std::tuple<decltype(router), decltype(preferences), decltype(auth), decltype(step), decltype(pinGate)>>(
+      router, preferences, auth, step, pinGate);
+
+  // The pages built so far; any other shows its placeholder.
+  registerPage(QStringLiteral("EmployeesPage"),
+               QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Employees/EmployeesPage.qml")));
+  registerPage(QStringLiteral("RegistersPage"),
+               QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Registers/RegistersPage.qml")));
 }
 
 AppContext::AppContext(QString startupError, QString crashLogPath, QObject* parent)

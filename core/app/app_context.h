@@ -12,9 +12,11 @@
 #include <memory>
 
 #include "core/container/service_container.h"
+#include "core/container/service_scope.h"
 #include "core/router/router.h"
 #include "core/settings/preferences.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/employees/application/pin_gate_state.h"
 
 class QJSEngine;
 class QQmlEngine;
@@ -27,6 +29,10 @@ class AppContext : public QObject {
   Q_PROPERTY(PreferencesController* preferences READ preferences CONSTANT)
   Q_PROPERTY(AuthController* auth READ auth CONSTANT)
   Q_PROPERTY(LanguageStep* languageStep READ languageStep CONSTANT)
+  // The container, for the view-models that the views build (their `services`).
+  Q_PROPERTY(ServiceScope* services READ services CONSTANT)
+  // The PIN lock of the whole window, shown by every page's PIN gate.
+  Q_PROPERTY(PinGateState* pinGate READ pinGate CONSTANT)
   Q_PROPERTY(QString startupError READ startupError CONSTANT)
   Q_PROPERTY(QString crashLogPath READ crashLogPath CONSTANT)
 
@@ -44,6 +50,8 @@ class AppContext : public QObject {
   PreferencesController* preferences() const { return preferences_; }
   AuthController* auth() const { return auth_; }
   LanguageStep* languageStep() const { return languageStep_; }
+  ServiceScope* services() const { return services_; }
+  PinGateState* pinGate() const { return pinGate_; }
   QString startupError() const { return startupError_; }
   QString crashLogPath() const { return crashLogPath_; }
 
@@ -57,6 +65,8 @@ class AppContext : public QObject {
   PreferencesController* preferences_ = nullptr;
   AuthController* auth_ = nullptr;
   LanguageStep* languageStep_ = nullptr;
+  ServiceScope* services_ = nullptr;
+  PinGateState* pinGate_ = nullptr;
   QString startupError_;
   QString crashLogPath_;
   std::shared_ptr<void> keepAlive_;

@@ -63,6 +63,10 @@ QString PermissionRequest::answer() const {
   return answerName(permissionAnswer(*ref_, *permission_));
 }
 
+void PermissionRequest::lendToOpen(const QString& location) {
+  if (ref_ && permission_) ::lendToOpen(*ref_, *permission_, location);
+}
+
 QCoro::Task<bool> PermissionRequest::check(QString pin) {
   QPointer<PermissionRequest> self(this);
   if (!ref_ || !permission_) co_return false;

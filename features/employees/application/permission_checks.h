@@ -33,7 +33,7 @@ class PermissionRequest : public QObject {
   Q_PROPERTY(QObject* services READ services WRITE setServices NOTIFY changed)
   Q_PROPERTY(QString permission READ permissionText WRITE setPermissionText NOTIFY changed)
   // Null until the services are set.
-  Q_PROPERTY(PinPadState* pad READ pad NOTIFY changed)
+  Q_PROPERTY(QObject* pad READ padObject NOTIFY changed)
 
  public:
   explicit PermissionRequest(QObject* parent = nullptr);
@@ -44,9 +44,13 @@ class PermissionRequest : public QObject {
   QString permissionText() const { return permission_ ? permissionName(*permission_) : QString(); }
   void setPermissionText(const QString& name);
   PinPadState* pad() const { return pad_; }
+  QObject* padObject() const { return pad_; }
 
   // "allowed", "refused" or "ask" (see permissionAnswer); "refused" for an unknown name.
   Q_INVOKABLE QString answer() const;
+  // Right before opening a gated page after a yes: the page's gate takes that yes instead of
+  // asking again (nothing is lent when the current employee holds the permission anyway).
+  Q_INVOKABLE void lendToOpen(const QString& location);
   // The pad's check: whether the PIN is that of an active employee of the account whose own
   // rights include the permission.
   QCoro::Task<bool> check(QString pin);

@@ -47,7 +47,7 @@ class PinGateState : public QObject {
   Q_PROPERTY(bool shown READ shown NOTIFY changed)
   // The title of the lock screen: the signed-in user's store.
   Q_PROPERTY(QString storeName READ storeName NOTIFY changed)
-  Q_PROPERTY(PinPadState* pad READ pad CONSTANT)
+  Q_PROPERTY(QObject* pad READ padObject CONSTANT)
   // The password view is offered to the shop's owner account only.
   Q_PROPERTY(bool passwordOffered READ passwordOffered NOTIFY changed)
   Q_PROPERTY(bool passwordView READ passwordView NOTIFY changed)
@@ -82,6 +82,7 @@ class PinGateState : public QObject {
   bool shown() const { return shown_; }
   QString storeName() const;
   PinPadState* pad() const { return pad_; }
+  QObject* padObject() const { return pad_; }
   bool passwordOffered() const;
   bool passwordView() const { return passwordView_ && passwordOffered(); }
   const QString& password() const { return password_; }

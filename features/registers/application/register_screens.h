@@ -115,11 +115,13 @@ class RegisterEditorState : public QObject {
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   // The last save or removal failed.
   Q_PROPERTY(bool failed READ failed NOTIFY changed)
+  Q_PROPERTY(QString newDepotMarker READ newDepotMarker CONSTANT)
 
  public:
   static inline const QString newDepot = QStringLiteral("__new__");
 
   explicit RegisterEditorState(QObject* parent = nullptr);
+  static QString newDepotMarker() { return newDepot; }
 
   QObject* services() const { return services_; }
   void setServices(QObject* services);
