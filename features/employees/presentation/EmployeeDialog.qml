@@ -45,6 +45,7 @@ Item {
         spacing: 0
 
         TvText {
+            horizontalAlignment: Text.AlignLeft
             Layout.fillWidth: true
             text: dialog.isNew ? L10n.addSeller : L10n.bulkEdit
             textStyle: TvThemeX.text.titleLarge
@@ -58,10 +59,10 @@ Item {
             Layout.fillWidth: true
             Layout.topMargin: 20
             label: L10n.fullNameLabel
-            icon: "person_outline"
             textCapitalization: "words"
             text: dialog.name
             onEdited: text => dialog.name = text
+            onSubmitted: root.save()
         }
         TvTextField {
             objectName: "employeePhone"
@@ -72,6 +73,7 @@ Item {
             keyboardType: "phone"
             text: dialog.phone
             onEdited: text => dialog.phone = text
+            onSubmitted: root.save()
         }
         TvTextField {
             objectName: "employeePin"
@@ -80,6 +82,7 @@ Item {
             label: L10n.pinLabel
             icon: "dialpad"
             obscureText: true
+            input.passwordCharacter: "•"
             textDirection: "ltr"
             textInputAction: "done"
             // Digits only, four at most.
@@ -91,6 +94,7 @@ Item {
             // qmllint disable unqualified
             below: Component {
                 TvText {
+                    horizontalAlignment: Text.AlignLeft
                     topPadding: 4
                     leftPadding: 12
                     rightPadding: 12
@@ -128,6 +132,7 @@ Item {
             onChosen: value => dialog.role = value
         }
         TvText {
+            horizontalAlignment: Text.AlignLeft
             Layout.fillWidth: true
             Layout.topMargin: 8
             visible: !dialog.isOwner
@@ -159,12 +164,14 @@ Item {
                     Layout.fillWidth: true
                     spacing: 2
                     TvText {
+                        horizontalAlignment: Text.AlignLeft
                         Layout.fillWidth: true
                         text: L10n.permissionsTitle
                         textStyle: TvThemeX.text.titleSmall
                         weight: 600
                     }
                     TvText {
+                        horizontalAlignment: Text.AlignLeft
                         Layout.fillWidth: true
                         text: L10n.messages.permissionsCount(dialog.permissions.length, dialog.allPermissions.length)
                         textStyle: TvThemeX.text.bodySmall
@@ -184,18 +191,16 @@ Item {
             spacing: 0
             Repeater {
                 model: dialog.allPermissions
-                CheckBox {
-                    id: box
+                CheckRow {
                     required property string modelData
                     Layout.fillWidth: true
-                    topPadding: 2
-                    bottomPadding: 2
+                    topPadding: 6
+                    bottomPadding: 6
                     text: L10n["perm" + modelData.charAt(0).toUpperCase() + modelData.slice(1)]
                     // qmllint disable unqualified
                     checked: dialog.permissions.indexOf(modelData) >= 0
                     onToggled: dialog.toggle(modelData, checked)
                     // qmllint enable unqualified
-                    font: TvThemeX.text.bodyMedium.font
                 }
             }
         }

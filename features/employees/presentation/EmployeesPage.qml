@@ -126,6 +126,7 @@ Item {
                                         Layout.fillWidth: true
                                         spacing: 2
                                         TvText {
+                                            horizontalAlignment: Text.AlignLeft
                                             Layout.fillWidth: true
                                             text: row.modelData.name
                                             textStyle: TvThemeX.text.titleSmall
@@ -133,6 +134,7 @@ Item {
                                             elide: Text.ElideRight
                                         }
                                         TvText {
+                                            horizontalAlignment: Text.AlignLeft
                                             Layout.fillWidth: true
                                             text: (row.modelData.role === "owner" ? L10n.roleOwner
                                                  : row.modelData.role === "manager" ? L10n.roleManager : L10n.roleCashier)
@@ -204,6 +206,7 @@ Item {
                 }
             }
             TvText {
+                horizontalAlignment: Text.AlignLeft
                 Layout.fillWidth: true
                 Layout.topMargin: 10
                 text: L10n.pinModeHint
@@ -236,6 +239,7 @@ Item {
                         color: TvThemeX.colors.primary
                     }
                     TvText {
+                        horizontalAlignment: Text.AlignLeft
                         text: L10n.lockNow
                         textStyle: TvThemeX.text.labelLarge
                         weight: 600
@@ -272,6 +276,7 @@ Item {
                 color: TvThemeX.colors.onPrimaryContainer
             }
             TvText {
+                horizontalAlignment: Text.AlignLeft
                 text: L10n.addSeller
                 textStyle: TvThemeX.text.labelLarge
                 weight: 600

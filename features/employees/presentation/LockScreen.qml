@@ -121,6 +121,7 @@ Rectangle {
                     Layout.topMargin: 24
                     label: L10n.passwordLabel
                     textInputAction: "done"
+                    input.passwordCharacter: "•"
                     text: root.gate ? root.gate.password : ""
                     onEdited: text => root.gate.password = text
                     onSubmitted: root.gate.submitPassword()

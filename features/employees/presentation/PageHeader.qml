@@ -31,6 +31,7 @@ RowLayout {
         }
     }
     TvText {
+        horizontalAlignment: Text.AlignLeft
         Layout.fillWidth: true
         text: root.title
         textStyle: TvThemeX.text.headlineSmall

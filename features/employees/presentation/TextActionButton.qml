@@ -30,6 +30,7 @@ Button {
             opacity: root.enabled ? 1 : 0.4
         }
         TvText {
+            horizontalAlignment: Text.AlignLeft
             Layout.fillWidth: true
             text: root.label
             textStyle: TvThemeX.text.labelLarge

@@ -56,6 +56,7 @@ Item {
         // qmllint disable unqualified
         contentComponent: Component {
             TvText {
+                horizontalAlignment: Text.AlignLeft
                 text: L10n.registerRemoveBody
                 textStyle: TvThemeX.text.bodyMedium
                 color: TvThemeX.tv.muted
@@ -99,6 +100,7 @@ Item {
         spacing: 0
 
         TvText {
+            horizontalAlignment: Text.AlignLeft
             Layout.fillWidth: true
             text: editor.isNew ? L10n.registerAdd : L10n.registerEdit
             textStyle: TvThemeX.text.titleLarge
@@ -112,7 +114,6 @@ Item {
             Layout.fillWidth: true
             Layout.topMargin: 20
             label: L10n.registerName
-            icon: "point_of_sale"
             textCapitalization: "sentences"
             textInputAction: "done"
             text: editor.name
@@ -121,6 +122,7 @@ Item {
         }
 
         TvText {
+            horizontalAlignment: Text.AlignLeft
             Layout.fillWidth: true
             Layout.topMargin: 14
             Layout.bottomMargin: 6
@@ -144,6 +146,22 @@ Item {
             displayText: currentIndex >= 0 ? root.depotChoices[currentIndex].name : ""
             font: TvThemeX.text.bodyLarge.font
             Accessible.name: L10n.registerDepot
+            // As the form's other fields: filled, the chosen depot from the start of the line.
+            background: Rectangle {
+                radius: 8
+                color: TvThemeX.controls.inputFill
+                border.width: depotBox.activeFocus ? 1.5 : TvThemeX.controls.inputBorderWidth
+                border.color: depotBox.activeFocus ? TvThemeX.colors.primary : TvThemeX.controls.inputBorder
+            }
+            contentItem: TvText {
+                leftPadding: depotBox.mirrored ? depotBox.indicator.width + 8 : 16
+                rightPadding: depotBox.mirrored ? 16 : depotBox.indicator.width + 8
+                text: depotBox.displayText
+                textStyle: TvThemeX.text.bodyLarge
+                horizontalAlignment: Text.AlignLeft
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
             onActivated: index => editor.depot = root.depotChoices[index].id
 
             // qmllint disable unqualified
@@ -161,6 +179,7 @@ Item {
                         color: choice.modelData.isNew === true ? TvThemeX.colors.primary : TvThemeX.tv.muted
                     }
                     TvText {
+                        horizontalAlignment: Text.AlignLeft
                         Layout.fillWidth: true
                         text: choice.modelData.name
                         textStyle: TvThemeX.text.bodyLarge
@@ -201,23 +220,23 @@ Item {
         }
 
         TvText {
+            horizontalAlignment: Text.AlignLeft
             Layout.fillWidth: true
             Layout.topMargin: 18
             text: L10n.registerEmployees
             textStyle: TvThemeX.text.titleSmall
             weight: 600
         }
-        CheckBox {
+        CheckRow {
             objectName: "registerEveryone"
             Layout.fillWidth: true
             text: L10n.registerEveryone
             checked: editor.everyone
             onToggled: editor.everyone = checked
-            font: TvThemeX.text.bodyMedium.font
         }
         Repeater {
             model: editor.everyone ? [] : editor.employees
-            CheckBox {
+            CheckRow {
                 required property var modelData
                 Layout.fillWidth: true
                 Layout.leftMargin: 28
@@ -226,7 +245,6 @@ Item {
                 // qmllint disable unqualified
                 onToggled: editor.setEmployee(modelData.id, checked)
                 // qmllint enable unqualified
-                font: TvThemeX.text.bodyMedium.font
             }
         }
 

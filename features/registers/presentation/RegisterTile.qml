@@ -49,19 +49,20 @@ TvPressable {
                 maximumLineCount: 2
                 elide: Text.ElideRight
             }
-            RowLayout {
+            Row {
                 Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: column.width
                 Layout.topMargin: 6
                 visible: root.depotName.length > 0
                 spacing: 4
                 TvIcon {
+                    anchors.verticalCenter: parent.verticalCenter
                     name: "warehouse"
                     size: 16
                     color: TvThemeX.tv.muted
                 }
                 TvText {
-                    Layout.maximumWidth: column.width - 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, column.width - 20)
                     text: root.depotName
                     textStyle: TvThemeX.text.bodySmall
                     color: TvThemeX.tv.muted

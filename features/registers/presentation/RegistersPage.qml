@@ -86,6 +86,7 @@ Item {
                         Layout.fillWidth: true
                         spacing: 4
                         TvText {
+                            horizontalAlignment: Text.AlignLeft
                             Layout.fillWidth: true
                             text: L10n.registersEnable
                             textStyle: TvThemeX.text.titleSmall
@@ -93,6 +94,7 @@ Item {
                             wrapMode: Text.Wrap
                         }
                         TvText {
+                            horizontalAlignment: Text.AlignLeft
                             Layout.fillWidth: true
                             text: L10n.registersEnableHint
                             textStyle: TvThemeX.text.bodySmall
@@ -117,6 +119,7 @@ Item {
                 text: L10n.registersList
             }
             TvText {
+                horizontalAlignment: Text.AlignLeft
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 Layout.leftMargin: 4
@@ -159,6 +162,7 @@ Item {
                                 Layout.fillWidth: true
                                 spacing: 2
                                 TvText {
+                                    horizontalAlignment: Text.AlignLeft
                                     Layout.fillWidth: true
                                     text: card.modelData.name
                                     textStyle: TvThemeX.text.titleSmall
@@ -166,8 +170,10 @@ Item {
                                     elide: Text.ElideRight
                                 }
                                 TvText {
+                                    horizontalAlignment: Text.AlignLeft
                                     Layout.fillWidth: true
-                                    text: (card.modelData.depotName.length > 0 ? card.modelData.depotName : "—") + "  ·  "
+                                    // Laid out in the language's direction even when a name in another script comes first.
+                                    text: (L10n.rightToLeft ? "\u200F" : "") + (card.modelData.depotName.length > 0 ? card.modelData.depotName : "—") + "  ·  "
                                           + (card.modelData.everyone ? L10n.registerEveryone
                                              : L10n.messages.registerEmployeesCount(card.modelData.employeeCount))
                                     textStyle: TvThemeX.text.bodySmall
@@ -214,6 +220,7 @@ Item {
                 color: TvThemeX.colors.onPrimaryContainer
             }
             TvText {
+                horizontalAlignment: Text.AlignLeft
                 text: L10n.registerAdd
                 textStyle: TvThemeX.text.labelLarge
                 weight: 600
