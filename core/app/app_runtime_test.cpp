@@ -7,6 +7,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QFontInfo>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
@@ -16,7 +17,12 @@
 #include "core/db/sqlite.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/router/routes.h"
+#include "core/security/password_hasher.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/employees/application/current_employee.h"
+#include "features/employees/application/employees_list.h"
+#include "features/employees/application/pin_lock.h"
+#include "features/employees/data/employee_repository.h"
 #include "shared/widgets/tv_messenger.h"
 #include "talvorin_qml_modules.h"
 #include "tests/support/event_loop.h"
@@ -191,6 +197,91 @@ TEST(AppRuntimeTest, ADialogLeftOpenGoesWithTheRunBeforeTheWindow) {
     delete runtime;
     EXPECT_TRUE(left.isNull());
   }
+  stopCrashLog();
+}
+
+QQuickItem* shownItem(QQuickItem* item, const QString& objectName) {
+  if (!item->isVisible()) return nullptr;
+  if (item->objectName() == objectName) return item;
+  for (QQuickItem* child : item->childItems())
+    if (QQuickItem* found = shownItem(child, objectName)) return found;
+  return nullptr;
+}
+
+// Digits typed on the keyboard, as a cashier or a barcode scanner types them.
+void typeDigits(QQuickWindow& window, const QString& digits) {
+  for (const QChar digit : digits) {
+    const int key = Qt::Key_0 + digit.digitValue();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(digit));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(digit));
+    QCoreApplication::sendEvent(&window, &press);
+    QCoreApplication::sendEvent(&window, &release);
+  }
+}
+
+TEST(AppRuntimeTest, TheLockOpensWithAnEmployeesPinAndAGatedPageAsksForAManagersPin) {
+  QTemporaryDir dir;
+  StartupOptions options{dir.filePath(QStringLiteral("support")), dir.filePath(QStringLiteral("talvorin.sqlite")),
+                         dir.path(), QUrl()};
+  QQuickWindow window;
+  window.resize(1000, 800);
+  auto* runtime = new AppRuntime(&window);
+  ServiceContainer& c = runtime->container();
+  c.override(splashMinDurationProvider, std::make_shared<int>(0));
+  c.override(passwordHasherProvider, std::make_shared<PasswordHasher>(1));
+  c.override(pinHasherProvider, std::make_shared<PasswordHasher>(1));
+  QString error;
+  ASSERT_TRUE(runtime->start(options, &error)) << error.toStdString();
+  window.show();
+  auto auth = c.read(authControllerProvider);
+  ASSERT_TRUE(processEventsUntil([&] { return !auth->loading(); }));
+  awaitTask(auth->signup(SignupData{QStringLiteral("Épicerie du Port"),
+                                    BusinessType::grocery,
+                                    {},
+                                    QStringLiteral("Amina Benali"),
+                                    QStringLiteral("+212612345678"),
+                                    std::nullopt,
+                                    QStringLiteral("Right-pass-1")}));
+  const AuthUser user = *auth->currentUser();
+  EmployeesList& list = c.get(employeesProvider);
+  ASSERT_TRUE(processEventsUntil([&] { return !list.loading() && list.employees().size() == 1; }));
+  EmployeeRepository& repo = c.get(employeeRepositoryProvider);
+  awaitTask(repo.save(user, list.employees().front().id, user.fullName, {}, std::nullopt, QStringLiteral("1111"),
+                      EmployeeRole::owner));
+  awaitTask(repo.save(user, std::nullopt, QStringLiteral("Youssef"), employeeRoleDefaults(EmployeeRole::cashier),
+                      std::nullopt, QStringLiteral("2222"), EmployeeRole::cashier));
+  awaitTask(c.get(pinSettingsProvider).set(PinMode::afterSale, std::nullopt));
+  ASSERT_TRUE(processEventsUntil([&] { return list.employees().size() == 2; }));
+  lockAfterSale(c);
+
+  // The lock screen covers the window; the cashier's PIN opens it with the cashier's rights.
+  ASSERT_TRUE(processEventsUntil([&] { return shownItem(window.contentItem(), QStringLiteral("lockPad")); }));
+  typeDigits(window, QStringLiteral("2222"));
+  ASSERT_TRUE(processEventsUntil([&] { return !c.get(pinLockProvider).locked(); }));
+  ASSERT_TRUE(c.get(currentEmployeeProvider).value().has_value());
+  EXPECT_EQ(c.get(currentEmployeeProvider).value()->name, "Youssef");
+  EXPECT_TRUE(processEventsUntil([&] { return !shownItem(window.contentItem(), QStringLiteral("lockPad")); }));
+
+  // A page behind the settings permission asks for a manager's PIN; the owner's opens it.
+  Router& router = *c.read(routerProvider);
+  router.push(QStringLiteral("/settings/registers"));
+  ASSERT_TRUE(processEventsUntil([&] { return shownItem(window.contentItem(), QStringLiteral("managerPad")); }));
+  EXPECT_FALSE(shownItem(window.contentItem(), QStringLiteral("registersPage")));
+  // The cashier's own PIN is refused as a wrong code.
+  typeDigits(window, QStringLiteral("2222"));
+  ASSERT_TRUE(processEventsUntil([&] {
+    QQuickItem* pad = shownItem(window.contentItem(), QStringLiteral("managerPad"));
+    QQuickItem* message = pad ? shownItem(pad, QStringLiteral("pinMessage")) : nullptr;
+    return message && !message->property("text").toString().isEmpty();
+  }));
+  typeDigits(window, QStringLiteral("1111"));
+  EXPECT_TRUE(processEventsUntil([&] { return shownItem(window.contentItem(), QStringLiteral("registersPage")); }));
+  EXPECT_TRUE(processEventsUntil([&] { return !shownItem(window.contentItem(), QStringLiteral("managerPad")); }));
+  // One action: the cashier still works without the permission.
+  EXPECT_EQ(c.get(currentEmployeeProvider).value()->name, "Youssef");
+  EXPECT_FALSE(currentCan(c, Permission::settings));
+
+  delete runtime;
   stopCrashLog();
 }
 
