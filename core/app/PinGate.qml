@@ -40,6 +40,7 @@ Item {
         z: 1000
         padding: 0
         modal: true
+        focus: true
         dim: false
         closePolicy: Popup.NoAutoClose
         // Only the gate of the page on screen shows it.

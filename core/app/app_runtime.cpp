@@ -63,7 +63,8 @@ AppRuntime::~AppRuntime() {
   rootView_.reset();
   // Popups opened over the window (TvPopups) hang from its content item, not from the view:
   // they go with it too, before the engine that made them.
-  if (QQuickItem* content = window_ ? window_->contentItem() : nullptr) {
+  // (When the window goes first, as in the host, its content and they are gone already.)
+  if (QQuickItem* content = content_.data()) {
     const QObjectList children = content->children();
     for (QObject* child : children)
       if (qmlEngine(child) == engine_) delete child;
@@ -77,6 +78,7 @@ AppRuntime::~AppRuntime() {
 void AppRuntime::attach(QQuickWindow* window, host_api::MethodChannel* kioskChannel) {
   window_ = window;
   kioskChannel_ = kioskChannel;
+  content_ = window->contentItem();
   setParent(window);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 
 #include <memory>
@@ -79,6 +80,8 @@ class AppRuntime : public QObject {
   std::unique_ptr<QQmlComponent> rootView_;
   std::optional<QCoro::Task<StartupValues>> services_;
   QQuickItem* root_ = nullptr;
+  // The window's content item, while the window has it.
+  QPointer<QQuickItem> content_;
   std::shared_ptr<OnlineOrdersState> keepOrders_;
   std::unique_ptr<OrderAnnouncer> announcer_;
 };

@@ -125,7 +125,7 @@ FocusScope {
                     opacity: modelData.length > 0 ? 1 : 0
                     enabled: root.keysWork && modelData.length > 0
                     focusPolicy: Qt.NoFocus
-                    Accessible.name: modelData === "<" ? "⌫" : modelData
+                    Accessible.name: modelData === "<" ? L10n.delete_ : modelData
                     Accessible.ignored: modelData.length === 0
                     onClicked: root.pad.press(modelData)
 
