@@ -169,12 +169,12 @@ TEST_F(LoyaltyRepositoryTest, RulesControllerTierAndExpiring) {
   auth->setSession(AuthSession{user});
   c.override(authControllerProvider, auth);
 
-  // Defaults at once, the stored rules once read; an unreadable setting leaves the defaults.
+  // The stored rules once read (the defaults until then, for as long as the read takes, which
+  // may be no time at all); an unreadable setting leaves the defaults.
   awaitTask(db->writeSetting(
       LoyaltyRulesController::settingKey,
       QStringLiteral(R"({"enabled":true,"tiers":[{"id":"gold","minSpent":100000,"multiplierPct":200}]})")));
   LoyaltyRulesController& rules = c.get(loyaltyRulesProvider);
-  EXPECT_EQ(rules.value(), LoyaltyRules{});
   EXPECT_TRUE(processEventsUntil([&] { return rules.value().enabled; }));
   EXPECT_EQ(c.read(loyaltyProvider).get(), &rules);
 
