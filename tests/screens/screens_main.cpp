@@ -125,6 +125,10 @@ int main(int argc, char** argv) {
   gPrevious = qInstallMessageHandler(handler);
   QCoreApplication::setOrganizationName(QStringLiteral("TALVORIN"));
   QCoreApplication::setApplicationName(QStringLiteral("TALVORIN-screens"));
+  // Without a display (listing, the smoke run in a terminal) the pictures are drawn offscreen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   prepareQuick();
   QGuiApplication app(argc, argv);
 
