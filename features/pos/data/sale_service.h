@@ -34,6 +34,7 @@
 #include "core/db/tables/sales_tables.h"
 #include "features/auth/domain/auth_model.h"
 #include "features/pos/data/loyalty_repository.h"
+#include "features/pos/domain/day_report_models.h"
 #include "features/pos/domain/sale_models.h"
 #include "features/stock/data/stock_queries.h"
 
@@ -130,8 +131,40 @@ class SaleService {
   // adjustments, less credit refunds, plus the opening debts of the tenant's customers.
   std::unique_ptr<LiveQuery<qint64>> watchCustomerDebts(QString storeId) const;
 
+  // --- Day report and Z closing ---
+  //
+  // A scope is the store, or one register of the store; each has its own chain of closings.
+  // Without a register a report covers every row of the store and the closings are those made
+  // without a register; a register's report leaves out the store's collections, supplier
+  // payments and expenses, and counts only the refunds of its own sales.
+
+  // The report of [since, until) of the scope.
+  std::unique_ptr<LiveQuery<DayReport>> watchDayReport(QString storeId, QDateTime since,
+                                                       std::optional<QString> registerId, QDateTime until) const;
+  static DayReport dayReport(Db& db, const QString& storeId, const QDateTime& since,
+                             const std::optional<QString>& registerId, const QDateTime& until);
+  // The scope's latest closing (by closed_at), or none.
+  std::unique_ptr<LiveQuery<std::optional<DayClosure>>> watchLastClosure(QString storeId,
+                                                                         std::optional<QString> registerId) const;
+  static std::optional<DayClosure> lastClosure(Db& db, const QString& storeId,
+                                               const std::optional<QString>& registerId);
+  // The scope's closings, latest first.
+  std::unique_ptr<LiveQuery<std::vector<DayClosure>>> watchClosures(QString storeId,
+                                                                    std::optional<QString> registerId) const;
+  // The open period: from the last closing's end (1 January 2000 before the first one) up to
+  // 1 January 2100, started again from the new end by every closing.
+  std::unique_ptr<LiveQuery<OpenPeriod>> watchOpenPeriod(QString storeId, std::optional<QString> registerId) const;
+  // The Z closing, in one transaction: the report of the open period up to the current whole
+  // second (excluded) frozen into a day_closures row with the next "Z" number, and the audit
+  // row "day.close". A sale of the closing's own second belongs to the next period, which
+  // starts at closed_at. Answers the stored row.
+  QCoro::Task<DayClosure> closeDay(AuthUser user, std::optional<QString> closedBy,
+                                   std::optional<QString> registerId) const;
+
   // The tables each read follows.
   static const QStringList& salesTables();
+  // Those of a day report.
+  static const QStringList& dayReportTables();
 
  private:
   std::shared_ptr<AppDatabase> db_;

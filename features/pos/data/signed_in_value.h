@@ -61,6 +61,9 @@ class SignedInValue : public SignedInValueBase {
   // Runs the account's query again from scratch (the window of a new day, say); the current
   // value stays until the new one arrives.
   void restart() { start(true); }
+  // Runs the query again for another scope of the same account (another register, say):
+  // nothing of the previous scope stays visible while the new value loads.
+  void startOver() { start(false); }
 
  private:
   void start(bool keepValue) {

@@ -30,6 +30,12 @@ void checkCartAmount(WideInt amount);
 // doubles stop holding every whole number).
 std::optional<qint64> storedJsonNumber(const Json& value);
 
+// A stored JSON text (a column or a setting of the sales engine) that is not of its form.
+class StoredJsonError : public TracedError {
+ public:
+  using TracedError::TracedError;
+};
+
 // A percentage of an amount: (bp × base + 5000) / 10000 cut toward zero, then held within
 // [0, base] (0 when base is below 0). Never overflows.
 qint64 percentOf(qint64 bp, qint64 base);
