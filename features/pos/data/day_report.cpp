@@ -26,14 +26,17 @@ SqlParams scopeParams(const QString& storeId, qint64 since, qint64 until, const 
   return params;
 }
 
-// The payment rows' change column: the change of each sale that has one, on the sale's first
-// cash payment, for a period that holds more than one cash row.
 const QString kByMethodSql = QStringLiteral(
-    "SELECT p.method_name AS name, p.kind AS kind, SUM(p.amount) AS amount, "
-    "COALESCE(SUM(CASE WHEN p.kind = 'cash' AND s.change_given <> 0 AND p.rowid = (SELECT MIN(q.rowid) FROM "
-    "sale_payments q WHERE q.sale_id = s.id AND q.kind = 'cash') THEN s.change_given END), 0) AS change "
-    "FROM sales s JOIN sale_payments p ON p.sale_id = s.id WHERE %1 AND s.status = 'completed' "
-    "GROUP BY p.method_name, p.kind ORDER BY amount DESC, name, kind");
+    "SELECT p.method_name AS name, p.kind AS kind, SUM(p.amount) AS amount FROM sales s JOIN sale_payments p ON "
+    "p.sale_id = s.id WHERE %1 AND s.status = 'completed' GROUP BY p.method_name, p.kind ORDER BY amount DESC, name, "
+    "kind");
+
+// The change of each sale that gave some back, put on the sale's first cash payment, per method
+// name: for a period that holds more than one cash row.
+const QString kChangeByCashMethodSql = QStringLiteral(
+    "SELECT p.method_name AS name, SUM(s.change_given) AS change FROM sales s JOIN sale_payments p ON p.sale_id = "
+    "s.id WHERE %1 AND s.status = 'completed' AND s.change_given <> 0 AND p.kind = 'cash' AND p.rowid = (SELECT "
+    "MIN(q.rowid) FROM sale_payments q WHERE q.sale_id = s.id AND q.kind = 'cash') GROUP BY p.method_name");
 
 const QString kSalesFiguresSql = QStringLiteral(
     "SELECT COUNT(CASE WHEN s.status = 'completed' THEN 1 END) AS n, "
@@ -134,11 +137,7 @@ DayReport SaleService::dayReport(Db& db, const QString& storeId, const QDateTime
 
   MethodTotals methods;
   // Sales by method: payment rows hold what was tendered, change included.
-  struct CashRow {
-    QString name;
-    qint64 change;
-  };
-  std::vector<CashRow> cashRows;
+  std::vector<QString> cashNames;
   for (const SqlRow& row : db.select(kByMethodSql.arg(salesScope(registerId)), salesParams)) {
     const QString name = row.textOr(QStringLiteral("name"));
     const QString kind = row.textOr(QStringLiteral("kind"));
@@ -146,14 +145,16 @@ DayReport SaleService::dayReport(Db& db, const QString& storeId, const QDateTime
     MethodTotals::add(entry, exactAmount(row, QStringLiteral("amount")));
     // The entry of a name takes the kind of the last row met.
     entry.kind = parsePaymentKind(kind);
-    if (kind == QStringLiteral("cash")) cashRows.push_back(CashRow{name, exactAmount(row, QStringLiteral("change"))});
+    if (kind == QStringLiteral("cash")) cashNames.push_back(name);
   }
   // The cash received net of the change handed back. With several cash rows (two cash methods,
   // or one renamed during the period) each sale's change comes off its own cash method.
-  if (cashRows.size() == 1) {
-    MethodTotals::subtract(methods.at(cashRows.front().name, QString()), change);
-  } else {
-    for (const CashRow& cash : cashRows) MethodTotals::subtract(methods.at(cash.name, QString()), cash.change);
+  if (cashNames.size() == 1) {
+    MethodTotals::subtract(methods.at(cashNames.front(), QString()), change);
+  } else if (cashNames.size() > 1) {
+    for (const SqlRow& row : db.select(kChangeByCashMethodSql.arg(salesScope(registerId)), salesParams))
+      MethodTotals::subtract(methods.at(row.textOr(QStringLiteral("name")), QString()),
+                             exactAmount(row, QStringLiteral("change")));
   }
 
   // Collections, supplier payments and expenses belong to the store, not to a register.
