@@ -194,7 +194,8 @@ struct RawReport {
 sqlite3* openRaw() {
   sqlite3* raw = nullptr;
   sqlite3_open(QFile::encodeName(periodFile()).constData(), &raw);
-  sqlite3_exec(raw, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+  // Set up as the service's connection is.
+  sqlite3_exec(raw, "PRAGMA foreign_keys = ON; PRAGMA secure_delete = OFF", nullptr, nullptr, nullptr);
   return raw;
 }
 
