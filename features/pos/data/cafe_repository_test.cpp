@@ -214,6 +214,9 @@ TEST_F(CafeRepositoryTest, TheKitchenIsToldWhatChanged) {
   EXPECT_TRUE(none.empty());
   EXPECT_EQ(order(id).updatedAt, clock->now());
   EXPECT_EQ(OpenOrder::of(order(id)).extras, CartExtras{});
+  // A note changed alone is no change of quantity: the kitchen hears of it with the next one.
+  const auto [noted, quiet] = save({moreCoffee, line(QStringLiteral("water"), 1000, QStringLiteral("glacée"))}, id);
+  EXPECT_TRUE(quiet.empty());
 }
 
 // Lines gone are told in the order the sent map holds them, not sorted.
