@@ -144,7 +144,7 @@ void BM_DayReportThroughTheService(benchmark::State& state) {
     benchmark::DoNotOptimize(query->value());
   }
 }
-BENCHMARK(BM_DayReportThroughTheService)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DayReportThroughTheService)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 void BM_ZClosingThroughTheService(benchmark::State& state) {
   Service s;
@@ -157,7 +157,7 @@ void BM_ZClosingThroughTheService(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ZClosingThroughTheService)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZClosingThroughTheService)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 struct RawStatement {
   sqlite3_stmt* stmt = nullptr;
@@ -207,7 +207,7 @@ void BM_DayReportOnARawConnection(benchmark::State& state) {
   }
   sqlite3_close(raw);
 }
-BENCHMARK(BM_DayReportOnARawConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DayReportOnARawConnection)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 void BM_ZClosingOnARawConnection(benchmark::State& state) {
   sqlite3* raw = openRaw();
@@ -266,6 +266,6 @@ void BM_ZClosingOnARawConnection(benchmark::State& state) {
   }
   sqlite3_close(raw);
 }
-BENCHMARK(BM_ZClosingOnARawConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZClosingOnARawConnection)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 }  // namespace
