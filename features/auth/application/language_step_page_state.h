@@ -1,0 +1,44 @@
+#pragma once
+
+// The first-run language step after a shop was created: the language suggested for the shop's
+// country first (applied as soon as the page shows), then the other interface languages; each
+// choice switches the whole interface at once, "Continuer" ends the step.
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QVariantList>
+
+#include <memory>
+
+class LanguageStep;
+class PreferencesController;
+
+class LanguageStepPageState : public QObject {
+  Q_OBJECT
+  // { code, name, selected, recommended, country (flag, a blank and the name; only with
+  // recommended) } per choice, in order.
+  Q_PROPERTY(QVariantList choices READ choices NOTIFY changed)
+
+ public:
+  LanguageStepPageState(std::shared_ptr<LanguageStep> step, std::shared_ptr<PreferencesController> preferences,
+                        QObject* parent = nullptr);
+  ~LanguageStepPageState() override;
+
+  QVariantList choices() const;
+  // The codes of the choices, in order.
+  QStringList codes() const;
+
+  // Once the page is on screen: the suggested language, when a question was pending at opening.
+  Q_INVOKABLE void shown();
+  Q_INVOKABLE void choose(const QString& code);
+  Q_INVOKABLE void finish();
+
+ signals:
+  void changed();
+
+ private:
+  std::shared_ptr<LanguageStep> step_;
+  std::shared_ptr<PreferencesController> preferences_;
+  // The question as it stood when the page opened.
+  QString openedWith_;
+};
