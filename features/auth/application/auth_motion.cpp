@@ -23,7 +23,8 @@ double segment(double t, double start, double end) {
 
 double creatingStepProgress(double v, int index) { return std::clamp(3.0 * v - index, 0.0, 1.0); }
 
-bool creatingStepDone(double v, int index) { return 3.0 * v >= index + 0.85; }
+// The tolerance keeps the tick on its millisecond whatever the rounding of v.
+bool creatingStepDone(double v, int index) { return 3.0 * v >= index + 0.85 - 1e-9; }
 
 double scanFrameSide(double width, double height) {
   return std::clamp(std::min(0.56 * width, 0.62 * height), 140.0, 260.0);

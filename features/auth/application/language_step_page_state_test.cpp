@@ -1,0 +1,71 @@
+#include "features/auth/application/language_step_page_state.h"
+
+#include <QtCore/QVariantMap>
+
+#include "core/settings/preferences.h"
+#include "features/auth/application/page_state_fixture.h"
+
+namespace {
+
+class LanguageStepPageStateTest : public PageStateTest {
+ protected:
+  std::unique_ptr<LanguageStepPageState> page() { return std::make_unique<LanguageStepPageState>(step, preferences); }
+  QVariantMap choice(const LanguageStepPageState& p, int i) { return p.choices().at(i).toMap(); }
+
+  std::shared_ptr<LanguageStep> step = std::make_shared<LanguageStep>();
+  std::shared_ptr<PreferencesController> preferences = std::make_shared<PreferencesController>(db, AppPreferences{});
+};
+
+TEST_F(LanguageStepPageStateTest, TheSuggestedLanguageComesFirstWithItsCountry) {
+  struct Case {
+    const char* dialCode;
+    QStringList codes;
+    const char* country;
+  } cases[] = {
+      {"20", {"ar", "fr", "en", "es", "it", "tr"}, "Égypte"},
+      {"212", {"fr", "ar", "en", "es", "it", "tr"}, "Maroc"},
+      {"49", {"en", "fr", "ar", "es", "it", "tr"}, "Allemagne"},
+  };
+  for (const Case& c : cases) {
+    step->ask(QString::fromLatin1(c.dialCode));
+    auto p = page();
+    EXPECT_EQ(p->codes(), c.codes) << c.dialCode;
+    const QVariantMap first = choice(*p, 0);
+    EXPECT_TRUE(first.value("recommended").toBool());
+    EXPECT_EQ(first.value("country").toString(),
+              PhoneNumber::country(QString::fromLatin1(c.dialCode)).flag + u' ' + QString::fromUtf8(c.country));
+    for (int i = 1; i < 6; ++i) EXPECT_FALSE(choice(*p, i).value("recommended").toBool()) << c.dialCode << i;
+    step->done();
+  }
+}
+
+TEST_F(LanguageStepPageStateTest, TheSuggestionAppliesOnceShownAndEachChoiceAtOnce) {
+  step->ask(QStringLiteral("20"));
+  auto p = page();
+  EXPECT_EQ(preferences->locale(), "fr");
+  EXPECT_TRUE(choice(*p, 1).value("selected").toBool());
+  p->shown();
+  EXPECT_EQ(preferences->locale(), "ar");
+  EXPECT_TRUE(choice(*p, 0).value("selected").toBool());
+  EXPECT_EQ(choice(*p, 0).value("name").toString(), "العربية");
+
+  p->choose(QStringLiteral("es"));
+  EXPECT_EQ(preferences->locale(), "es");
+  EXPECT_TRUE(choice(*p, 3).value("selected").toBool());
+  settle();
+  EXPECT_EQ(setting(QStringLiteral("prefs.locale")), "es");
+
+  p->finish();
+  EXPECT_FALSE(step->pending());
+  EXPECT_EQ(preferences->locale(), "es");
+}
+
+TEST_F(LanguageStepPageStateTest, WithoutAQuestionTheSixLanguagesInTheirOrder) {
+  auto p = page();
+  EXPECT_EQ(p->codes(), QStringList({"fr", "ar", "en", "es", "it", "tr"}));
+  for (int i = 0; i < 6; ++i) EXPECT_FALSE(choice(*p, i).value("recommended").toBool());
+  p->shown();
+  EXPECT_EQ(preferences->locale(), "fr");
+}
+
+}  // namespace
