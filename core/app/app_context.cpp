@@ -31,7 +31,7 @@ const Provider<Router> routerProvider{"routerProvider", [](ServiceContainer& c) 
                                         return router;
                                       }};
 
-AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(parent) {
+AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(parent), container_(&container) {
   auto router = container.read(routerProvider);
   auto preferences = container.read(preferencesProvider);
   auto auth = container.read(authControllerProvider);
@@ -65,6 +65,8 @@ AppContext::~AppContext() {
 }
 
 void AppContext::setInstance(AppContext* context) { gInstance = context; }
+
+AppContext* AppContext::instance() { return gInstance; }
 
 AppContext* AppContext::create(QQmlEngine*, QJSEngine*) {
   // The runtime owns it; the engine must not delete it.

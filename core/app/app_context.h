@@ -44,6 +44,7 @@ class AppContext : public QObject {
   ~AppContext() override;
 
   static void setInstance(AppContext* context);
+  static AppContext* instance();
   static AppContext* create(QQmlEngine*, QJSEngine*);
 
   Router* router() const { return router_; }
@@ -54,6 +55,9 @@ class AppContext : public QObject {
   PinGateState* pinGate() const { return pinGate_; }
   QString startupError() const { return startupError_; }
   QString crashLogPath() const { return crashLogPath_; }
+  // The container of the run, where the pages' view-models find their services; null when
+  // start-up failed.
+  ServiceContainer* container() const { return container_; }
 
   // The QML component that shows a page by name; pages not built yet show a placeholder
   // with their name.
@@ -61,6 +65,7 @@ class AppContext : public QObject {
   static void registerPage(const QString& page, const QUrl& url);
 
  private:
+  ServiceContainer* container_ = nullptr;
   Router* router_ = nullptr;
   PreferencesController* preferences_ = nullptr;
   AuthController* auth_ = nullptr;

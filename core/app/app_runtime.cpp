@@ -135,6 +135,10 @@ bool AppRuntime::finish(QString* error) {
       container_->override(kioskChannelProvider,
                            std::shared_ptr<host_api::MethodChannel>(kioskChannel_, [](host_api::MethodChannel*) {}));
     context_ = std::make_unique<AppContext>(*container_);
+    for (const char* page :
+         {"SplashPage", "WelcomePage", "LoginPage", "SignupPage", "ForgotPasswordPage", "LanguageStepPage"})
+      AppContext::registerPage(QString::fromLatin1(page),
+                               QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Auth/%1.qml").arg(QLatin1String(page))));
     // The long-lived services of the run.
     container_->read(kioskProvider);
     auto* preferences = context_->preferences();

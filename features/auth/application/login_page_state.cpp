@@ -21,6 +21,12 @@ LoginPageState::LoginPageState(Services services, QString notice, QObject* paren
 
 LoginPageState::~LoginPageState() = default;
 
+void LoginPageState::setNotice(const QString& notice) {
+  if (notice == notice_) return;
+  notice_ = notice;
+  emit changed();
+}
+
 void LoginPageState::setByEmail(bool byEmail) {
   if (byEmail == byEmail_) return;
   byEmail_ = byEmail;

@@ -21,7 +21,7 @@ class AuthController;
 class LoginPageState : public QObject {
   Q_OBJECT
   // The route's success notice, shown above the form while there is no error.
-  Q_PROPERTY(QString notice READ notice CONSTANT)
+  Q_PROPERTY(QString notice READ notice WRITE setNotice NOTIFY changed)
   Q_PROPERTY(bool showsNotice READ showsNotice NOTIFY changed)
   Q_PROPERTY(bool byEmail READ byEmail WRITE setByEmail NOTIFY changed)
   Q_PROPERTY(bool codeMode READ codeMode WRITE setCodeMode NOTIFY changed)
@@ -47,6 +47,7 @@ class LoginPageState : public QObject {
   ~LoginPageState() override;
 
   QString notice() const { return notice_; }
+  void setNotice(const QString& notice);
   bool showsNotice() const { return !notice_.isEmpty() && error_.key.isEmpty(); }
   bool byEmail() const { return byEmail_; }
   void setByEmail(bool byEmail);
