@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import Talvorin.App
 import Talvorin.L10n
@@ -15,6 +16,53 @@ Item {
 
     LayoutMirroring.enabled: L10n.rightToLeft
     LayoutMirroring.childrenInherit: true
+
+    // The popups that pages declare (menus, combo box lists, tooltips) live in the window's
+    // overlay, outside this view: the overlay carries the direction and the Material theme and
+    // colours for them. Their face is the application's (the bundled faces, loadTvFonts).
+    readonly property Item overlay: Overlay.overlay
+    Binding {
+        target: root.overlay
+        when: root.overlay !== null
+        property: "LayoutMirroring.enabled"
+        value: L10n.rightToLeft
+    }
+    Binding {
+        target: root.overlay
+        when: root.overlay !== null
+        property: "LayoutMirroring.childrenInherit"
+        value: true
+    }
+    Binding {
+        target: root.overlay
+        when: root.overlay !== null
+        property: "Material.theme"
+        value: TvThemeX.dark ? Material.Dark : Material.Light
+    }
+    Binding {
+        target: root.overlay
+        when: root.overlay !== null
+        property: "Material.primary"
+        value: TvThemeX.colors.primary
+    }
+    Binding {
+        target: root.overlay
+        when: root.overlay !== null
+        property: "Material.accent"
+        value: TvThemeX.colors.primary
+    }
+    Binding {
+        target: root.overlay
+        when: root.overlay !== null
+        property: "Material.background"
+        value: TvThemeX.colors.surface
+    }
+    Binding {
+        target: root.overlay
+        when: root.overlay !== null
+        property: "Material.foreground"
+        value: TvThemeX.colors.onSurface
+    }
 
     Binding {
         target: TvThemeX

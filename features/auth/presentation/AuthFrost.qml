@@ -24,10 +24,14 @@ Item {
     }
     AuthGlow {
         width: Math.max(root.width * 0.9, 400)
-        height: width * 0.5
+        height: width
         x: (root.width - width) / 2
-        y: -height * 0.55
+        y: -height * 0.5
         color: Qt.rgba(1, 1, 1, 0.9)
+        transform: Scale {
+            origin.y: 0
+            yScale: 0.55
+        }
     }
     TvGrain {
         anchors.fill: parent

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Shapes
 
-// A soft round glow: the colour at the centre fading to nothing at the edge.
+// A soft round glow: the colour at the centre fading to nothing at the edge of the circle that
+// fills the item's smaller side (stretch it with a Scale for an oval).
 Shape {
     id: root
 
@@ -12,7 +13,7 @@ Shape {
         fillGradient: RadialGradient {
             centerX: root.width / 2
             centerY: root.height / 2
-            centerRadius: Math.max(root.width, root.height) / 2
+            centerRadius: Math.min(root.width, root.height) / 2
             focalX: centerX
             focalY: centerY
             GradientStop {
@@ -27,8 +28,8 @@ Shape {
         PathAngleArc {
             centerX: root.width / 2
             centerY: root.height / 2
-            radiusX: root.width / 2
-            radiusY: root.height / 2
+            radiusX: Math.min(root.width, root.height) / 2
+            radiusY: radiusX
             startAngle: 0
             sweepAngle: 360
         }

@@ -35,8 +35,9 @@ AbstractButton {
     Row {
         id: row
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, root.width - 16)
         spacing: 6
+
+        readonly property real iconRoom: root.iconName.length > 0 ? 24 : 0
         opacity: root.enabled ? 1 : 0.45
 
         TvIcon {
@@ -48,7 +49,7 @@ AbstractButton {
         }
         TvText {
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, row.width - (root.iconName.length > 0 ? 24 : 0))
+            width: Math.min(implicitWidth, root.width - 16 - row.iconRoom)
             text: root.text
             textStyle: root.textStyle
             weight: 600

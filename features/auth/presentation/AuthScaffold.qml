@@ -51,6 +51,31 @@ Item {
         return typeof text === "string" ? text : ""
     }
 
+    // Scrolls the form so that item (a message that just appeared in it) is in view, once it is
+    // laid out.
+    function reveal(item) {
+        revealTimer.item = item
+        revealTimer.restart()
+    }
+
+    Timer {
+        id: revealTimer
+        property Item item: null
+        interval: 0
+        onTriggered: {
+            const scroller = root.phone ? phoneScroll : root.twoPane ? paneScroll : cardScroll
+            if (!item || !item.visible)
+                return
+            const top = item.mapToItem(scroller.contentItem, 0, 0).y
+            const bottom = top + item.height + 16
+            const room = scroller.contentHeight - scroller.height
+            if (bottom > scroller.contentY + scroller.height)
+                scroller.contentY = Math.max(0, Math.min(bottom - scroller.height, room))
+            else if (top < scroller.contentY)
+                scroller.contentY = Math.max(0, top - 16)
+        }
+    }
+
     function goBack() {
         const f = root.backAction
         if (typeof f === "function")

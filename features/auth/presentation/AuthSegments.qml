@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Talvorin.Theme
@@ -31,7 +32,7 @@ Rectangle {
                 id: segment
                 required property var modelData
                 required property int index
-                readonly property bool chosen: index === root.current
+                readonly property bool chosen: segment.index === root.current
 
                 width: (root.width - 6) / Math.max(1, root.segments.length)
                 height: parent.height
@@ -41,9 +42,9 @@ Rectangle {
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: modelData.label
                 Accessible.checked: chosen
-                onClicked: root.selected(index)
-                Keys.onLeftPressed: root.selected(Math.max(0, root.current - (root.mirrored ? -1 : 1)))
-                Keys.onRightPressed: root.selected(Math.min(root.segments.length - 1, root.current + (root.mirrored ? -1 : 1)))
+                onClicked: root.selected(segment.index)
+                Keys.onLeftPressed: root.selected(Math.max(0, root.current - (segment.mirrored ? -1 : 1)))
+                Keys.onRightPressed: root.selected(Math.min(root.segments.length - 1, root.current + (segment.mirrored ? -1 : 1)))
 
                 background: Rectangle {
                     radius: 8
@@ -61,7 +62,6 @@ Rectangle {
 
                 Row {
                     anchors.centerIn: parent
-                    width: Math.min(implicitWidth, segment.width - 12)
                     spacing: 6
                     TvIcon {
                         anchors.verticalCenter: parent.verticalCenter

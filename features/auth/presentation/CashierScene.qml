@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Talvorin.Auth
 import Talvorin.Theme
@@ -12,7 +13,7 @@ Item {
 
     property bool running: true
     // The loop's own position, 0 to 1.
-    property real loop: 0
+    property real loop
 
     readonly property real t: TvMotion.reduced ? AuthScreens.cashierFrozenAt() : loop
     readonly property var frame: AuthScreens.cashierFrame(t)
@@ -103,11 +104,12 @@ Item {
                     Repeater {
                         model: ["#F87171", "#FBBF24", "#34D399"]
                         Rectangle {
+                            id: dot
                             required property string modelData
                             width: 8
                             height: 8
                             radius: 4
-                            color: modelData
+                            color: dot.modelData
                         }
                     }
                 }
@@ -146,7 +148,7 @@ Item {
                             id: tile
                             required property var modelData
                             required property int index
-                            readonly property real strength: root.frame.taps[index]
+                            readonly property real strength: root.frame.taps[tile.index]
 
                             width: 64
                             height: 92
@@ -203,7 +205,7 @@ Item {
                                 id: line
                                 required property var modelData
                                 required property int index
-                                readonly property real progress: root.frame.lines[index]
+                                readonly property real progress: root.frame.lines[line.index]
 
                                 width: parent.width
                                 height: 22
@@ -313,8 +315,9 @@ Item {
                     Repeater {
                         model: [0.9, 0.7, 0.8, 0.6]
                         Rectangle {
+                            id: placeholder
                             required property real modelData
-                            width: parent.width * modelData
+                            width: parent.width * placeholder.modelData
                             height: 4
                             radius: 2
                             color: "#D1D5DB"
@@ -333,11 +336,12 @@ Item {
                         Repeater {
                             model: [2, 1, 1, 3, 1, 2, 1, 1, 2, 3, 1, 1, 2, 1, 3, 1, 2, 1]
                             Rectangle {
+                                id: bar
                                 required property int modelData
                                 required property int index
-                                width: modelData
+                                width: bar.modelData
                                 height: 18
-                                color: index % 2 === 0 ? "#111827" : "white"
+                                color: bar.index % 2 === 0 ? "#111827" : "white"
                             }
                         }
                     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -74,15 +75,15 @@ ColumnLayout {
                 Rectangle {
                     id: box
                     required property int index
-                    readonly property bool marked: index === boxes.next && boxes.next < 6
+                    readonly property bool marked: box.index === boxes.next && boxes.next < 6
 
                     width: boxes.boxWidth
                     height: 56
                     radius: 10
                     color: TvThemeX.controls.inputFill
-                    border.width: marked ? 2 : 1
-                    border.color: marked && field.activeFocus ? TvThemeX.colors.primary
-                                : marked ? TvThemeX.tv.muted : TvThemeX.controls.inputBorder
+                    border.width: box.marked ? 2 : 1
+                    border.color: box.marked && field.activeFocus ? TvThemeX.colors.primary
+                                : box.marked ? TvThemeX.tv.muted : TvThemeX.controls.inputBorder
                     opacity: field.enabled ? 1 : 0.6
                     Behavior on border.color {
                         ColorAnimation {

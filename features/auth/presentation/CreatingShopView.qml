@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,7 +16,7 @@ Rectangle {
     property bool shown: false
     // 0 to 1 over the 2.4 s of the steps.
     property real steps: 0
-    property real bounce: 0
+    property real bounce
 
     color: TvThemeX.colors.surface
     opacity: shown ? 1 : 0
@@ -73,11 +74,11 @@ Rectangle {
         property string text
         property int index
 
-        readonly property real progress: AuthScreens.creatingStepProgress(root.steps, index)
-        readonly property bool done: AuthScreens.creatingStepDone(root.steps, index)
+        readonly property real progress: AuthScreens.creatingStepProgress(root.steps, stepRow.index)
+        readonly property bool done: AuthScreens.creatingStepDone(root.steps, stepRow.index)
 
         spacing: 12
-        opacity: progress
+        opacity: stepRow.progress
         transform: Translate {
             y: (1 - stepRow.progress) * 12
         }

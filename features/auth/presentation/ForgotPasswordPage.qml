@@ -80,6 +80,7 @@ Item {
                 text: scaffold.message(forgotPage.vm.errorKey, forgotPage.vm.errorSeconds)
                 showHelp: forgotPage.vm.showHelp
                 onHelpRequested: forgotPage.vm.contact()
+                onMessageShown: item => scaffold.reveal(item)
             }
             TvPrimaryButton {
                 objectName: "sendButton"
@@ -150,6 +151,7 @@ Item {
                 text: scaffold.message(forgotPage.vm.errorKey, forgotPage.vm.errorSeconds)
                 showHelp: forgotPage.vm.showHelp
                 onHelpRequested: forgotPage.vm.contact()
+                onMessageShown: item => scaffold.reveal(item)
             }
             TvPrimaryButton {
                 objectName: "saveButton"

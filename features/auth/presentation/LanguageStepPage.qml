@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -18,10 +19,15 @@ Item {
 
     readonly property LanguageStepPageState vm: AuthScreens.languageStepPage(languagePage)
 
-    Component.onCompleted: Qt.callLater(() => {
-        if (languagePage.vm)
-            languagePage.vm.shown()
-    })
+    // Once the page is on screen.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: {
+            if (languagePage.vm)
+                languagePage.vm.shown()
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -87,18 +93,18 @@ Item {
                         id: tile
                         required property var modelData
                         required property int index
-                        readonly property bool selected: modelData.selected
+                        readonly property bool selected: tile.modelData.selected
 
                         Layout.fillWidth: true
                         implicitHeight: Math.max(60, tileRow.implicitHeight + 24)
                         focusPolicy: Qt.StrongFocus
                         hoverEnabled: true
                         Accessible.role: Accessible.Button
-                        Accessible.name: modelData.name
+                        Accessible.name: tile.modelData.name
                         Accessible.checkable: true
-                        Accessible.checked: selected
-                        onClicked: languagePage.vm.choose(modelData.code)
-                        Keys.onReturnPressed: languagePage.vm.choose(modelData.code)
+                        Accessible.checked: tile.selected
+                        onClicked: languagePage.vm.choose(tile.modelData.code)
+                        Keys.onReturnPressed: languagePage.vm.choose(tile.modelData.code)
                         Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
                         Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
 
@@ -129,6 +135,7 @@ Item {
                                 TvText {
                                     Layout.fillWidth: true
                                     text: tile.modelData.name
+                                    horizontalAlignment: Text.AlignLeft
                                     textStyle: TvThemeX.text.titleMedium
                                     weight: 700
                                     color: tile.selected ? TvThemeX.colors.onPrimaryContainer : TvThemeX.colors.onSurface
@@ -137,6 +144,7 @@ Item {
                                     Layout.fillWidth: true
                                     visible: tile.modelData.recommended
                                     text: L10n.messages.languageRecommendedFor(tile.modelData.country)
+                                    horizontalAlignment: Text.AlignLeft
                                     textStyle: TvThemeX.text.bodySmall
                                     color: TvThemeX.colors.primary
                                     wrapMode: Text.Wrap

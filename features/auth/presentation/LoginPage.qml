@@ -162,6 +162,10 @@ Item {
                 Layout.fillWidth: true
                 visible: loginPage.vm.errorKey.length > 0
                 tone: TvBannerTone.error
+                onVisibleChanged: {
+                    if (visible)
+                        scaffold.reveal(this)
+                }
                 text: scaffold.message(loginPage.vm.errorKey, loginPage.vm.errorSeconds)
             }
 
@@ -229,6 +233,10 @@ Item {
                 Layout.fillWidth: true
                 visible: loginPage.vm.errorKey.length > 0
                 tone: TvBannerTone.error
+                onVisibleChanged: {
+                    if (visible)
+                        scaffold.reveal(this)
+                }
                 text: scaffold.message(loginPage.vm.errorKey, loginPage.vm.errorSeconds)
             }
             AuthLinkButton {

@@ -49,8 +49,9 @@ AbstractButton {
     Row {
         id: content
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, root.width - 24)
         spacing: 8
+
+        readonly property real iconRoom: root.iconName.length > 0 ? 28 : 0
 
         TvIcon {
             anchors.verticalCenter: parent.verticalCenter
@@ -61,7 +62,7 @@ AbstractButton {
         }
         TvText {
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, content.width - (root.iconName.length > 0 ? 28 : 0))
+            width: Math.min(implicitWidth, root.width - 24 - content.iconRoom)
             text: root.text
             textStyle: TvThemeX.text.titleSmall
             weight: 600

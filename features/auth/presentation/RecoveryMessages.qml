@@ -12,6 +12,8 @@ ColumnLayout {
     property bool showHelp: false
 
     signal helpRequested
+    // A message appeared.
+    signal messageShown(Item item)
 
     spacing: 8
 
@@ -20,6 +22,10 @@ ColumnLayout {
         visible: root.text.length > 0
         tone: TvBannerTone.error
         text: root.text
+        onVisibleChanged: {
+            if (visible)
+                root.messageShown(this)
+        }
     }
     AuthLinkButton {
         objectName: "helpButton"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Talvorin.Auth
@@ -14,8 +15,8 @@ Item {
     // [{ icon, text }], at least one.
     property var steps: []
     property int current: 0
-    property real scan: 0
-    property real sky: 0
+    property real scan
+    property real sky
 
     readonly property real side: AuthScreens.scanFrameSide(width, height)
     readonly property real frameX: (width - side) / 2
@@ -72,16 +73,17 @@ Item {
     Repeater {
         model: ["shopping_basket", "receipt_long", "qr_code_2", "inventory_2", "point_of_sale", "sell", "insights", "storefront"]
         TvIcon {
+            id: floater
             required property string modelData
             required property int index
-            readonly property real angle: index / 8 * 2 * Math.PI + root.sky * 2 * Math.PI * 0.25
-            readonly property real orbit: root.side * (0.78 + 0.08 * Math.sin(root.sky * 2 * Math.PI * 2 + index))
-            name: modelData
+            readonly property real angle: floater.index / 8 * 2 * Math.PI + root.sky * 2 * Math.PI * 0.25
+            readonly property real orbit: root.side * (0.78 + 0.08 * Math.sin(root.sky * 2 * Math.PI * 2 + floater.index))
+            name: floater.modelData
             size: 32
             color: "white"
-            opacity: 0.06 + 0.16 * (0.5 + 0.5 * Math.sin(root.sky * 2 * Math.PI * 3 + index * 1.7))
-            x: root.width / 2 + Math.cos(angle) * orbit * 1.25 - 16
-            y: root.frameY + root.side / 2 + Math.sin(angle) * orbit * 0.8 - 16
+            opacity: 0.06 + 0.16 * (0.5 + 0.5 * Math.sin(root.sky * 2 * Math.PI * 3 + floater.index * 1.7))
+            x: root.width / 2 + Math.cos(floater.angle) * floater.orbit * 1.25 - 16
+            y: root.frameY + root.side / 2 + Math.sin(floater.angle) * floater.orbit * 0.8 - 16
         }
     }
 
@@ -99,11 +101,11 @@ Item {
                 id: stepItem
                 required property var modelData
                 required property int index
-                readonly property bool shown: index === root.current
+                readonly property bool shown: stepItem.index === root.current
 
                 anchors.fill: parent
-                opacity: shown ? 1 : 0
-                scale: shown ? 1 : 0.7
+                opacity: stepItem.shown ? 1 : 0
+                scale: stepItem.shown ? 1 : 0.7
                 visible: opacity > 0
                 Behavior on opacity {
                     NumberAnimation {
@@ -217,12 +219,13 @@ Item {
         Repeater {
             model: root.steps.length
             Rectangle {
+                id: stepDot
                 required property int index
-                readonly property bool shown: index === root.current
-                width: shown ? 18 : 6
+                readonly property bool shown: stepDot.index === root.current
+                width: stepDot.shown ? 18 : 6
                 height: 6
                 radius: 3
-                color: shown ? "#4D9BFF" : Qt.rgba(1, 1, 1, 0.3)
+                color: stepDot.shown ? "#4D9BFF" : Qt.rgba(1, 1, 1, 0.3)
                 Behavior on width {
                     NumberAnimation {
                         duration: 300

@@ -75,6 +75,8 @@ Item {
         Keys.onReturnPressed: signupPage.primary()
     }
 
+    // The components below are made by the kit's views, in this file's context.
+    // qmllint disable unqualified
     Component {
         id: countrySheet
         ColumnLayout {
@@ -100,6 +102,8 @@ Item {
             }
         }
     }
+
+    // qmllint enable unqualified
 
     AuthScaffold {
         id: scaffold
@@ -138,7 +142,7 @@ Item {
                     }
                 }
                 transform: Translate {
-                    x: (1 - formColumn.opacity) * formColumn.width * 0.04 * (formColumn.mirrored ? -1 : 1)
+                    x: (1 - formColumn.opacity) * formColumn.width * 0.04 * (L10n.rightToLeft ? -1 : 1)
                 }
 
                 TvTextField {
@@ -158,21 +162,24 @@ Item {
                     text: L10n.businessTypeLabel
                     textStyle: TvThemeX.text.labelLarge
                 }
+                // qmllint disable unqualified
                 Flow {
                     Layout.fillWidth: true
                     spacing: 8
                     Repeater {
                         model: signupPage.vm.businessTypes
                         AuthChip {
+                            id: chip
                             required property var modelData
                             required property int index
-                            emoji: modelData.emoji
-                            text: L10n[modelData.key] ?? ""
-                            selected: index === signupPage.vm.businessType
-                            onClicked: signupPage.vm.businessType = index
+                            emoji: chip.modelData.emoji
+                            text: L10n[chip.modelData.key] ?? ""
+                            selected: chip.index === signupPage.vm.businessType
+                            onClicked: signupPage.vm.businessType = chip.index
                         }
                     }
                 }
+                // qmllint enable unqualified
 
                 TvTextField {
                     id: nameField
@@ -284,11 +291,13 @@ Item {
                     isNew: true
                     validator: t => scaffold.message(signupPage.vm.passwordError(t), 0)
                     onEdited: t => signupPage.vm.password = t
+                    // qmllint disable unqualified
                     meter: Component {
                         PasswordStrengthMeter {
                             password: passwordField.text
                         }
                     }
+                    // qmllint enable unqualified
                 }
                 TvPasswordField {
                     id: confirmationField
@@ -380,6 +389,10 @@ Item {
                     Layout.fillWidth: true
                     visible: signupPage.vm.errorKey.length > 0 && signupPage.formStep
                     tone: TvBannerTone.error
+                    onVisibleChanged: {
+                        if (visible)
+                            scaffold.reveal(this)
+                    }
                     text: scaffold.message(signupPage.vm.errorKey, signupPage.vm.errorSeconds)
                 }
             }
@@ -398,7 +411,7 @@ Item {
                     }
                 }
                 transform: Translate {
-                    x: (1 - codeColumn.opacity) * codeColumn.width * 0.04 * (codeColumn.mirrored ? 1 : -1)
+                    x: (1 - codeColumn.opacity) * codeColumn.width * 0.04 * (L10n.rightToLeft ? 1 : -1)
                 }
 
                 TvText {
@@ -446,6 +459,10 @@ Item {
                     Layout.fillWidth: true
                     visible: signupPage.vm.errorKey.length > 0 && !signupPage.formStep
                     tone: TvBannerTone.error
+                    onVisibleChanged: {
+                        if (visible)
+                            scaffold.reveal(this)
+                    }
                     text: scaffold.message(signupPage.vm.errorKey, signupPage.vm.errorSeconds)
                 }
                 AuthLinkButton {
@@ -460,6 +477,7 @@ Item {
         }
     }
 
+    // qmllint disable unqualified
     Component {
         id: inviteSpinner
         TvSpinner {
@@ -494,6 +512,8 @@ Item {
             }
         }
     }
+
+    // qmllint enable unqualified
 
     CreatingShopView {
         objectName: "creatingShopView"

@@ -17,7 +17,7 @@ Item {
     property string path
     property var arguments: ({})
     // The entrance, 0 to 1 over 1.2 s; it runs with reduced motion too.
-    property real intro: 0
+    property real intro
 
     readonly property WelcomePageState vm: AuthScreens.welcomePage(welcome)
 
@@ -32,10 +32,14 @@ Item {
     }
 
     // The customer display comes back by itself once the page is on screen.
-    Component.onCompleted: Qt.callLater(() => {
-        if (welcome.vm)
-            welcome.vm.shown()
-    })
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: {
+            if (welcome.vm)
+                welcome.vm.shown()
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
