@@ -1,8 +1,11 @@
 #include "features/auth/application/welcome_page_state.h"
 
 #include "core/router/router.h"
+#include "core/settings/preferences.h"
+#include "features/auth/application/language_step_page_state.h"
 #include "features/auth/application/login_page_state.h"
 #include "features/auth/application/page_state_fixture.h"
+#include "features/auth/application/signup_page_state.h"
 
 namespace {
 
@@ -10,6 +13,7 @@ class SignedOutPagesTest : public PageStateTest {
  protected:
   SignedOutPagesTest() {
     QObject::connect(auth.get(), &AuthController::changed, &router, &Router::refresh);
+    QObject::connect(step.get(), &LanguageStep::changed, &router, &Router::refresh);
     router.refresh();
   }
   QString topPage() const { return router.topPages().last().toMap().value(QStringLiteral("page")).toString(); }
@@ -56,6 +60,40 @@ TEST_F(SignedOutPagesTest, SigningOutShowsTheWelcomePageAndTheLoginPageSignsInAg
     EXPECT_EQ(topPage(), "LoginPage") << round;
     EXPECT_TRUE(router.canPop());
   }
+}
+
+TEST_F(SignedOutPagesTest, AShopCreatedOfflineLeadsThroughTheLanguageStepToTheHomeShell) {
+  router.push(QStringLiteral("/signup"));
+  EXPECT_EQ(topPage(), "SignupPage");
+  SignupPageState::Services s;
+  s.auth = auth;
+  s.languageStep = step;
+  s.database = db;
+  s.sync = sync;
+  s.pinModeNever = []() -> QCoro::Task<void> { co_return; };
+  s.language = french();
+  s.timers = timers.factory();
+  SignupPageState form(std::move(s));
+  awaitTask(form.open());
+  form.setShopName(QStringLiteral("Épicerie Amal"));
+  form.setFullName(QStringLiteral("Amal Idrissi"));
+  form.setPhone(QStringLiteral("0611223344"));
+  form.setTermsAccepted(true);
+  // No cloud service: the code cannot be sent, the password road opens.
+  awaitTask(form.sendCode());
+  ASSERT_TRUE(form.passwordRoad());
+  form.setPassword(QStringLiteral("abc12345"));
+  form.setConfirmation(QStringLiteral("abc12345"));
+  auto creating = form.submit();
+  timers.advance(SignupPageState::kCreatingMs);
+  awaitTask(std::move(creating));
+  EXPECT_EQ(router.location(), "/language");
+
+  auto preferences = std::make_shared<PreferencesController>(db, AppPreferences{});
+  LanguageStepPageState language(step, preferences);
+  language.shown();
+  language.finish();
+  EXPECT_EQ(router.location(), "/home");
 }
 
 }  // namespace

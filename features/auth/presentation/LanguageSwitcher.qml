@@ -14,6 +14,7 @@ AbstractButton {
     // White on a translucent fill, for dark backgrounds.
     property bool onDark: false
 
+    readonly property alias menu: menu
     readonly property string current: App.preferences ? App.preferences.locale : L10n.localeCode
     readonly property color ink: onDark ? "white" : TvThemeX.colors.onSurface
 
