@@ -159,6 +159,24 @@ TV_SCREEN_SCENE({.name = QStringLiteral("auth_signup"),
                    form->showInvite();
                  }});
 
+TV_SCREEN_SCENE({.name = QStringLiteral("auth_signup_checks"),
+                 .dark = false,
+                 .settleMs = 700,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   // The main button pressed on an empty form: every check and the terms speak.
+                   stage.router().push(QStringLiteral("/signup"));
+                   auto find = stateOf<SignupPageState>(stage, QStringLiteral("signupPage"));
+                   SignupPageState* form = co_await find;
+                   form->setByEmail(true);
+                   form->showInvite();
+                   QObject* page = stage.runtime().root()->findChild<QObject*>(QStringLiteral("signupPage"));
+                   typeInto(page, "emailField", QStringLiteral("amina@"));
+                   typeInto(page, "inviteField", QStringLiteral("AB1"));
+                   auto send = form->sendCode();
+                   co_await send;
+                 }});
+
 TV_SCREEN_SCENE({.name = QStringLiteral("auth_signup_password"),
                  .dark = true,
                  .settleMs = 700,

@@ -67,6 +67,9 @@ AbstractButton {
             textStyle: TvThemeX.text.titleSmall
             weight: 600
             color: "white"
+            // A narrow button first takes a slightly smaller size, then cuts the label.
+            fontSizeMode: Text.HorizontalFit
+            minimumPointSize: 9
             elide: Text.ElideRight
             maximumLineCount: 1
         }

@@ -344,7 +344,9 @@ Item {
                         objectName: "termsBox"
                         checked: signupPage.vm.termsAccepted
                         onToggled: signupPage.vm.termsAccepted = checked
+                        // The error look: the empty box drawn in the danger colour.
                         Material.accent: signupPage.vm.termsError ? TvThemeX.tv.danger : TvThemeX.colors.primary
+                        Material.foreground: signupPage.vm.termsError ? TvThemeX.tv.danger : TvThemeX.colors.onSurface
                         Accessible.name: L10n.acceptTerms
                     }
                     TvText {
