@@ -95,5 +95,6 @@ struct TimerAwaiter {
 
 QCoro::Task<void> waitFor(TvTimerFactory timers, int ms) {
   const std::unique_ptr<TvTimer> timer = timers();
-  co_await TimerAwaiter{*timer, ms};
+  TimerAwaiter fired{*timer, ms};
+  co_await fired;
 }

@@ -9,7 +9,7 @@ import Talvorin.Widgets
 
 // Six boxes over one hidden field, so that typing, pasting and code autofill all land in it,
 // and under them the resend button with its countdown. The boxes read left to right in every
-// language.
+// language. The page gives the field the focus when it shows the entry (focusField).
 ColumnLayout {
     id: root
 
@@ -63,7 +63,6 @@ ColumnLayout {
                 if (kept !== text)
                     text = kept
             }
-            Component.onCompleted: forceActiveFocus()
         }
 
         Row {
