@@ -1,6 +1,5 @@
 import QtQuick
 import Talvorin.Theme
-import Talvorin.Widgets
 
 // The line under a form: a question in a muted colour, then the link that answers it; on two
 // lines when it does not fit on one.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Talvorin.App
 import Talvorin.Auth
@@ -23,6 +22,18 @@ Item {
 
     function entered(start, end) {
         return AuthScreens.segment(welcome.intro, start, end)
+    }
+
+    // Both are drawn for the dark page ("onDark:" itself would read as a signal handler).
+    Binding {
+        target: switcher
+        property: "onDark"
+        value: true
+    }
+    Binding {
+        target: logo
+        property: "onDark"
+        value: true
     }
 
     NumberAnimation on intro {
@@ -64,9 +75,9 @@ Item {
         spacing: 0
 
         LanguageSwitcher {
+            id: switcher
             objectName: "languageSwitcher"
             Layout.alignment: Qt.AlignRight
-            onDark: true
         }
 
         ScanHero {
@@ -84,10 +95,10 @@ Item {
         }
 
         TvLogo {
+            id: logo
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             size: 44
-            onDark: true
             opacity: welcome.entered(0.3, 0.7)
             transform: Translate {
                 y: (1 - welcome.entered(0.3, 0.7)) * 24
