@@ -59,7 +59,8 @@ TestCase {
         compare(menu.Material.theme, Material.Dark)
         compare(item.Material.theme, Material.Dark)
         verify(Qt.colorEqual(menu.background.color, TvThemeX.colors.surface), "the menu is drawn on the theme's surface")
-        compare(item.font.family, "Inter")
+        // The application's face (the runtime makes it the body style of the language).
+        compare(item.font.family, Qt.application.font.family)
         menu.close()
 
         // Back to French and light: the popups follow again.

@@ -105,6 +105,18 @@ TV_SCREEN_SCENE({.name = QStringLiteral("auth_login"),
                    co_await find;
                  }});
 
+TV_SCREEN_SCENE({.name = QStringLiteral("auth_language_menu"),
+                 .dark = true,
+                 .settleMs = 500,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   // A popup of a page, in the window's overlay: mirrored and themed like the page.
+                   stage.router().push(QStringLiteral("/login"));
+                   auto find = pageNamed(stage, QStringLiteral("languageSwitcher"));
+                   QObject* switcher = co_await find;
+                   QMetaObject::invokeMethod(switcher->property("menu").value<QObject*>(), "open");
+                 }});
+
 TV_SCREEN_SCENE({.name = QStringLiteral("auth_login_notice"),
                  .dark = false,
                  .settleMs = 700,

@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Talvorin.App
 import Talvorin.Auth
 import Talvorin.L10n
@@ -78,13 +80,32 @@ AbstractButton {
         Repeater {
             model: AuthScreens.languages
             MenuItem {
+                id: languageItem
                 required property var modelData
-                text: modelData.name
-                checkable: true
-                checked: modelData.code === root.current
+                readonly property bool current: languageItem.modelData.code === root.current
+                text: languageItem.modelData.name
+                Accessible.checkable: true
+                Accessible.checked: languageItem.current
                 onTriggered: {
                     if (App.preferences)
-                        App.preferences.setLocale(modelData.code)
+                        App.preferences.setLocale(languageItem.modelData.code)
+                }
+                // Only the current language carries a mark.
+                contentItem: RowLayout {
+                    spacing: 12
+                    TvIcon {
+                        name: "check"
+                        size: 20
+                        color: TvThemeX.colors.primary
+                        opacity: languageItem.current ? 1 : 0
+                    }
+                    TvText {
+                        Layout.fillWidth: true
+                        text: languageItem.text
+                        textStyle: TvThemeX.text.bodyLarge
+                        weight: languageItem.current ? 600 : 400
+                        horizontalAlignment: Text.AlignLeft
+                    }
                 }
             }
         }
