@@ -286,7 +286,7 @@ class AppDatabase::Worker {
       if (!entry) return;
       entry->pending = false;
       auto apply = entry->read(tx);
-      if (!entry->poster) return;
+      if (!apply || !entry->poster) return;
       QMetaObject::invokeMethod(
           entry->poster.data(),
           [weak, apply = std::move(apply)] {

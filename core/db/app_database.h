@@ -219,6 +219,34 @@ class AppDatabase : public std::enable_shared_from_this<AppDatabase> {
     return query;
   }
 
+  // The same, for reads whose results compare with ==: a re-read that gives what was last
+  // published tells nobody, so updated() fires for the first result and for real changes
+  // only. The last result stays on the worker to compare with (its texts are shared with the
+  // published copy, not duplicated).
+  template <class T>
+  std::unique_ptr<LiveQuery<T>> watchDistinct(const QStringList& tables, std::function<T(Db&)> read) {
+    auto query = std::unique_ptr<LiveQuery<T>>(new LiveQuery<T>());
+    // Worker thread only: every read of one live query runs there, one after the other.
+    auto last = std::make_shared<std::optional<T>>();
+    attachWatch(*query, tables, [read = std::move(read), last](Db& db) -> std::function<void(LiveQueryBase&)> {
+      try {
+        auto value = std::make_shared<T>(read(db));
+        if (*last && **last == *value) return {};
+        *last = *value;
+        return [value](LiveQueryBase& q) {
+          static_cast<LiveQuery<T>&>(q).value_ = std::move(*value);
+          q.error_.clear();
+        };
+      } catch (const std::exception& e) {
+        // The next good result is published whatever it holds: the error replaced the last one.
+        last->reset();
+        const QString message = QString::fromUtf8(e.what());
+        return [message](LiveQueryBase& q) { q.error_ = message; };
+      }
+    });
+    return query;
+  }
+
  private:
   class Worker;
   explicit AppDatabase(Options options);
@@ -236,6 +264,7 @@ class AppDatabase : public std::enable_shared_from_this<AppDatabase> {
   void post(bool transactional, std::function<void(Tx&)> body, std::function<void(std::exception_ptr)> done);
 
   // Runs on the worker; what it returns is applied to the live query on its own thread.
+  // An empty function: nothing to tell the live query.
   using WatchRead = std::function<std::function<void(LiveQueryBase&)>(Db&)>;
   void attachWatch(LiveQueryBase& query, const QStringList& tables, WatchRead read);
 

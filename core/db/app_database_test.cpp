@@ -291,6 +291,40 @@ TEST_F(AppDatabaseTest, ALiveQueryFollowsCommitsButNotRollbacks) {
   QCoreApplication::processEvents();
 }
 
+TEST_F(AppDatabaseTest, ADistinctLiveQueryTellsOnlyOfResultsThatDiffer) {
+  auto db = openDb();
+  int reads = 0;
+  // Fails while the setting "fail" is set, else counts the tenants.
+  auto query = db->watchDistinct<qint64>({QStringLiteral("tenants"), QStringLiteral("app_settings")}, [&reads](Db& d) {
+    ++reads;
+    if (d.readSetting(QStringLiteral("fail"))) throw TracedError("unreadable");
+    return d.selectOne(QStringLiteral("SELECT count(*) AS n FROM tenants"))->integerOr(QStringLiteral("n"));
+  });
+  QList<std::optional<qint64>> told;
+  QObject::connect(query.get(), &LiveQueryBase::updated,
+                   [&] { told << (query->error().isEmpty() ? query->value() : std::nullopt); });
+  ASSERT_TRUE(processEventsUntil([&] { return query->loaded(); }));
+
+  const auto write = [&](const char* sql) {
+    awaitTask(db->run<void>([sql](Db& d) { d.execute(QString::fromUtf8(sql)); }));
+  };
+  const QString insert = QStringLiteral(
+      "INSERT INTO tenants (id, created_at, updated_at, name, business_type, city) VALUES ('%1', 0, 0, 'T', 'shop', "
+      "'')");
+  // Read again, the same count: nobody is told.
+  write("INSERT INTO app_settings (key, value) VALUES ('other', '1')");
+  awaitTask(db->run<void>([insert](Db& d) { d.execute(insert.arg(QStringLiteral("t1"))); }));
+  write("UPDATE tenants SET name = 'Renamed'");
+  // A failure is told, and the same count after it again.
+  write("INSERT INTO app_settings (key, value) VALUES ('fail', '1')");
+  write("DELETE FROM app_settings WHERE key = 'fail'");
+  ASSERT_TRUE(processEventsUntil([&] { return told.size() == 4; }));
+  awaitTask(db->readSetting(QStringLiteral("other")));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(told, (QList<std::optional<qint64>>{0, 1, std::nullopt, 1}));
+  EXPECT_EQ(reads, 6);
+}
+
 TEST_F(AppDatabaseTest, ASavepointUndoesOnlyItsOwnWork) {
   auto db = openDb();
   awaitTask(db->transaction<void>([](Tx& tx) {
