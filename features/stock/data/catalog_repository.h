@@ -28,9 +28,52 @@
 #include "features/auth/domain/auth_model.h"
 #include "features/stock/data/signed_in_list.h"
 #include "features/stock/domain/product_models.h"
+#include "features/stock/domain/stock_models.h"
 
 class Clock;
 class StockService;
+
+// What watchProducts lists. catalog: top-level products only, each parent's stock summing its
+// active variants, the search also finding a parent by a variant's barcode, reference or
+// name. depotId: the stock of that depot only (none: every depot). limit: at most that many
+// rows after sorting. query: contained in a name or the reference, or equal to the barcode.
+struct ProductListFilter {
+  bool catalog = false;
+  std::optional<QString> categoryId{};
+  std::optional<QString> depotId{};
+  std::optional<qint64> limit{};
+  QString query{};
+
+  bool operator==(const ProductListFilter&) const = default;
+};
+
+// One line of a product's stock history.
+struct MovementRow {
+  StockMovement movement{};
+  QString depotName{};
+  std::optional<QString> documentNumber{};     // the stock document's, when it has one
+  std::optional<StockDocType> documentType{};  // likewise
+  std::optional<QString> saleId{};             // the sale a refund or a sale's movement belongs to
+
+  bool operator==(const MovementRow&) const = default;
+};
+
+// A product's stock in one depot; 0 and 0 where it never had any.
+struct LevelRow {
+  Depot depot{};
+  qint64 qtyMilli = 0;
+  qint64 valueCentimes = 0;
+
+  bool operator==(const LevelRow&) const = default;
+};
+
+// A lot and what is left of it, over every depot.
+struct LotStock {
+  StockLot lot{};
+  qint64 qtyMilli = 0;
+
+  bool operator==(const LotStock&) const = default;
+};
 
 // Every code tried for a new barcode is taken already.
 class BarcodeSpaceExhaustedError : public TracedError {
@@ -95,6 +138,29 @@ class CatalogRepository {
   // The stock service's failures come through (insufficientStock for an exit beyond the stock
   // of a product that tracks it); ValueRangeError when the difference does not fit in 64 bits.
   QCoro::Task<void> correctStock(AuthUser user, ProductWithStock row, qint64 newQtyMilli, QString depotId) const;
+
+  // --- Product lists and history ---
+  //
+  // Live queries: read at once, then again after every commit that touched a table they read.
+  // A re-read that gives the same rows tells nobody (a sale elsewhere does not redraw a list).
+  // Rows of another account are never read.
+
+  // The account's active products with their stock, ordered by French name without regard to
+  // the case of ASCII letters; read again when products or stock levels change.
+  std::unique_ptr<LiveQuery<std::vector<ProductWithStock>>> watchProducts(QString tenantId,
+                                                                          ProductListFilter filter = {}) const;
+  // The account's product of that id, archived or not; none while there is none.
+  std::unique_ptr<LiveQuery<std::optional<Product>>> watchProduct(QString tenantId, QString productId) const;
+  // The active variants of the parent, read once, in no particular order.
+  QCoro::Task<std::vector<Product>> variantsOf(QString tenantId, QString parentId) const;
+  // The product's movements, newest first, `limit` of them from `offset`.
+  std::unique_ptr<LiveQuery<std::vector<MovementRow>>> watchMovements(QString tenantId, QString productId, qint64 limit,
+                                                                      qint64 offset) const;
+  // The product's stock in every active depot of the store: the default first, then by name.
+  std::unique_ptr<LiveQuery<std::vector<LevelRow>>> watchLevels(QString productId, QString storeId) const;
+  // The product's lots that still hold stock: dated ones by expiry, undated ones last, lots of
+  // one date by creation.
+  std::unique_ptr<LiveQuery<std::vector<LotStock>>> watchLots(QString tenantId, QString productId) const;
 
   // --- Categories ---
 
