@@ -31,6 +31,11 @@ void SignedInWatchBase::begin() {
 void SignedInWatchBase::restart() {
   if (restartQueued_) return;
   restartQueued_ = true;
+  // The value shown no longer answers the inputs.
+  if (user_ && !loading_) {
+    loading_ = true;
+    emit changed();
+  }
   QTimer::singleShot(0, this, [this] {
     if (!restartQueued_) return;
     restartQueued_ = false;

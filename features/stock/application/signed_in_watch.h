@@ -25,7 +25,8 @@ class SignedInWatchBase : public QObject {
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
 
  public:
-  // True from a start until its query's first result (or failure) has arrived.
+  // True from a start (or a restart asked for) until the query's first result (or failure)
+  // has arrived.
   bool loading() const { return loading_; }
   // The last read's failure; empty when it succeeded. A failed re-read keeps the last value.
   const QString& error() const { return error_; }
