@@ -255,6 +255,8 @@ std::optional<QString> CsvProduct::text(CsvField field) const {
 
 QString CsvProduct::name() const { return text(CsvField::name).value_or(QString()); }
 
+bool isCsvNumber(const QString& text) { return numberText(text).has_value(); }
+
 std::optional<qint64> CsvProduct::money(CsvField field) const { return scaled(text(field), 2); }
 
 std::optional<qint64> CsvProduct::milli(CsvField field) const { return scaled(text(field), 3); }

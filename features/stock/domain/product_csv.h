@@ -113,6 +113,9 @@ std::vector<QStringList> parseCsv(const QString& text);
 // The column a title names, in any of the accepted spellings; none when it names none.
 std::optional<CsvField> csvFieldOf(const QString& title);
 
+// Whether the text reads as a number, however large (the rule of the numeric cells).
+bool isCsvNumber(const QString& text);
+
 // Throws CsvFormatError ("empty", "no_name").
 CsvRead readProductsCsv(const QString& text);
 
