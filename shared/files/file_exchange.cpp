@@ -19,8 +19,11 @@ FileExchange::FileExchange(std::shared_ptr<FileDialogs> dialogs) : dialogs_(std:
 
 void FileExchange::writeWhole(const QString& path, const QByteArray& bytes) {
   // Written beside the target and renamed over it: a failed write leaves the old content.
+  // Unbuffered, so a write the disk cuts short (full, or over a size limit) shows as one: the
+  // buffered flush of Qt 6.4 reports such a write as complete and the half file would be
+  // renamed into place.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     throw FileExchangeError(QStringLiteral("cannot write \"%1\": %2").arg(path, file.errorString()));
   if (file.write(bytes) != bytes.size() || !file.commit())
     throw FileExchangeError(QStringLiteral("cannot write \"%1\": %2").arg(path, file.errorString()));

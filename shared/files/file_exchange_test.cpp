@@ -6,6 +6,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "shared/files/quick_file_dialogs.h"
 #include "tests/fakes/fake_file_dialogs.h"
 #include "tests/support/event_loop.h"
@@ -46,6 +49,28 @@ TEST_F(FileExchangeTest, CancelledSaveWritesNothing) {
 TEST_F(FileExchangeTest, FailedWriteFails) {
   dialogs->answers = {path("missing-folder/out.csv")};
   EXPECT_THROW(awaitTask(files.saveFile(QStringLiteral("out.csv"), "x")), FileExchangeError);
+}
+
+TEST_F(FileExchangeTest, AWriteCutShortLeavesTheChosenFileAsItWas) {
+  write("produits.csv", "earlier export\n");
+  // The disk fills up after 4 KiB: files of this process may not grow further while it saves.
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 4096;
+  sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool failed = false;
+  try {
+    FileExchange::writeWhole(path("produits.csv"), QByteArray(10000, 'x'));
+  } catch (const FileExchangeError&) {
+    failed = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, previous);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(read("produits.csv"), QByteArray("earlier export\n"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"produits.csv"});
 }
 
 TEST_F(FileExchangeTest, PickReadsTheWholeFileAndGivesItsBareName) {
