@@ -2,7 +2,8 @@
 #
 # A feature folder features/<name>/ with the layers domain/, data/, application/ (headless,
 # Qt Core and Network) and presentation/ (screens):
-#   - talvorin_<name>: static library of every .cpp/.h of domain, data and application;
+#   - talvorin_<name>: static library of every .cpp/.h of domain, data and application (their
+#     subfolders included: one per screen family);
 #   - <name>_test: GoogleTest program of every *_test.cpp of those layers;
 #   - talvorin_<name>_qml: QML module Talvorin.<Name> of presentation/*.qml with the
 #     presentation C++ (view-models), when the folder has QML files; its *_test.cpp files join
@@ -13,8 +14,8 @@ function(talvorin_feature name)
   set(sources)
   set(tests)
   foreach(layer domain data application)
-    file(GLOB layer_sources CONFIGURE_DEPENDS ${dir}/${layer}/*.cpp ${dir}/${layer}/*.h)
-    file(GLOB layer_tests CONFIGURE_DEPENDS ${dir}/${layer}/*_test.cpp)
+    file(GLOB_RECURSE layer_sources CONFIGURE_DEPENDS ${dir}/${layer}/*.cpp ${dir}/${layer}/*.h)
+    file(GLOB_RECURSE layer_tests CONFIGURE_DEPENDS ${dir}/${layer}/*_test.cpp)
     if(layer_tests)
       list(REMOVE_ITEM layer_sources ${layer_tests})
     endif()
@@ -39,10 +40,10 @@ function(talvorin_feature name)
     talvorin_add_gtest(${name}_test SOURCES ${tests} LIBS talvorin_${name})
   endif()
 
-  file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE ${dir}/presentation ${dir}/presentation/*.qml)
+  file(GLOB_RECURSE qml_files CONFIGURE_DEPENDS RELATIVE ${dir}/presentation ${dir}/presentation/*.qml)
   if(qml_files)
-    file(GLOB ui_sources CONFIGURE_DEPENDS ${dir}/presentation/*.cpp ${dir}/presentation/*.h)
-    file(GLOB ui_tests CONFIGURE_DEPENDS ${dir}/presentation/*_test.cpp)
+    file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS ${dir}/presentation/*.cpp ${dir}/presentation/*.h)
+    file(GLOB_RECURSE ui_tests CONFIGURE_DEPENDS ${dir}/presentation/*_test.cpp)
     if(ui_tests)
       list(REMOVE_ITEM ui_sources ${ui_tests})
     endif()
