@@ -61,29 +61,40 @@ class SignedInWatch : public SignedInWatchBase {
   using Watch = std::function<std::unique_ptr<LiveQuery<T>>(const AuthUser&)>;
 
   SignedInWatch(std::shared_ptr<AuthController> auth, Watch watch, T signedOut = T{}, QObject* parent = nullptr)
-      : SignedInWatchBase(std::move(auth), parent),
-        watch_(std::move(watch)),
-        signedOut_(std::move(signedOut)),
-        value_(signedOut_) {
+      : SignedInWatchBase(std::move(auth), parent), watch_(std::move(watch)), signedOut_(std::move(signedOut)) {
     begin();
   }
 
-  const T& value() const { return value_; }
+  // The rows are the live query's own: nothing is copied on the way to the screen.
+  const T& value() const {
+    if (shown_ && shown_->value()) return *shown_->value();
+    return signedOut_;
+  }
   // The signed-in user the value is for; none while nobody is signed in.
   const std::optional<AuthUser>& user() const { return user_; }
 
  private:
   void start(bool userChanged) override {
-    query_.reset();
     error_.clear();
     if (userChanged) {
-      value_ = signedOut_;
+      shown_.reset();
+      query_.reset();
       hasValue_ = !user_.has_value();
+    } else if (query_ && query_->value()) {
+      // What the last query showed stays until the next one answers.
+      shown_ = query_;
     }
+    query_.reset();
     loading_ = user_.has_value();
     if (user_) {
-      query_ = watch_(*user_);
-      connect(query_.get(), &LiveQueryBase::updated, this, [this] { queryUpdated(); });
+      query_ = std::shared_ptr<LiveQuery<T>>(watch_(*user_));
+      LiveQuery<T>* raw = query_.get();
+      connect(raw, &LiveQueryBase::updated, this, [this, raw] {
+        if (raw == query_.get())
+          queryUpdated();
+        else if (raw == shown_.get())
+          emit changed();
+      });
     }
     emit changed();
   }
@@ -95,13 +106,15 @@ class SignedInWatch : public SignedInWatchBase {
     } else {
       error_.clear();
       hasValue_ = true;
-      value_ = *query_->value();
+      shown_ = query_;
     }
     emit changed();
   }
 
   Watch watch_;
   T signedOut_;
-  T value_;
-  std::unique_ptr<LiveQuery<T>> query_;
+  // The query of the present inputs, and the one whose rows are shown (the same once it has
+  // answered).
+  std::shared_ptr<LiveQuery<T>> query_;
+  std::shared_ptr<LiveQuery<T>> shown_;
 };
