@@ -4,9 +4,8 @@
 // ("pos.multiRegister"), the register chosen here, the register the till works on and the
 // registers the current employee may choose.
 //
-// The till's product lists (watchPosProducts, posProductsNow and depotProductsProvider: the
-// active register's depot, or every depot without one) will sit here beside the active
-// register once the catalogue's product lists exist.
+// The till's product lists that follow the active register (watchPosProducts, posProductsNow,
+// depotProductsProvider) are in pos_products.h.
 
 #include <QtCore/QObject>
 #include <QtCore/QString>

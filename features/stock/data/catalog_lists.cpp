@@ -3,6 +3,7 @@
 
 #include "core/text/text.h"
 #include "features/stock/data/catalog_repository.h"
+#include "features/stock/data/product_list_sql.h"
 
 namespace {
 
@@ -14,11 +15,32 @@ const QString kDocuments = QStringLiteral("stock_documents");
 const QString kRefunds = QStringLiteral("sale_refunds");
 const QString kLots = QStringLiteral("stock_lots");
 
-// The text of the product list, built from fixed pieces: every value is bound, the limit too.
-struct ProductListSql {
-  QString text;
-  SqlParams params;
-};
+// The refunded sale for a refund's movement; the movement's own document for a sale's (it
+// belongs to no stock document); none for a stock document's.
+MovementRow movementOf(const SqlRow& row) {
+  MovementRow out;
+  out.movement = StockMovement::fromRow(row, u"m");
+  out.depotName = row.textOr(QStringLiteral("depot_name"));
+  const bool ofDocument = row.text(QStringLiteral("doc_id")).has_value();
+  if (ofDocument) {
+    out.documentNumber = row.text(QStringLiteral("doc_number"));
+    out.documentType = parseStockDocType(row.textOr(QStringLiteral("doc_type")));
+  }
+  if (std::optional<QString> refunded = row.text(QStringLiteral("refund_sale_id")))
+    out.saleId = refunded;
+  else if (!ofDocument)
+    out.saleId = out.movement.documentId;
+  return out;
+}
+
+QString prefixedColumns(const TableInfo& table, const QString& alias) {
+  QStringList columns;
+  for (const ColumnInfo& c : table.columns)
+    columns << QStringLiteral("%1.\"%2\" AS \"%1.%2\"").arg(alias, QLatin1String(c.sqlName));
+  return columns.join(QStringLiteral(", "));
+}
+
+}  // namespace
 
 ProductListSql productListSql(const QString& tenantId, const ProductListFilter& filter) {
   const QString query = trimWhiteSpace(filter.query);
@@ -64,33 +86,6 @@ ProductListSql productListSql(const QString& tenantId, const ProductListFilter& 
   }
   return sql;
 }
-
-// The refunded sale for a refund's movement; the movement's own document for a sale's (it
-// belongs to no stock document); none for a stock document's.
-MovementRow movementOf(const SqlRow& row) {
-  MovementRow out;
-  out.movement = StockMovement::fromRow(row, u"m");
-  out.depotName = row.textOr(QStringLiteral("depot_name"));
-  const bool ofDocument = row.text(QStringLiteral("doc_id")).has_value();
-  if (ofDocument) {
-    out.documentNumber = row.text(QStringLiteral("doc_number"));
-    out.documentType = parseStockDocType(row.textOr(QStringLiteral("doc_type")));
-  }
-  if (std::optional<QString> refunded = row.text(QStringLiteral("refund_sale_id")))
-    out.saleId = refunded;
-  else if (!ofDocument)
-    out.saleId = out.movement.documentId;
-  return out;
-}
-
-QString prefixedColumns(const TableInfo& table, const QString& alias) {
-  QStringList columns;
-  for (const ColumnInfo& c : table.columns)
-    columns << QStringLiteral("%1.\"%2\" AS \"%1.%2\"").arg(alias, QLatin1String(c.sqlName));
-  return columns.join(QStringLiteral(", "));
-}
-
-}  // namespace
 
 std::unique_ptr<LiveQuery<std::vector<ProductWithStock>>> CatalogRepository::watchProducts(
     QString tenantId, ProductListFilter filter) const {
