@@ -4,7 +4,14 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 int main(int argc, char** argv) {
+  // As the program does before Qt starts (host/platform/linux): the zone file read once, not
+  // at every local time conversion.
+  if (!std::getenv("TZ") && access("/etc/localtime", R_OK) == 0) setenv("TZ", ":/etc/localtime", 0);
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -320,4 +320,41 @@ void BM_PosProductsAfterAnUnrelatedCommit(benchmark::State& state) {
 }
 BENCHMARK(BM_PosProductsAfterAnUnrelatedCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
+// Where the worker's time goes for the whole list: the statement (rows read into values) and
+// the rows made into products, in CPU milliseconds of the worker.
+QCoro::Task<std::pair<double, double>> readSplit(ProductListSql sql) {
+  auto read = shop().db->run<std::pair<double, double>>([sql](Db& d) {
+    const auto ms = [] {
+      timespec t{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    const double start = ms();
+    const SqlRows rows = d.select(sql.text, sql.params);
+    const double selected = ms();
+    std::vector<ProductWithStock> out;
+    for (const SqlRow& row : rows)
+      out.push_back(ProductWithStock{Product::fromRow(row), row.integerOr(QStringLiteral("stock_qty")),
+                                     row.integerOr(QStringLiteral("stock_value")),
+                                     row.integerOr(QStringLiteral("variant_count"))});
+    return std::pair<double, double>{selected - start, ms() - selected};
+  });
+  co_return co_await read;
+}
+
+void BM_WorkerReadSplit(benchmark::State& state) {
+  shop();
+  const ProductListSql sql = productListSql(kTenant, {});
+  double select = 0;
+  double map = 0;
+  for (auto _ : state) {
+    const auto [s, m] = awaitTask(readSplit(sql));
+    select += s;
+    map += m;
+  }
+  state.counters["select_cpu_ms"] = select / double(state.iterations());
+  state.counters["rows_cpu_ms"] = map / double(state.iterations());
+}
+BENCHMARK(BM_WorkerReadSplit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
 }  // namespace

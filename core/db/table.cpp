@@ -90,8 +90,19 @@ SqlValue fromDate(const std::optional<QDateTime>& v) { return v ? fromDate(*v) :
 namespace {
 
 const SqlValue& at(const SqlRow& row, QStringView prefix, const char* column) {
-  if (prefix.isEmpty()) return row.value(QLatin1String(column));
-  return row.value(prefix.toString() + QLatin1Char('.') + QLatin1String(column));
+  // Rows are read column by column, a list of them thousands of times over: the name is put
+  // together in one buffer kept by the thread instead of a new text each time.
+  thread_local QString name;
+  const QLatin1String bare(column);
+  name.resize(prefix.isEmpty() ? bare.size() : prefix.size() + 1 + bare.size());
+  QChar* out = name.data();
+  if (!prefix.isEmpty()) {
+    std::copy(prefix.begin(), prefix.end(), out);
+    out += prefix.size();
+    *out++ = QLatin1Char('.');
+  }
+  for (char c : bare) *out++ = QLatin1Char(c);
+  return row.value(name);
 }
 
 [[noreturn]] void nullInRequired(const char* column) {

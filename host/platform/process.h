@@ -8,7 +8,7 @@
 
 namespace host_platform {
 
-// Before anything else (console, COM apartment on Windows).
+// Before anything else (console, COM apartment on Windows; the time zone read once on Linux).
 void prepareProcess();
 // After the event loop has ended.
 void finishProcess();

@@ -1,6 +1,9 @@
 #include "host/platform/process.h"
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 namespace host_platform {
@@ -44,8 +47,13 @@ bool isUtf8(std::string_view text) {
 
 }  // namespace
 
-// The desktop hands the program its streams and needs no set-up.
-void prepareProcess() {}
+// The desktop hands the program its streams. While TZ is unset, the C library looks at the
+// zone file again (a stat) at every local time conversion, and the application converts every
+// date it reads: naming the system's own file in TZ makes it read once. A zone changed while
+// the program runs then applies at its next start.
+void prepareProcess() {
+  if (!std::getenv("TZ") && access("/etc/localtime", R_OK) == 0) setenv("TZ", ":/etc/localtime", 0);
+}
 void finishProcess() {}
 
 std::vector<std::string> commandLineArgumentsUtf8(int argc, char** argv) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
+#include <unistd.h>
+
 #include "host/platform/process.h"
 
 namespace host_platform {
@@ -31,6 +36,37 @@ TEST(HostArgumentsTest, AnArgumentThatIsNotValidUtf8BecomesEmptyAndKeepsItsPlace
   for (const char* argument : invalid)
     EXPECT_EQ(argumentsOf({"TALVORIN", "first", argument, "last"}), (std::vector<std::string>{"first", "", "last"}))
         << testing::PrintToString(std::string(argument));
+}
+
+}  // namespace
+}  // namespace host_platform
+
+namespace host_platform {
+namespace {
+
+// The zone file is named in TZ when nothing else is; a zone given by the user stays.
+TEST(HostProcessTest, TheTimeZoneIsReadOnceUnlessOneIsGiven) {
+  const char* before = std::getenv("TZ");
+  const std::string kept = before ? before : "";
+  const struct Case {
+    const char* given;
+    const char* expected;
+  } cases[] = {{nullptr, access("/etc/localtime", R_OK) == 0 ? ":/etc/localtime" : nullptr},
+               {"Africa/Casablanca", "Africa/Casablanca"}};
+  for (const Case& c : cases) {
+    if (c.given)
+      setenv("TZ", c.given, 1);
+    else
+      unsetenv("TZ");
+    prepareProcess();
+    const char* now = std::getenv("TZ");
+    EXPECT_EQ(now ? std::string(now) : std::string(), c.expected ? std::string(c.expected) : std::string());
+  }
+  if (before)
+    setenv("TZ", kept.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace
