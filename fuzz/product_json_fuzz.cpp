@@ -11,9 +11,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (PackItem::parse(PackItem::encode(items)) != items) __builtin_trap();
   const std::vector<VariantGroup> groups = VariantGroup::parse(text);
   if (VariantGroup::parse(VariantGroup::encode(groups)) != groups) __builtin_trap();
-  // Combinations multiply: only small groups are spelled out.
+  // Combinations multiply: only a few thousand labels are spelled out (the count stops
+  // growing past that, so it cannot overflow).
+  constexpr qint64 kMostLabels = 4096;
   qint64 count = 1;
-  for (const VariantGroup& g : groups) count *= std::max<qint64>(1, g.options.size());
-  if (count <= 4096) VariantGroup::combinations(groups);
+  for (const VariantGroup& g : groups) {
+    count *= std::max<qint64>(1, g.options.size());
+    if (count > kMostLabels) break;
+  }
+  if (count <= kMostLabels) VariantGroup::combinations(groups);
   return 0;
 }
