@@ -2,6 +2,8 @@
 
 #include <QtCore/QStringBuilder>
 
+#include <array>
+
 QString ColumnInfo::declaration() const {
   QString out = QLatin1Char('"') + QLatin1String(sqlName) + QStringLiteral("\" ") + QLatin1String(sqlType()) +
                 (nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
@@ -89,11 +91,31 @@ SqlValue fromDate(const std::optional<QDateTime>& v) { return v ? fromDate(*v) :
 
 namespace {
 
+// Whether the result's column at i is called prefix.column (column alone without a prefix).
+bool namedAt(const QStringList& names, qsizetype i, QStringView prefix, QLatin1String column) {
+  if (i < 0 || i >= names.size()) return false;
+  const QStringView name(names[i]);
+  if (prefix.isEmpty()) return name == column;
+  return name.size() == prefix.size() + 1 + column.size() && name.left(prefix.size()) == prefix &&
+         name[prefix.size()] == u'.' && name.mid(prefix.size() + 1) == column;
+}
+
 const SqlValue& at(const SqlRow& row, QStringView prefix, const char* column) {
-  // Rows are read column by column, a list of them thousands of times over: the name is put
-  // together in one buffer kept by the thread instead of a new text each time.
-  thread_local QString name;
+  // A list of rows is read column by column, thousands of times over, by the same names: the
+  // place of a name is remembered per name (and checked against the row's own names, so a
+  // place from another result is never taken), and looked up only when it is not known.
+  struct Slot {
+    const char* column = nullptr;
+    const QChar* prefix = nullptr;
+    qsizetype index = -1;
+  };
+  thread_local std::array<Slot, 128> places;
   const QLatin1String bare(column);
+  const QStringList& names = row.names();
+  Slot& slot = places[(quintptr(column) * quintptr(0x9E3779B97F4A7C15ULL)) >> (sizeof(quintptr) * 8 - 7)];
+  if (slot.column == column && slot.prefix == prefix.data() && namedAt(names, slot.index, prefix, bare))
+    return row.at(int(slot.index));
+  thread_local QString name;
   name.resize(prefix.isEmpty() ? bare.size() : prefix.size() + 1 + bare.size());
   QChar* out = name.data();
   if (!prefix.isEmpty()) {
@@ -102,7 +124,11 @@ const SqlValue& at(const SqlRow& row, QStringView prefix, const char* column) {
     *out++ = QLatin1Char('.');
   }
   for (char c : bare) *out++ = QLatin1Char(c);
-  return row.value(name);
+  // The first column of the name, as the row's own lookup takes it.
+  const qsizetype index = names.indexOf(name);
+  if (index < 0) return row.value(name);  // fails, naming the column
+  slot = Slot{column, prefix.data(), index};
+  return row.at(int(index));
 }
 
 [[noreturn]] void nullInRequired(const char* column) {
