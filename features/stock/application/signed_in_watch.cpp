@@ -2,16 +2,7 @@
 
 #include <QtCore/QTimer>
 
-namespace {
-
-// The lists depend on who is signed in (user, account, store), not on the user's name or
-// phone: a profile change reads nothing again.
-bool sameAccount(const std::optional<AuthUser>& a, const std::optional<AuthUser>& b) {
-  if (!a || !b) return a.has_value() == b.has_value();
-  return a->id == b->id && a->tenantId == b->tenantId && a->storeId == b->storeId;
-}
-
-}  // namespace
+#include "features/auth/domain/auth_model.h"
 
 SignedInWatchBase::SignedInWatchBase(std::shared_ptr<AuthController> auth, QObject* parent)
     : QObject(parent), auth_(std::move(auth)), user_(auth_->currentUser()) {}
@@ -19,6 +10,7 @@ SignedInWatchBase::SignedInWatchBase(std::shared_ptr<AuthController> auth, QObje
 void SignedInWatchBase::begin() {
   connect(auth_.get(), &AuthController::changed, this, [this] {
     std::optional<AuthUser> user = auth_->currentUser();
+    // The lists depend on who is signed in, not on the user's name or phone.
     const bool same = sameAccount(user, user_);
     user_ = std::move(user);
     if (same) return;
