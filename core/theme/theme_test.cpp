@@ -55,7 +55,7 @@ TEST(TvColorSchemeTest, OwnRolesOverTheSeedScheme) {
   };
   const Case cases[] = {
       {"primary", &TvColorScheme::primary, 0xFF1359A8, 0xFF7FB0F0},
-      {"onPrimary", &TvColorScheme::onPrimary, 0xFFFFFFFF, 0xFFFFFFFF},
+      {"onPrimary", &TvColorScheme::onPrimary, 0xFFFFFFFF, 0xFF15294A},
       {"primaryContainer", &TvColorScheme::primaryContainer, 0xFFEAF1FB, 0xFF15294A},
       {"onPrimaryContainer", &TvColorScheme::onPrimaryContainer, 0xFF1359A8, 0xFFD6E6FB},
       {"secondary", &TvColorScheme::secondary, 0xFF0F3D5E, 0xFF8FB3D1},

@@ -53,7 +53,9 @@ TvColorScheme* TvColorScheme::build(bool dark) {
   const TvPalette* p = dark ? TvPalette::dark() : TvPalette::light();
   const QColor white = argb(0xFFFFFFFF);
   s->primary = argb(dark ? 0xFF7FB0F0 : 0xFF1359A8);
-  s->onPrimary = white;
+  // White cannot be read on the light blue of the dark primary (2.2:1): the dark scheme's own
+  // deep navy reads at 6.5:1 there.
+  s->onPrimary = dark ? argb(0xFF15294A) : white;
   s->primaryContainer = argb(dark ? 0xFF15294A : 0xFFEAF1FB);
   s->onPrimaryContainer = argb(dark ? 0xFFD6E6FB : 0xFF1359A8);
   s->secondary = argb(dark ? 0xFF8FB3D1 : 0xFF0F3D5E);

@@ -1,10 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Talvorin.Theme
 import Talvorin.Widgets
 
 // The full-width filled button of a form. Disabled (greyed) without pressAction; while
-// loading a white spinner replaces the label and presses do nothing, the look staying enabled.
+// loading a spinner in the label's colour replaces the label and presses do nothing, the
+// look staying enabled.
 Button {
     id: root
 
@@ -31,7 +33,14 @@ Button {
     enabled: gate.enabledLook
     implicitWidth: Math.max(64, buttonLabel.implicitWidth + iconRoom + 48)
     readonly property real iconRoom: trailingIcon.length > 0 ? 28 : 0
+    // Drawn over the whole touch target: the style's own insets would leave a 36-pixel fill.
     implicitHeight: 48
+    topInset: 0
+    bottomInset: 0
+    leftInset: 0
+    rightInset: 0
+    Layout.minimumWidth: 64
+    Layout.minimumHeight: 48
     padding: 0
     text: label
     Accessible.name: label
@@ -80,6 +89,7 @@ Button {
         }
         TvIcon {
             id: icon
+            objectName: "buttonIcon"
             anchors.verticalCenter: parent.verticalCenter
             visible: root.trailingIcon.length > 0
             name: root.trailingIcon
@@ -94,7 +104,7 @@ Button {
         width: 22
         height: 22
         strokeWidth: 2.4
-        color: "white"
+        color: TvThemeX.colors.onPrimary
         visible: opacity > 0
         opacity: root.loading ? 1 : 0
         Behavior on opacity {

@@ -79,6 +79,7 @@ ColumnLayout {
 
     Rectangle {
         id: box
+        objectName: "fieldBox"
 
         readonly property bool focused: input.activeFocus
         readonly property bool hasError: priv.error.length > 0
@@ -90,7 +91,8 @@ ColumnLayout {
         color: TvThemeX.controls.inputFill
         border.width: hasError ? (focused ? 1.8 : 1.2) : focused ? 1.5 : TvThemeX.controls.inputBorderWidth
         border.color: hasError ? TvThemeX.tv.danger : focused ? TvThemeX.colors.primary : TvThemeX.controls.inputBorder
-        LayoutMirroring.enabled: !root.leftToRight && root.LayoutMirroring.enabled
+        readonly property bool mirrored: !root.leftToRight && root.LayoutMirroring.enabled
+        LayoutMirroring.enabled: mirrored
         LayoutMirroring.childrenInherit: true
 
         RowLayout {
@@ -102,6 +104,7 @@ ColumnLayout {
                 Layout.fillHeight: true
                 Layout.preferredWidth: root.prefix ? prefixLoader.implicitWidth : 48
                 TvIcon {
+                    objectName: "fieldIcon"
                     anchors.centerIn: parent
                     visible: root.prefix === null
                     name: root.icon
@@ -119,8 +122,16 @@ ColumnLayout {
                 id: input
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
-                leftPadding: root.prefix !== null || root.icon.length > 0 ? 0 : 16
-                rightPadding: root.suffix ? 4 : 16
+                // The decorations sit at the ends, which swap sides in a mirrored box; paddings
+                // are not mirrored by Qt, so they swap here.
+                readonly property real startPadding: root.prefix !== null || root.icon.length > 0 ? 0 : 16
+                readonly property real endPadding: root.suffix ? 4 : 16
+                leftPadding: box.mirrored ? endPadding : startPadding
+                rightPadding: box.mirrored ? startPadding : endPadding
+                // Aligned at the start side of the field's direction (an explicit AlignLeft is
+                // shown on the right when mirrored); a Latin text keeps its own order inside.
+                horizontalAlignment: root.textDirection === "rtl" && !box.mirrored ? TextInput.AlignRight
+                                                                                  : TextInput.AlignLeft
                 topPadding: 0
                 bottomPadding: 0
                 background: null
@@ -184,11 +195,6 @@ ColumnLayout {
                 TapHandler {
                     enabled: root.readOnly
                     onTapped: root.tapped()
-                }
-
-                Binding on horizontalAlignment {
-                    when: root.leftToRight || root.textDirection === "rtl"
-                    value: root.leftToRight ? TextInput.AlignLeft : TextInput.AlignRight
                 }
             }
 

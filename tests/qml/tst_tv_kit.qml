@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import QtTest
 import Talvorin.Theme
 import Talvorin.Widgets
@@ -52,6 +53,35 @@ TestCase {
         TvPrimaryButton {
             width: 300
             label: "Encaisser"
+        }
+    }
+    Component {
+        id: buttonInRowComponent
+        ColumnLayout {
+            width: 300
+            TvPrimaryButton {
+                Layout.fillWidth: true
+                label: "Encaisser"
+                trailingIcon: "arrow_forward"
+                pressAction: () => {}
+            }
+        }
+    }
+    // A field inside a page whose layout is mirrored (Arabic), or not.
+    Component {
+        id: fieldInPageComponent
+        Item {
+            property alias field: field
+            property bool mirrored: false
+            width: 360
+            height: 120
+            LayoutMirroring.enabled: mirrored
+            LayoutMirroring.childrenInherit: true
+            TvTextField {
+                id: field
+                width: 360
+                label: "Nom du commerce"
+            }
         }
     }
     Component {
@@ -206,6 +236,100 @@ TestCase {
         button.loading = false
         mouseClick(button)
         compare(presses, 1)
+    }
+
+    // The filled button is as tall as its touch target (48) and at least 64 wide, drawn
+    // over its whole height: no inset of the platform style shrinks it.
+    function test_primaryButtonIsFortyEightTall_data() {
+        return [
+            { tag: "alone, light", make: buttonComponent, mode: "light" },
+            { tag: "alone, dark", make: buttonComponent, mode: "dark" },
+            { tag: "in a layout, light", make: buttonInRowComponent, mode: "light" },
+            { tag: "in a layout, dark", make: buttonInRowComponent, mode: "dark" },
+        ]
+    }
+    function test_primaryButtonIsFortyEightTall(data) {
+        TvThemeX.mode = data.mode
+        const made = createTemporaryObject(data.make, testCase)
+        const button = made instanceof TvPrimaryButton ? made : made.children[0]
+        compare(button.height, 48)
+        compare(button.background.y, 0)
+        compare(button.background.height, 48)
+        compare(button.background.width, button.width)
+        verify(button.implicitWidth >= 64)
+        compare(button.Layout.minimumHeight, 48)
+        // A press near the top edge is a press.
+        let presses = 0
+        button.pressAction = () => ++presses
+        mouseClick(button, button.width / 2, 2)
+        compare(presses, 1)
+    }
+
+    function relativeLuminance(c) {
+        const f = v => v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        return 0.2126 * f(c.r) + 0.7152 * f(c.g) + 0.0722 * f(c.b)
+    }
+    function contrast(a, b) {
+        const la = relativeLuminance(a)
+        const lb = relativeLuminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+
+    // The label (14 px, semi-bold: normal text) reads at 4.5:1 on the fill at least, the
+    // icon and the spinner at 3:1, in both brightnesses.
+    function test_primaryButtonContentReadsOnItsFill_data() {
+        return [{ tag: "light", mode: "light" }, { tag: "dark", mode: "dark" }]
+    }
+    function test_primaryButtonContentReadsOnItsFill(data) {
+        TvThemeX.mode = data.mode
+        const button = createTemporaryObject(buttonInRowComponent, testCase).children[0]
+        const fill = button.background.color
+        compare(fill, TvThemeX.colors.primary)
+        const label = findChild(button, "buttonLabel")
+        verify(contrast(label.color, fill) >= 4.5, "label " + contrast(label.color, fill).toFixed(2))
+        const icon = findChild(button, "buttonIcon")
+        verify(contrast(icon.color, fill) >= 3, "icon " + contrast(icon.color, fill).toFixed(2))
+        const spinner = findChild(button, "buttonSpinner")
+        verify(contrast(spinner.color, fill) >= 3, "spinner " + contrast(spinner.color, fill).toFixed(2))
+    }
+
+    // The icon sits at the start side and the text keeps 16 pixels from the far edge; phone
+    // and e-mail inputs stay left to right in Arabic, decorations too.
+    function test_fieldMirrorsItsDecorationAndPaddings_data() {
+        return [
+            { tag: "icon, French", mirrored: false, icon: "storefront", direction: "", iconLeft: true, left: 0, right: 16 },
+            { tag: "icon, Arabic", mirrored: true, icon: "storefront", direction: "", iconLeft: false, left: 16, right: 0 },
+            { tag: "no icon, Arabic", mirrored: true, icon: "", direction: "", left: 16, right: 16 },
+            { tag: "left to right, Arabic", mirrored: true, icon: "alternate_email", direction: "ltr", iconLeft: true, left: 0, right: 16 },
+        ]
+    }
+    function test_fieldMirrorsItsDecorationAndPaddings(data) {
+        const page = createTemporaryObject(fieldInPageComponent, testCase, { mirrored: data.mirrored })
+        const field = page.field
+        field.icon = data.icon
+        field.textDirection = data.direction
+        field.text = "Épicerie du Port"
+        waitForRendering(page)  // laid out
+        const box = findChild(field, "fieldBox")
+        const input = field.input
+        compare(input.leftPadding, data.left)
+        compare(input.rightPadding, data.right)
+        const inputLeft = input.mapToItem(box, 0, 0).x
+        if (data.icon.length > 0) {
+            const icon = findChild(field, "fieldIcon")
+            verify(icon.visible)
+            const iconCentre = icon.mapToItem(box, icon.width / 2, 0).x
+            compare(iconCentre < box.width / 2, data.iconLeft)
+            compare(iconCentre < inputLeft, data.iconLeft)
+        }
+        // The Latin text reads left to right, inside the paddings, at the start side.
+        const first = input.leftPadding + input.positionToRectangle(0).x
+        const last = input.leftPadding + input.positionToRectangle(input.length).x
+        verify(first < last)
+        verify(inputLeft + first >= data.left + (data.iconLeft ? 48 : 0) - 1, "starts at " + (inputLeft + first))
+        verify(inputLeft + last <= box.width - data.right - (data.iconLeft === false ? 48 : 0) + 1, "ends at " + (inputLeft + last))
+        const startsRight = data.mirrored && data.direction !== "ltr"
+        compare(input.effectiveHorizontalAlignment, startsRight ? TextInput.AlignRight : TextInput.AlignLeft)
     }
 
     function test_actionTileWithoutTapIsHalfTransparent() {
