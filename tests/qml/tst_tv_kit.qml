@@ -297,10 +297,13 @@ TestCase {
     // and e-mail inputs stay left to right in Arabic, decorations too.
     function test_fieldMirrorsItsDecorationAndPaddings_data() {
         return [
-            { tag: "icon, French", mirrored: false, icon: "storefront", direction: "", iconLeft: true, left: 0, right: 16 },
-            { tag: "icon, Arabic", mirrored: true, icon: "storefront", direction: "", iconLeft: false, left: 16, right: 0 },
-            { tag: "no icon, Arabic", mirrored: true, icon: "", direction: "", left: 16, right: 16 },
-            { tag: "left to right, Arabic", mirrored: true, icon: "alternate_email", direction: "ltr", iconLeft: true, left: 0, right: 16 },
+            { tag: "icon, French", mirrored: false, icon: "storefront", direction: "", iconLeft: true, left: 0, right: 16, startsRight: false },
+            { tag: "icon, Arabic", mirrored: true, icon: "storefront", direction: "", iconLeft: false, left: 16, right: 0, startsRight: true },
+            { tag: "no icon, Arabic", mirrored: true, icon: "", direction: "", left: 16, right: 16, startsRight: true },
+            { tag: "left to right, Arabic", mirrored: true, icon: "alternate_email", direction: "ltr", iconLeft: true, left: 0, right: 16, startsRight: false },
+            // A forced right-to-left input keeps the decorations of its surroundings.
+            { tag: "right to left, French", mirrored: false, icon: "storefront", direction: "rtl", iconLeft: true, left: 0, right: 16, startsRight: true },
+            { tag: "right to left, Arabic", mirrored: true, icon: "storefront", direction: "rtl", iconLeft: false, left: 16, right: 0, startsRight: true },
         ]
     }
     function test_fieldMirrorsItsDecorationAndPaddings(data) {
@@ -328,8 +331,7 @@ TestCase {
         verify(first < last)
         verify(inputLeft + first >= data.left + (data.iconLeft ? 48 : 0) - 1, "starts at " + (inputLeft + first))
         verify(inputLeft + last <= box.width - data.right - (data.iconLeft === false ? 48 : 0) + 1, "ends at " + (inputLeft + last))
-        const startsRight = data.mirrored && data.direction !== "ltr"
-        compare(input.effectiveHorizontalAlignment, startsRight ? TextInput.AlignRight : TextInput.AlignLeft)
+        compare(input.effectiveHorizontalAlignment, data.startsRight ? TextInput.AlignRight : TextInput.AlignLeft)
     }
 
     function test_actionTileWithoutTapIsHalfTransparent() {
