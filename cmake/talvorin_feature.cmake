@@ -71,7 +71,9 @@ function(talvorin_feature name)
     foreach(f ${ui_relative})
       list(APPEND ui_abs ${name}/${f})
     endforeach()
-    talvorin_qml_module(talvorin_${name}_qml URI Talvorin.${first}${rest} QML_FILES ${qml_abs} SOURCES ${ui_abs})
+    # Its C++ items may derive from Qt Quick's own (QQuickPaintedItem), which the lint must know.
+    talvorin_qml_module(talvorin_${name}_qml URI Talvorin.${first}${rest} QML_FILES ${qml_abs} SOURCES ${ui_abs}
+      DEPENDENCIES QtQuick)
     target_link_libraries(talvorin_${name}_qml PUBLIC talvorin_${name} Qt6::Quick Qt6::QuickControls2)
     # The generated type registrations include the view-model headers by their bare names.
     set(ui_dirs ${dir}/presentation)
