@@ -182,11 +182,10 @@ Popup {
 
         // Continuous mode: the action's answer and the way out.
         ColumnLayout {
-            anchors.left: parent.left
-            anchors.right: parent.right
+            // 16 from the sides, no wider than a phone's on a desk.
+            width: Math.min(parent.width - 32, 560)
+            anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
             anchors.bottomMargin: 32
             visible: scan.continuous
             spacing: 12
