@@ -11,6 +11,7 @@
 #include "core/app/app_runtime.h"
 #include "core/container/service_container.h"
 #include "features/stock/application/product_providers.h"
+#include "features/stock/application/stock_views/document_tile_look.h"
 #include "features/stock/application/stock_views/product_look.h"
 #include "tests/screens/demo_products.h"
 #include "tests/screens/demo_shop.h"
@@ -42,6 +43,9 @@ Rectangle {
     function pickProduct() { picker.pickProduct(board) }
     function scanBarcode() { scanner.scanBarcode(board) }
     function scanContinuously() { scanner.scanContinuously(board, code => "✓ " + code) }
+    // The pictures of the document tiles start at them, once the column is laid out.
+    property bool toDocuments: false
+    function showDocuments() { board.toDocuments = true }
     function typeInSearch(text) {
         search.forceInputFocus()
         search.input.text = text
@@ -52,7 +56,9 @@ Rectangle {
     BarcodeScanner { id: scanner }
 
     Flickable {
+        id: flick
         anchors.fill: parent
+        contentY: board.toDocuments ? Math.max(0, Math.min(documentBox.y + 16, contentHeight - height)) : 0
         contentHeight: column.implicitHeight + 48
         ColumnLayout {
             id: column
@@ -123,10 +129,71 @@ Rectangle {
                 ProductAvatar { name: "Huile d'olive"; size: 88 }
                 ProductAvatar { name: "Photo perdue"; imagePath: "p_0.jpg"; size: 44 }
             }
+
+            Rectangle {
+                id: documentBox
+                Layout.fillWidth: true
+                Layout.maximumWidth: 760
+                implicitHeight: documentList.implicitHeight
+                radius: 12
+                color: TvThemeX.colors.surface
+                border.color: TvThemeX.tv.line
+                ColumnLayout {
+                    id: documentList
+                    width: parent.width
+                    spacing: 0
+                    Repeater {
+                        model: board.documents
+                        delegate: DocumentTile {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            tile: modelData
+                        }
+                    }
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.maximumWidth: 560
+                spacing: 0
+                StockFactRow { Layout.fillWidth: true; label: "Dépôt principal"; badge: "Par défaut"; value: "24" }
+                StockFactRow { Layout.fillWidth: true; label: "Réserve"; value: "6" }
+                StockFactRow { Layout.fillWidth: true; label: "Stock total"; value: "30"; emphasis: true }
+            }
         }
     }
 }
 )QML";
+
+// A draft entry without number, a cancelled exit, an exit without reason, a validated transfer
+// and a delivery with a long supplier name.
+QVariantList documentMaps() {
+  const auto item = [](const char* type, const char* status, std::optional<QString> number, int lines) {
+    DocumentListItem i;
+    i.document.id = QString::fromLatin1(type) + QString::fromLatin1(status);
+    i.document.type = QString::fromLatin1(type);
+    i.document.status = QString::fromLatin1(status);
+    i.document.number = std::move(number);
+    i.document.createdAt = QDateTime(QDate(2026, 3, 5), QTime(9, 41));
+    i.depotName = QStringLiteral("Dépôt principal");
+    i.lineCount = lines;
+    return i;
+  };
+  DocumentListItem entry = item("entry", "draft", std::nullopt, 2);
+  entry.document.partyName = QStringLiteral("Atlas Distribution");
+  DocumentListItem exit = item("exit", "cancelled", QStringLiteral("BS-2026-0004"), 1);
+  exit.document.reason = QStringLiteral("damage");
+  DocumentListItem plainExit = item("exit", "draft", std::nullopt, 0);
+  DocumentListItem transfer = item("transfer", "validated", QStringLiteral("BT-2026-0001"), 12);
+  transfer.targetName = QStringLiteral("Réserve du magasin");
+  transfer.document.validatedAt = QDateTime(QDate(2026, 3, 6), QTime(18, 5));
+  DocumentListItem delivery = item("delivery", "validated", QStringLiteral("BL-2026-0012"), 3);
+  delivery.document.partyName = QStringLiteral("Société de distribution alimentaire du Nord et de l'Oriental");
+  QVariantList out;
+  for (const DocumentListItem& i : {entry, exit, plainExit, transfer, delivery}) out << documentTileMap(i);
+  return out;
+}
 
 QVariantList productMaps(ScreenStage& stage) {
   QVariantList out;
@@ -147,7 +214,8 @@ QQuickItem* showBoard(ScreenStage& stage) {
     return nullptr;
   }
   auto* board = qobject_cast<QQuickItem*>(component->createWithInitialProperties(
-      {{QStringLiteral("products"), productMaps(stage)}}, engine->rootContext()));
+      {{QStringLiteral("products"), productMaps(stage)}, {QStringLiteral("documents"), documentMaps()}},
+      engine->rootContext()));
   if (!board) return nullptr;
   // It goes with the root view, before the theme it reads.
   board->setParent(stage.runtime().root());
@@ -188,6 +256,17 @@ TV_SCREEN_SCENE({.name = QStringLiteral("stock_views"),
                    QQuickItem* item = co_await board;
                    if (item)
                      QMetaObject::invokeMethod(item, "typeInSearch", Q_ARG(QVariant, QStringLiteral("thé vert")));
+                 }});
+
+// The document tiles (draft, cancelled, validated; long names cut) and the fact rows of the
+// product detail body.
+TV_SCREEN_SCENE({.name = QStringLiteral("stock_documents"),
+                 .dark = true,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto board = boardOverCatalogue(stage);
+                   call(co_await board, "showDocuments");
                  }});
 
 TV_SCREEN_SCENE({.name = QStringLiteral("product_picker"),

@@ -12,6 +12,7 @@
 #include "core/settings/preferences.h"
 #include "core/time/clock.h"
 #include "features/employees/application/current_employee.h"
+#include "features/employees/application/permission_checks.h"
 #include "features/stock/data/catalog_repository.h"
 #include "features/stock/data/depot_repository.h"
 #include "l10n/app_localizations.h"
@@ -91,7 +92,7 @@ QString exportFileName(const QDate& day) {
   return QStringLiteral("produits_talvorin_") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".csv");
 }
 
-ProductTransferMenuState::ProductTransferMenuState(ServiceContainer& container, PermissionRequest permission,
+ProductTransferMenuState::ProductTransferMenuState(ServiceContainer& container, PermissionQuery permission,
                                                    QObject* parent)
     : QObject(parent), c_(container), permission_(std::move(permission)) {}
 
@@ -101,6 +102,14 @@ void ProductTransferMenuState::setOnScreen(bool onScreen) {
   if (onScreen == onScreen_) return;
   onScreen_ = onScreen;
   emit onScreenChanged();
+  // A menu that left the screen answers no more: the entry waiting for it stops.
+  if (!onScreen_ && asking_) answerPermission(false);
+}
+
+void ProductTransferMenuState::answerPermission(bool allowed) {
+  if (!asking_ || answer_) return;
+  answer_ = allowed;
+  emit permissionAnswered();
 }
 
 int ProductTransferMenuState::previewCreates() const { return pending_ ? int(pending_->plan.creates()) : 0; }
@@ -160,9 +169,31 @@ QCoro::Task<void> ProductTransferMenuState::run(QString entry) {
 }
 
 QCoro::Task<bool> ProductTransferMenuState::allowed() {
-  if (!permission_) co_return currentCan(c_, Permission::products);
-  auto asking = permission_(Permission::products);
-  co_return co_await asking;
+  if (permission_) {
+    auto asking = permission_(Permission::products);
+    co_return co_await asking;
+  }
+  switch (permissionAnswer(c_, Permission::products)) {
+    case PermissionAnswer::allowed:
+      co_return true;
+    case PermissionAnswer::refused:
+      co_return false;
+    case PermissionAnswer::ask:
+      break;
+  }
+  QPointer<ProductTransferMenuState> self(this);
+  asking_ = true;
+  answer_.reset();
+  emit permissionWanted(permissionName(Permission::products));
+  if (self && !answer_) {
+    auto answered = qCoro(this, &ProductTransferMenuState::permissionAnswered);
+    co_await answered;
+  }
+  if (!self) co_return false;
+  asking_ = false;
+  const bool allowed = answer_.value_or(false);
+  answer_.reset();
+  co_return allowed;
 }
 
 QCoro::Task<void> ProductTransferMenuState::exportProducts(AuthUser user) {

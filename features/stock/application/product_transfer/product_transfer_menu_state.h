@@ -4,11 +4,13 @@
 // template, and importing a file after a preview. The menu view (ProductTransferMenu.qml)
 // shows what this holds and forwards the user's choices.
 //
-// Each entry first asks for the products permission. Nothing is written before the preview
-// is confirmed; the import then saves row after row (the screen stays live in between) and
-// tells how many rows of how many are done. A failure that escapes an entry goes to the log as
-// "Products <entry> failed: <error>" and shows the notice errorUnknown. After every wait the
-// entry stops quietly when the menu has left the screen (a write already started completes).
+// Each entry first asks for the products permission: it goes on at once when the current
+// employee holds it, stops while nobody is signed in, and otherwise asks the view
+// (permissionWanted), whose manager's PIN dialog answers for that one entry (answerPermission). Nothing is written
+// before the preview is confirmed; the import then saves row after row (the screen stays live in between) and tells how
+// many rows of how many are done. A failure that escapes an entry goes to the log as "Products <entry> failed: <error>"
+// and shows the notice errorUnknown. After every wait the entry stops quietly when the menu has left the screen (a
+// write already started completes).
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -28,7 +30,7 @@ class AppLocalizations;
 
 // Asks for a permission just before an action: true at once when the current employee holds
 // it, otherwise what a manager's PIN decides.
-using PermissionRequest = std::function<QCoro::Task<bool>(Permission)>;
+using PermissionQuery = std::function<QCoro::Task<bool>(Permission)>;
 
 // The one text of each preview note, with its icon and whether it is told in the danger colour.
 struct ImportNote {
@@ -70,8 +72,8 @@ class ProductTransferMenuState : public QObject {
   Q_PROPERTY(bool resultHasFailures READ resultHasFailures NOTIFY resultChanged)
 
  public:
-  // permission: none asks currentCan alone (no manager's PIN: a refusal stays a refusal).
-  explicit ProductTransferMenuState(ServiceContainer& container, PermissionRequest permission = {},
+  // permission: none asks the view for a manager's PIN when the current employee may not.
+  explicit ProductTransferMenuState(ServiceContainer& container, PermissionQuery permission = {},
                                     QObject* parent = nullptr);
   ~ProductTransferMenuState() override;
 
@@ -99,6 +101,8 @@ class ProductTransferMenuState : public QObject {
   // The preview's two ways out.
   Q_INVOKABLE void confirmImport();
   Q_INVOKABLE void cancelImport();
+  // The view's answer to permissionWanted: whether a manager's PIN lent the permission.
+  Q_INVOKABLE void answerPermission(bool allowed);
 
   // The same entries, for callers that wait for them.
   QCoro::Task<void> run(QString entry);
@@ -115,6 +119,9 @@ class ProductTransferMenuState : public QObject {
   void resultReady();
   // A plain notice to show.
   void notice(const QString& text);
+  // Ask for a manager's PIN for this permission (its stored name), then answerPermission.
+  void permissionWanted(const QString& permission);
+  void permissionAnswered();
 
  private:
   struct Pending;
@@ -129,7 +136,10 @@ class ProductTransferMenuState : public QObject {
   std::unique_ptr<AppLocalizations> l10n() const;
 
   ServiceContainer& c_;
-  PermissionRequest permission_;
+  PermissionQuery permission_;
+  // While the view asks for a PIN: empty until it answers.
+  bool asking_ = false;
+  std::optional<bool> answer_;
   bool onScreen_ = true;
   bool busy_ = false;
   QString previewFileName_;

@@ -9,8 +9,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "core/async/detached.h"
 #include "core/db/tables/core_tables.h"
+#include "core/security/password_hasher.h"
 #include "core/time/clock.h"
+#include "features/employees/application/current_employee.h"
+#include "features/employees/application/permission_checks.h"
+#include "features/employees/data/employee_repository.h"
 #include "features/stock/data/catalog_repository.h"
 #include "l10n/app_localizations.h"
 #include "tests/fakes/fake_clock.h"
@@ -165,6 +170,104 @@ TEST_F(ProductTransferMenuTest, NothingHappensSignedOutRefusedOrOffScreen) {
     auth->setSession(AuthSession{shopUser()});
     menu.setOnScreen(true);
   }
+}
+
+// A cashier at the till, without the products permission, and a manager with a PIN.
+class ProductTransferPinTest : public ProductTransferMenuTest {
+ protected:
+  ProductTransferPinTest() {
+    c.override(pinHasherProvider, std::make_shared<PasswordHasher>(1));
+    EmployeeRepository& repo = c.get(employeeRepositoryProvider);
+    const QString cashierId = awaitTask(repo.save(shopUser(), std::nullopt, QStringLiteral("Youssef"),
+                                                  employeeRoleDefaults(EmployeeRole::cashier), std::nullopt,
+                                                  QStringLiteral("2222"), EmployeeRole::cashier));
+    awaitTask(repo.save(shopUser(), std::nullopt, QStringLiteral("Omar"), employeeRoleDefaults(EmployeeRole::manager),
+                        std::nullopt, QStringLiteral("4444"), EmployeeRole::manager));
+    Employee cashier;
+    cashier.id = cashierId;
+    cashier.tenantId = QStringLiteral("t1");
+    cashier.name = QStringLiteral("Youssef");
+    cashier.role = QStringLiteral("cashier");
+    cashier.isActive = true;
+    c.get(currentEmployeeProvider).set(cashier);
+    // The view's part: the manager's PIN dialog checks the typed PIN and answers.
+    QObject::connect(&menu, &ProductTransferMenuState::permissionWanted, [this](const QString& permission) {
+      asked << permission;
+      if (!typed) return;
+      runDetached([](ProductTransferMenuState* menu, ServiceContainer* c, QString pin) -> QCoro::Task<void> {
+        PermissionRequest request(*c, Permission::products);
+        auto checking = request.check(pin);
+        const bool granted = co_await checking;
+        menu->answerPermission(granted);
+      }(&menu, &c, *typed));
+    });
+  }
+
+  QStringList asked;
+  std::optional<QString> typed;  // none: the dialog stays open
+};
+
+TEST_F(ProductTransferPinTest, AManagersPinLetsTheOneChosenEntryThrough) {
+  const struct Case {
+    const char* pin;
+    bool saved;
+  } cases[] = {
+      {"4444", true},
+      // The cashier's own PIN, and one nobody has.
+      {"2222", false},
+      {"9999", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.pin);
+    asked.clear();
+    dialogs->suggestedNames.clear();
+    dialogs->answers.push_back(path(QStringLiteral("modele.csv")));
+    typed = QString::fromLatin1(k.pin);
+    awaitTask(menu.run(QStringLiteral("template")));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("products")});
+    EXPECT_EQ(dialogs->suggestedNames.size(), k.saved ? 1 : 0);
+    EXPECT_FALSE(menu.busy());
+    // Lent for that entry only: the cashier still may not.
+    EXPECT_FALSE(currentCan(c, Permission::products));
+    dialogs->answers.clear();
+  }
+
+  // The next entry asks again.
+  asked.clear();
+  typed = QStringLiteral("4444");
+  dialogs->answers.push_back(path(QStringLiteral("out.csv")));
+  awaitTask(menu.run(QStringLiteral("export")));
+  EXPECT_EQ(asked, QStringList{QStringLiteral("products")});
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("out.csv"))));
+}
+
+TEST_F(ProductTransferPinTest, NoPinIsAskedOfAManagerAndAMenuThatLeavesStopsWaiting) {
+  // The menu leaves the screen while the PIN dialog is open: the entry stops.
+  typed.reset();
+  auto running = menu.run(QStringLiteral("template"));
+  ASSERT_TRUE(processEventsUntil([&] { return !asked.isEmpty(); }));
+  EXPECT_TRUE(menu.busy());
+  menu.setOnScreen(false);
+  awaitTask(std::move(running));
+  EXPECT_FALSE(menu.busy());
+  EXPECT_TRUE(dialogs->suggestedNames.isEmpty());
+  // A late answer of the dialog changes nothing.
+  menu.answerPermission(true);
+  EXPECT_TRUE(dialogs->suggestedNames.isEmpty());
+
+  menu.setOnScreen(true);
+  asked.clear();
+  Employee manager;
+  manager.id = QStringLiteral("m");
+  manager.tenantId = QStringLiteral("t1");
+  manager.name = QStringLiteral("Omar");
+  manager.role = QStringLiteral("manager");
+  manager.isActive = true;
+  c.get(currentEmployeeProvider).set(manager);
+  dialogs->answers.push_back(path(QStringLiteral("modele.csv")));
+  awaitTask(menu.run(QStringLiteral("template")));
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(dialogs->suggestedNames.size(), 1);
 }
 
 TEST_F(ProductTransferMenuTest, ABrokenFileShowsItsNoticeAndChangesNothing) {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Talvorin.Employees
 import Talvorin.L10n
 import Talvorin.Stock
 import Talvorin.Theme
@@ -120,6 +121,21 @@ ToolButton {
         }
         function onNotice(text) {
             TvMessenger.showSnackBar({ text: text })
+        }
+        // A manager's PIN lends the permission for the one entry chosen.
+        function onPermissionWanted(permission) {
+            permissionCheck.active = true
+            const check = permissionCheck.item as PermissionCheck
+            check.requirePermission(root, permission).then(allowed => root.state.answerPermission(allowed))
+        }
+    }
+
+    // Made the first time a PIN is needed.
+    Loader {
+        id: permissionCheck
+        active: false
+        sourceComponent: Component {
+            PermissionCheck {}
         }
     }
 
