@@ -44,6 +44,8 @@ Popup {
     }
 
     modal: true
+    // Keys go to the popup while it is open: Escape closes it and its fields take the typing.
+    focus: true
     dim: true
     closePolicy: Popup.CloseOnEscape
     padding: 0

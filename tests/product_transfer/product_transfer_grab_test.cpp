@@ -14,11 +14,16 @@
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
+#include "core/app/app_context.h"
 #include "core/app/app_runtime.h"
 #include "core/db/tables/core_tables.h"
+#include "core/security/password_hasher.h"
 #include "core/settings/preferences.h"
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/employees/application/current_employee.h"
+#include "features/employees/application/pin_pad_state.h"
+#include "features/employees/data/employee_repository.h"
 #include "features/stock/application/product_transfer/product_transfer_menu_state.h"
 #include "l10n/app_localizations.h"
 #include "l10n/qml/l10n.h"
@@ -207,6 +212,64 @@ TEST_P(ProductTransferGrabTest, TheMenuThePreviewAndTheResult) {
   // Frames went on being drawn while rows were saved.
   EXPECT_GE(frames, 3);
   EXPECT_EQ(gQmlWarnings, 0);
+}
+
+// A cashier without the products permission chooses the template: the manager's PIN dialog
+// opens over the menu, and the manager's PIN lets that one entry through.
+TEST_P(ProductTransferGrabTest, AManagersPinLetsTheChosenEntryThrough) {
+  c.override(pinHasherProvider, std::make_shared<PasswordHasher>(1));
+  AppContext app(c);
+  AppContext::setInstance(&app);
+  EmployeeRepository& repo = c.get(employeeRepositoryProvider);
+  AuthUser user = *auth->currentUser();
+  const QString cashierId =
+      awaitTask(repo.save(user, std::nullopt, QStringLiteral("Youssef"), employeeRoleDefaults(EmployeeRole::cashier),
+                          std::nullopt, QStringLiteral("2222"), EmployeeRole::cashier));
+  awaitTask(repo.save(user, std::nullopt, QStringLiteral("Omar"), employeeRoleDefaults(EmployeeRole::manager),
+                      std::nullopt, QStringLiteral("4444"), EmployeeRole::manager));
+  Employee cashier;
+  cashier.id = cashierId;
+  cashier.tenantId = QStringLiteral("t1");
+  cashier.name = QStringLiteral("Youssef");
+  cashier.role = QStringLiteral("cashier");
+  cashier.isActive = true;
+  c.get(currentEmployeeProvider).set(cashier);
+
+  const auto chooseTemplate = [&] {
+    click(item("productTransferMenu"));
+    ASSERT_TRUE(processEventsUntil([&] { return popupOpen("productTransferEntries") && item("entryTemplate"); }));
+    click(item("entryTemplate"));
+    ASSERT_TRUE(processEventsUntil([&] { return item("managerPad") != nullptr; }));
+  };
+  // Typed on the keyboard: the dialog's pad holds the focus, not the menu's button behind it.
+  const auto type = [&](const char* pin) {
+    ASSERT_TRUE(processEventsUntil([&] { return item("managerPad")->hasActiveFocus(); }));
+    for (const char* d = pin; *d; ++d) QTest::keyClick(window.get(), *d);
+  };
+
+  // The cashier's own PIN lends nothing; the dialog stays, the manager's PIN goes on.
+  dialogs->answers.push_back(dir.filePath(QStringLiteral("modele.csv")));
+  chooseTemplate();
+  grab(QStringLiteral("import_manager_pin"));
+  type("2222");
+  QTest::qWait(200);
+  EXPECT_TRUE(dialogs->suggestedNames.isEmpty());
+  ASSERT_TRUE(processEventsUntil([&] { return !item("managerPad")->property("pad").value<PinPadState*>()->busy(); }));
+  EXPECT_TRUE(item("managerPad")->property("pad").value<PinPadState*>()->wrong());
+  type("4444");
+  ASSERT_TRUE(processEventsUntil([&] { return !dialogs->suggestedNames.isEmpty(); }));
+  EXPECT_EQ(dialogs->suggestedNames, QStringList{QStringLiteral("modele_produits_talvorin.csv")});
+  ASSERT_TRUE(processEventsUntil([&] { return item("managerPad") == nullptr && !state.busy(); }));
+
+  // For that entry only: the next one asks again; closing the dialog runs nothing.
+  chooseTemplate();
+  ASSERT_TRUE(processEventsUntil([&] { return item("managerPad")->hasActiveFocus(); }));
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  ASSERT_TRUE(processEventsUntil([&] { return item("managerPad") == nullptr && !state.busy(); }));
+  EXPECT_EQ(dialogs->suggestedNames.size(), 1);
+  EXPECT_FALSE(currentCan(c, Permission::products));
+  EXPECT_EQ(gQmlWarnings, 0);
+  AppContext::setInstance(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProductTransferGrabTest, ::testing::Values("fr", "ar"));
