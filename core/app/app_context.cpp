@@ -55,6 +55,10 @@ AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(p
                QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Employees/EmployeesPage.qml")));
   registerPage(QStringLiteral("RegistersPage"),
                QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Registers/RegistersPage.qml")));
+  // The settings of printing and payments.
+  for (const char* page : {"PaymentMethodsPage"})
+    registerPage(QString::fromLatin1(page),
+                 QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/%1.qml").arg(QLatin1String(page))));
 }
 
 AppContext::AppContext(QString startupError, QString crashLogPath, QObject* parent)
