@@ -11,6 +11,8 @@
 #include "features/pos/application/sale_providers.h"
 #include "features/pos/data/sale_service.h"
 #include "l10n/app_localizations.h"
+#include "shared/printing/printer_config.h"
+#include "tests/fakes/fake_system_printing.h"
 #include "tests/screens/demo_shop.h"
 #include "tests/screens/demo_staff.h"
 #include "tests/screens/screen_scene.h"
@@ -66,4 +68,47 @@ TV_SCREEN_SCENE({.name = QStringLiteral("payment_method_editor"),
                    if (QQuickItem* page = waitForItem(stage, QStringLiteral("paymentMethodsPage")))
                      QMetaObject::invokeMethod(page, "edit", Q_ARG(QVariant, QVariant(QString())));
                    waitForItem(stage, QStringLiteral("paymentMethodNameField"));
+                 }});
+
+namespace {
+
+// Two office printers on the computer, the second the default one.
+void officePrinters(ServiceContainer& c) {
+  auto printing = std::make_shared<FakeSystemPrinting>();
+  printing->printers = {FakeSystemPrinting::printer(QStringLiteral("Canon iR-ADV C3530")),
+                        FakeSystemPrinting::printer(QStringLiteral("HP LaserJet Bureau"), true)};
+  c.override(systemPrintingProvider, std::static_pointer_cast<SystemPrinting>(printing));
+}
+
+}  // namespace
+
+TV_SCREEN_SCENE({.name = QStringLiteral("sheet_printer"),
+                 .dark = true,
+                 .settleMs = 1200,
+                 .before = officePrinters,
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   PrinterConfigController& printer = stage.container().get(printerConfigProvider);
+                   auto save = printer.save(printer.value().copyWith({.sheetA5 = true}));
+                   co_await save;
+                   stage.router().push(QStringLiteral("/settings/sheet-printer"));
+                   waitForItem(stage, QStringLiteral("sheetPrinterCard"));
+                 }});
+
+TV_SCREEN_SCENE({.name = QStringLiteral("sheet_printer_pick"),
+                 .dark = false,
+                 .settleMs = 1200,
+                 .before = officePrinters,
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   PrinterConfigController& printer = stage.container().get(printerConfigProvider);
+                   auto save =
+                       printer.save(printer.value().copyWith({.sheetPrinter = QStringLiteral("Canon iR-ADV C3530")}));
+                   co_await save;
+                   stage.router().push(QStringLiteral("/settings/sheet-printer"));
+                   if (QQuickItem* page = waitForItem(stage, QStringLiteral("sheetPrinterPage")))
+                     QMetaObject::invokeMethod(page, "pickPrinter");
+                   waitForItem(stage, QStringLiteral("systemPrinterRow"));
                  }});

@@ -5,9 +5,22 @@
 #include <QtQml/qqml.h>
 
 #include "features/pos/application/settings/payment_methods_page_state.h"
+#include "features/pos/application/settings/sheet_printer_page_state.h"
 
 struct PaymentMethodsPageStateForeign {
   Q_GADGET
   QML_FOREIGN(PaymentMethodsPageState)
   QML_NAMED_ELEMENT(PaymentMethodsPageState)
+};
+
+struct SheetPrinterPageStateForeign {
+  Q_GADGET
+  QML_FOREIGN(SheetPrinterPageState)
+  QML_NAMED_ELEMENT(SheetPrinterPageState)
+};
+
+struct SystemPrinterPickerForeign {
+  Q_GADGET
+  QML_FOREIGN(SystemPrinterPicker)
+  QML_NAMED_ELEMENT(SystemPrinterPicker)
 };
