@@ -22,7 +22,7 @@ TvCard {
         id: button
         objectName: "deviceCard"
         anchors.fill: parent
-        implicitHeight: Math.max(72, content.implicitHeight + 24)
+        implicitHeight: Math.max(72, implicitContentHeight + 24)
         leftPadding: 16
         rightPadding: 16
         Accessible.name: root.title
@@ -32,7 +32,6 @@ TvCard {
             color: button.hovered || button.visualFocus ? Qt.rgba(0.5, 0.5, 0.5, 0.06) : "transparent"
         }
         contentItem: RowLayout {
-            id: content
             spacing: 14
             TvIconTile {
                 icon: root.icon

@@ -15,7 +15,7 @@ ItemDelegate {
     property bool on: false
     signal switched(bool on)
 
-    implicitHeight: Math.max(64, row.implicitHeight + 20)
+    implicitHeight: Math.max(64, implicitContentHeight + 20)
     leftPadding: 16
     rightPadding: 12
     Accessible.role: Accessible.CheckBox
@@ -27,7 +27,6 @@ ItemDelegate {
         color: root.hovered || root.visualFocus ? Qt.rgba(0.5, 0.5, 0.5, 0.06) : "transparent"
     }
     contentItem: RowLayout {
-        id: row
         spacing: 14
         TvIconTile {
             visible: root.iconName.length > 0

@@ -5,6 +5,7 @@
 #include <QtQml/qqml.h>
 
 #include "features/pos/application/settings/payment_methods_page_state.h"
+#include "features/pos/application/settings/printer_settings_page_state.h"
 #include "features/pos/application/settings/sheet_printer_page_state.h"
 
 struct PaymentMethodsPageStateForeign {
@@ -23,4 +24,16 @@ struct SystemPrinterPickerForeign {
   Q_GADGET
   QML_FOREIGN(SystemPrinterPicker)
   QML_NAMED_ELEMENT(SystemPrinterPicker)
+};
+
+struct PrinterSettingsPageStateForeign {
+  Q_GADGET
+  QML_FOREIGN(PrinterSettingsPageState)
+  QML_NAMED_ELEMENT(PrinterSettingsPageState)
+};
+
+struct BleSearchStateForeign {
+  Q_GADGET
+  QML_FOREIGN(BleSearchState)
+  QML_NAMED_ELEMENT(BleSearchState)
 };
