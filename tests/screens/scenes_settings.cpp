@@ -11,7 +11,11 @@
 #include "features/pos/application/sale_providers.h"
 #include "features/pos/data/sale_service.h"
 #include "l10n/app_localizations.h"
+#include "shared/printing/ble_printer.h"
 #include "shared/printing/printer_config.h"
+#include "shared/printing/sleeper.h"
+#include "shared/printing/thermal_printer.h"
+#include "tests/fakes/fake_bluetooth.h"
 #include "tests/fakes/fake_system_printing.h"
 #include "tests/screens/demo_shop.h"
 #include "tests/screens/demo_staff.h"
@@ -111,4 +115,88 @@ TV_SCREEN_SCENE({.name = QStringLiteral("sheet_printer_pick"),
                    if (QQuickItem* page = waitForItem(stage, QStringLiteral("sheetPrinterPage")))
                      QMetaObject::invokeMethod(page, "pickPrinter");
                    waitForItem(stage, QStringLiteral("systemPrinterRow"));
+                 }});
+
+namespace {
+
+QCoro::Task<void> saveReceiptPrinter(ScreenStage& stage, PrinterConfig::Changes changes) {
+  PrinterConfigController& printer = stage.container().get(printerConfigProvider);
+  auto save = printer.save(printer.value().copyWith(changes));
+  co_await save;
+}
+
+// The Bluetooth LE printers nearby, for the search sheet.
+std::shared_ptr<FakeBleCentral>& nearbyPrinters() {
+  static std::shared_ptr<FakeBleCentral> central;
+  return central;
+}
+
+}  // namespace
+
+TV_SCREEN_SCENE({.name = QStringLiteral("printer_none"),
+                 .dark = false,
+                 .settleMs = 1200,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   stage.router().push(QStringLiteral("/settings/printer"));
+                   waitForItem(stage, QStringLiteral("printerKind_none"));
+                 }});
+
+TV_SCREEN_SCENE({.name = QStringLiteral("printer_network"),
+                 .dark = true,
+                 .settleMs = 1200,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   auto save = saveReceiptPrinter(stage, {.kind = PrinterKind::network,
+                                                          .address = QStringLiteral("192.168.1.100:9100"),
+                                                          .autoPrint = true});
+                   co_await save;
+                   stage.router().push(QStringLiteral("/settings/printer"));
+                   waitForItem(stage, QStringLiteral("printerAddress"));
+                 }});
+
+TV_SCREEN_SCENE({.name = QStringLiteral("printer_label"),
+                 .dark = false,
+                 .settleMs = 1200,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   PrinterConfigController& printer = stage.container().get(labelPrinterConfigProvider);
+                   auto save = printer.save(printer.value().copyWith({.kind = PrinterKind::usb,
+                                                                      .address = QStringLiteral("Xprinter XP-365B"),
+                                                                      .name = QStringLiteral("Xprinter XP-365B"),
+                                                                      .labelWidthMm = 50,
+                                                                      .labelHeightMm = 25}));
+                   co_await save;
+                   stage.router().push(QStringLiteral("/settings/label-printer"));
+                   waitForItem(stage, QStringLiteral("label_width"));
+                 }});
+
+TV_SCREEN_SCENE({.name = QStringLiteral("printer_ble_search"),
+                 .dark = true,
+                 .settleMs = 1200,
+                 .before =
+                     [](ServiceContainer& c) {
+                       nearbyPrinters() = std::make_shared<FakeBleCentral>();
+                       c.override(blePrinterProvider, std::make_shared<BlePrinter>(nearbyPrinters(), realSleeper()));
+                     },
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   auto save = saveReceiptPrinter(stage, {.kind = PrinterKind::ble});
+                   co_await save;
+                   stage.router().push(QStringLiteral("/settings/printer"));
+                   if (QQuickItem* page = waitForItem(stage, QStringLiteral("printerSettingsPage")))
+                     QMetaObject::invokeMethod(page, "searchBle");
+                   waitForItem(stage, QStringLiteral("bleSearchSheet"));
+                   processEventsUntil([] { return nearbyPrinters()->scanning; });
+                   nearbyPrinters()->report(QStringLiteral("DC:0D:30:1A:2B:3C"), QStringLiteral("MTP-II"), -48);
+                   nearbyPrinters()->report(QStringLiteral("66:12:7F:00:9E:01"), QStringLiteral("RPP02N"), -71);
+                   nearbyPrinters()->report(QStringLiteral("04:7F:0E:55:12:AA"), QStringLiteral("Printer_2B3C"),
+                                            std::nullopt);
                  }});
