@@ -7,6 +7,7 @@
 #include "features/pos/application/settings/payment_methods_page_state.h"
 #include "features/pos/application/settings/printer_settings_page_state.h"
 #include "features/pos/application/settings/sheet_printer_page_state.h"
+#include "features/pos/application/settings/ticket_settings_page_state.h"
 
 struct PaymentMethodsPageStateForeign {
   Q_GADGET
@@ -36,4 +37,10 @@ struct BleSearchStateForeign {
   Q_GADGET
   QML_FOREIGN(BleSearchState)
   QML_NAMED_ELEMENT(BleSearchState)
+};
+
+struct TicketSettingsPageStateForeign {
+  Q_GADGET
+  QML_FOREIGN(TicketSettingsPageState)
+  QML_NAMED_ELEMENT(TicketSettingsPageState)
 };

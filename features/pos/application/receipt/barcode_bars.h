@@ -1,0 +1,14 @@
+#pragma once
+
+// The bars of a one-dimensional barcode drawn by zint, fitted to a box: each bar a rectangle
+// in the box's coordinates (the human-readable text is left to the caller).
+
+#include <QtCore/QRectF>
+#include <QtCore/QString>
+
+#include <vector>
+
+enum class BarcodeSymbology { code128, ean13 };
+
+// Nothing when zint cannot encode the text in that symbology.
+std::vector<QRectF> barcodeBars(const QString& text, BarcodeSymbology symbology, QSizeF box);
