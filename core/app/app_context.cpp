@@ -56,7 +56,7 @@ AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(p
   registerPage(QStringLiteral("RegistersPage"),
                QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Registers/RegistersPage.qml")));
   // The settings of printing and payments.
-  for (const char* page : {"PaymentMethodsPage", "SheetPrinterPage", "PrinterSettingsPage"})
+  for (const char* page : {"PaymentMethodsPage", "SheetPrinterPage", "PrinterSettingsPage", "TicketSettingsPage"})
     registerPage(QString::fromLatin1(page),
                  QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/%1.qml").arg(QLatin1String(page))));
 }

@@ -15,6 +15,7 @@
 #include "shared/printing/printer_config.h"
 #include "shared/printing/sleeper.h"
 #include "shared/printing/thermal_printer.h"
+#include "shared/printing/ticket_layout.h"
 #include "tests/fakes/fake_bluetooth.h"
 #include "tests/fakes/fake_system_printing.h"
 #include "tests/screens/demo_shop.h"
@@ -199,4 +200,39 @@ TV_SCREEN_SCENE({.name = QStringLiteral("printer_ble_search"),
                    nearbyPrinters()->report(QStringLiteral("66:12:7F:00:9E:01"), QStringLiteral("RPP02N"), -71);
                    nearbyPrinters()->report(QStringLiteral("04:7F:0E:55:12:AA"), QStringLiteral("Printer_2B3C"),
                                             std::nullopt);
+                 }});
+
+TV_SCREEN_SCENE({.name = QStringLiteral("ticket_settings"),
+                 .dark = true,
+                 .settleMs = 1200,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   TicketLayoutController& layouts = stage.container().get(ticketLayoutProvider);
+                   const bool ar = stage.language() == QStringLiteral("ar");
+                   auto save = layouts.save(layouts.value().copyWith(
+                       {.header = ar ? QStringLiteral("12 شارع الميناء، الدار البيضاء")
+                                     : QStringLiteral("12 rue du Port, Casablanca"),
+                        .footer = ar ? QStringLiteral("شكرا على زيارتكم") : QStringLiteral("Merci de votre visite")}));
+                   co_await save;
+                   stage.router().push(QStringLiteral("/settings/ticket"));
+                   waitForItem(stage, QStringLiteral("ticketPreview"));
+                 }});
+
+TV_SCREEN_SCENE({.name = QStringLiteral("ticket_settings_table"),
+                 .dark = false,
+                 .settleMs = 1200,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   TicketLayoutController& layouts = stage.container().get(ticketLayoutProvider);
+                   auto save = layouts.save(layouts.value().copyWith(
+                       {.showUnitPrice = true, .language = QStringLiteral("ar"), .style = TicketStyle::table}));
+                   co_await save;
+                   auto paper = saveReceiptPrinter(stage, {.paperMm = 58});
+                   co_await paper;
+                   stage.router().push(QStringLiteral("/settings/ticket"));
+                   waitForItem(stage, QStringLiteral("ticketPreview"));
                  }});

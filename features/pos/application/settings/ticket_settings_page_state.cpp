@@ -55,7 +55,9 @@ void TicketSettingsPageState::attach(ServiceContainer& ref) {
   update();
 }
 
-void TicketSettingsPageState::setInterfaceLanguage(const QString& language) {
+void TicketSettingsPageState::setInterfaceLanguage(const QString& locale) {
+  // "ar_MA" is Arabic.
+  const QString language = locale.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0);
   if (language == interfaceLanguage_ || language.isEmpty()) return;
   interfaceLanguage_ = language;
   update();
