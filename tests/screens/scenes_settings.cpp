@@ -3,8 +3,12 @@
 
 #include <QtCore/QLocale>
 #include <QtCore/QMetaObject>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlContext>
+#include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
 
+#include "core/app/app_runtime.h"
 #include "core/container/service_container.h"
 #include "core/router/router.h"
 #include "features/auth/application/auth_controller.h"
@@ -235,4 +239,34 @@ TV_SCREEN_SCENE({.name = QStringLiteral("ticket_settings_table"),
                    co_await paper;
                    stage.router().push(QStringLiteral("/settings/ticket"));
                    waitForItem(stage, QStringLiteral("ticketPreview"));
+                 }});
+
+TV_SCREEN_SCENE({.name = QStringLiteral("label_sheet"),
+                 .dark = true,
+                 .settleMs = 1200,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   // The sheet as the product screens open it: three products, one without a barcode.
+                   QQuickItem* root = stage.runtime().root();
+                   QQmlEngine* engine = root ? qmlEngine(root) : nullptr;
+                   if (!engine) co_return;
+                   QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/LabelSheets.qml")));
+                   QObject* sheets = component.create(qmlContext(root));
+                   if (!sheets) co_return;
+                   sheets->setParent(root);
+                   if (auto* item = qobject_cast<QQuickItem*>(sheets)) item->setParentItem(root);
+                   const bool ar = stage.language() == QStringLiteral("ar");
+                   const QVariantList requests{
+                       QVariantMap{{"barcode", "6111245590012"},
+                                   {"name", ar ? QStringLiteral("شاي أخضر 500غ") : QStringLiteral("Thé vert 500 g")},
+                                   {"price", 1500}},
+                       QVariantMap{{"barcode", "SUC-1KG"},
+                                   {"name", ar ? QStringLiteral("سكر 1كغ") : QStringLiteral("Sucre 1 kg")},
+                                   {"price", 1250}},
+                       QVariantMap{{"barcode", "  "}, {"name", QStringLiteral("Pain")}, {"price", 200}}};
+                   QMetaObject::invokeMethod(sheets, "showLabelsSheet", Q_ARG(QVariant, QVariant::fromValue(root)),
+                                             Q_ARG(QVariant, requests));
+                   waitForItem(stage, QStringLiteral("labelPreview"));
                  }});

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Talvorin.Theme
-import Talvorin.Widgets
 
 // A labelled text of one to three lines, at most 160 characters, in the form's filled style.
 // `edited` reports every change the user makes; `value` is what the page holds.

@@ -4,6 +4,7 @@
 
 #include <QtQml/qqml.h>
 
+#include "features/pos/application/labels/label_sheet_state.h"
 #include "features/pos/application/settings/payment_methods_page_state.h"
 #include "features/pos/application/settings/printer_settings_page_state.h"
 #include "features/pos/application/settings/sheet_printer_page_state.h"
@@ -43,4 +44,10 @@ struct TicketSettingsPageStateForeign {
   Q_GADGET
   QML_FOREIGN(TicketSettingsPageState)
   QML_NAMED_ELEMENT(TicketSettingsPageState)
+};
+
+struct LabelSheetStateForeign {
+  Q_GADGET
+  QML_FOREIGN(LabelSheetState)
+  QML_NAMED_ELEMENT(LabelSheetState)
 };
