@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 
@@ -181,6 +182,17 @@ TEST_F(TicketSettingsPageTest, AFailedOrCancelledPickKeepsTheLogo) {
   EXPECT_EQ(notices, QStringList{QStringLiteral("errorUnknown")});
   EXPECT_EQ(stored().logo, logo);
   EXPECT_EQ(logoFiles(), QStringList{logo});
+}
+
+// A logo name from a synced layout is only ever a bare name inside the photo folder.
+TEST_F(TicketSettingsPageTest, RemovingALogoNamedOutsideThePhotoFolderDeletesNothingThere) {
+  const QString outside = dir.filePath(QStringLiteral("keep.png"));
+  FileExchange::writeWhole(outside, "precious");
+  saveLayout({.logo = QStringLiteral("../keep.png")});
+  EXPECT_EQ(ticketLogoFile(photos(), stored()), QString());
+  page.removeLogo();
+  EXPECT_EQ(stored().logo, QString());
+  EXPECT_TRUE(QFile::exists(outside));
 }
 
 TEST_F(TicketSettingsPageTest, TheLayoutIsNarrowBelow760) {
