@@ -270,3 +270,22 @@ TV_SCREEN_SCENE({.name = QStringLiteral("label_sheet"),
                                              Q_ARG(QVariant, requests));
                    waitForItem(stage, QStringLiteral("labelPreview"));
                  }});
+
+TV_SCREEN_SCENE({.name = QStringLiteral("printer_station"),
+                 .dark = false,
+                 .settleMs = 1200,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   auto station = stage.container().get(stationPrinterProvider).of(QStringLiteral("grill"));
+                   auto loaded = station->firstLoad();
+                   co_await loaded;
+                   auto save = station->save(station->value().copyWith(
+                       {.kind = PrinterKind::network, .address = QStringLiteral("192.168.1.120"), .paperMm = 58}));
+                   co_await save;
+                   stage.router().push(
+                       QStringLiteral("/settings/restaurant/station/grill/printer"),
+                       stage.language() == QStringLiteral("ar") ? QStringLiteral("الشواية") : QStringLiteral("Grill"));
+                   waitForItem(stage, QStringLiteral("printerAddress"));
+                 }});

@@ -24,6 +24,10 @@ bool isValid(QStringView code) {
 }
 }  // namespace Ean13
 
+LabelRequest labelRequestOf(const Product& product) {
+  return {product.barcode.value_or(QString()), product.nameFr, product.salePrice};
+}
+
 KeptLabels keepLabelsWithBarcode(const std::vector<LabelRequest>& requests) {
   KeptLabels kept;
   for (const LabelRequest& r : requests) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/container/service_container.h"
+#include "core/db/tables/stock_tables.h"
 #include "features/pos/application/receipt/barcode_bars.h"
 #include "shared/printing/printable_view.h"
 
@@ -31,6 +32,10 @@ struct LabelRequest {
   QString name;
   qint64 price = 0;
 };
+
+// The label of one product (the product detail's action): its barcode (empty without one), its
+// French name and its sale price.
+LabelRequest labelRequestOf(const Product& product);
 
 // The requests whose trimmed barcode is not empty, in their order, and how many were left out.
 struct KeptLabels {

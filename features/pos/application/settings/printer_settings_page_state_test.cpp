@@ -230,6 +230,18 @@ TEST_F(PrinterSettingsPageTest, ATestPageReachesTheNetworkPrinter) {
   EXPECT_TRUE(notices(*page).empty());
 }
 
+TEST_F(PrinterSettingsPageTest, TheDrawerPulseReachesTheNetworkPrinter) {
+  TcpJobListener printer;
+  ASSERT_TRUE(printer.listen());
+  auto page = open(receipt);
+  noticesOf(*page);
+  saveReceipt({.kind = PrinterKind::network, .address = QStringLiteral("127.0.0.1:%1").arg(printer.port())});
+  awaitTask(page->openingDrawer());
+  EXPECT_TRUE(processEventsUntil([&] { return printer.jobs.size() == 1; }));
+  EXPECT_EQ(printer.jobs[0], PrintEncoder::drawerPulse());
+  EXPECT_TRUE(notices(*page).empty());
+}
+
 TEST_F(PrinterSettingsPageTest, AFailedTestReportsTheTransportsError) {
   auto page = open(receipt);
   noticesOf(*page);

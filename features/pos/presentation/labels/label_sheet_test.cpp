@@ -53,6 +53,22 @@ TEST(LabelRequestsTest, LabelsWithoutABarcodeAreLeftOut) {
   EXPECT_TRUE(keepLabelsWithBarcode({{QString(), QStringLiteral("Thé"), 1}}).labels.empty());
 }
 
+TEST(LabelRequestsTest, OneProductGivesItsBarcodeFrenchNameAndSalePrice) {
+  Product p;
+  p.nameFr = QStringLiteral("Thé vert");
+  p.nameAr = QStringLiteral("شاي أخضر");
+  p.barcode = QStringLiteral(" 6111245590012 ");
+  p.salePrice = 1500;
+  const LabelRequest r = labelRequestOf(p);
+  EXPECT_EQ(r.name, QStringLiteral("Thé vert"));
+  EXPECT_EQ(r.price, 1500);
+  // Trimmed when the sheet keeps it.
+  EXPECT_EQ(keepLabelsWithBarcode({r}).labels[0].barcode, QStringLiteral("6111245590012"));
+  p.barcode.reset();
+  EXPECT_EQ(labelRequestOf(p).barcode, QString());
+  EXPECT_EQ(keepLabelsWithBarcode({labelRequestOf(p)}).skipped, 1);
+}
+
 class LabelSheetTest : public ::testing::Test {
  protected:
   LabelSheetTest() {
