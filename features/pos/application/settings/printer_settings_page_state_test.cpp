@@ -360,6 +360,19 @@ TEST_F(BleSearchTest, OneDeviceConnectsAtATimeAndTheSheetClosesWithIt) {
   EXPECT_EQ(notices(*page)[0][0], QStringLiteral("printerConnected"));
 }
 
+TEST_F(BleSearchTest, ClosingTheSheetStopsTheScanAndItsTimer) {
+  auto closing = std::make_unique<BleSearchState>();
+  closing->setTimers(timers.factory());
+  sheet.end();
+  EXPECT_FALSE(central->scanning);
+  closing->attach(c);
+  EXPECT_TRUE(processEventsUntil([&] { return central->scanning; }));
+  EXPECT_EQ(timers.running(), 1);
+  closing.reset();
+  EXPECT_FALSE(central->scanning);
+  EXPECT_EQ(timers.running(), 0);
+}
+
 TEST_F(BleSearchTest, ADeviceThatIsNoPrinterIsSaidSo) {
   central->report(QStringLiteral("W"), QStringLiteral("Watch"), -50);
   central->notPrinters = {QStringLiteral("W")};
