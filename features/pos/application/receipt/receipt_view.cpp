@@ -12,6 +12,7 @@
 #include "core/money/qty.h"
 #include "core/settings/preferences.h"
 #include "features/pos/application/receipt/barcode_bars.h"
+#include "features/stock/application/stock_views/stock_texts.h"
 #include "l10n/app_localizations.h"
 
 ReceiptData ReceiptData::withLoyalty(qint64 earned, std::optional<qint64> balance) const {
@@ -20,8 +21,6 @@ ReceiptData ReceiptData::withLoyalty(qint64 earned, std::optional<qint64> balanc
   copy.pointsBalance = balance;
   return copy;
 }
-
-QString formatDateTime(const QDateTime& time) { return time.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 
 namespace {
 

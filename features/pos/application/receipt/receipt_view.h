@@ -51,9 +51,6 @@ struct ReceiptData {
   ReceiptData withLoyalty(qint64 earned, std::optional<qint64> balance) const;
 };
 
-// Day, month, four-digit year, then hours and minutes: "05/03/2026 09:07".
-QString formatDateTime(const QDateTime& time);
-
 class ReceiptView final : public PrintableView {
   Q_OBJECT
 
