@@ -1,6 +1,6 @@
 // The cost of the database worker: a transaction of ten single-row inserts awaited from the
 // interface thread against the same transaction on a raw sqlite3 connection to a file of the
-// same kind, and the round trip of a one-row read by key.
+// same kind, the round trip of a one-row read by key, and that of work that does nothing.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -74,5 +74,14 @@ void BM_ReadOneRowByKeyThroughTheWorker(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(awaitTask(db->readSetting(QStringLiteral("pos.sound"))));
 }
 BENCHMARK(BM_ReadOneRowByKeyThroughTheWorker)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The handoff alone: work that does nothing, from the interface thread to the worker and back.
+void BM_EmptyWorkThroughTheWorker(benchmark::State& state) {
+  QTemporaryDir dir;
+  auto db = AppDatabase::open({dir.filePath(QStringLiteral("talvorin.sqlite")), {}});
+  awaitTask(db->readSetting(QStringLiteral("open")));
+  for (auto _ : state) benchmark::DoNotOptimize(awaitTask(db->run<int>([](Db&) { return 1; })));
+}
+BENCHMARK(BM_EmptyWorkThroughTheWorker)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

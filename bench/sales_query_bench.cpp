@@ -2,7 +2,8 @@
 // line counts, methods, credit and refunds) and the totals of a period (watchTotals over the
 // whole year) at 100,000 sales of two lines and one payment each, from the creation of the
 // live query to its first result, against the same SQL on a raw sqlite3 connection. Goal:
-// within one and a half times the raw cost.
+// within one and a half times the raw cost. The first page's rows read on a connection of the
+// benchmark's own thread show the database layer's part of it without the worker.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "core/db/app_database.h"
+#include "core/db/db.h"
 #include "core/db/sqlite.h"
 #include "core/time/clock.h"
 #include "features/pos/data/sale_service.h"
@@ -103,6 +105,30 @@ void BM_YearTotalsThroughTheService(benchmark::State& state) {
   for (auto _ : state) firstResult(s.sales.watchTotals(SalesWorld::kStore, from, to));
 }
 BENCHMARK(BM_YearTotalsThroughTheService)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first page's rows read and mapped as the service maps them, on a connection of this
+// thread: the database layer's own cost per row, without the handoff between threads.
+void BM_SalesFirstPageRowsOnAConnection(benchmark::State& state) {
+  Connection c(salesFile());
+  QSet<QString> changed;
+  Db d(c, changed);
+  const QString sql = QString::fromUtf8(kFirstPage);
+  for (auto _ : state) {
+    std::vector<SaleListItem> out;
+    for (const SqlRow& row : d.select(sql, {SalesWorld::kStore, qint64(30)})) {
+      SaleListItem item;
+      item.sale = Sale::fromRow(row);
+      item.itemCount = row.integerOr(QStringLiteral("item_count"));
+      item.refunded = row.integerOr(QStringLiteral("refunded"));
+      item.methods = row.textOr(QStringLiteral("methods"));
+      item.credit = row.integerOr(QStringLiteral("credit"));
+      item.paidMethods = row.textOr(QStringLiteral("paid_methods"));
+      out.push_back(std::move(item));
+    }
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_SalesFirstPageRowsOnAConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void rawRun(benchmark::State& state, const char* sql, const std::function<void(sqlite3_stmt*)>& bind) {
   sqlite3* raw = nullptr;
