@@ -187,7 +187,10 @@ Connection::Connection(const QString& path) {
     ::fchmod(fd, S_IRUSR | S_IWUSR);
     ::close(fd);
   }
-  const int rc = sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // One thread at a time uses a connection (the worker), so SQLite's own lock around every call
+  // of the connection (each step, each column read) would only cost time.
+  const int rc = sqlite3_open_v2(file.constData(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close_v2(db_);
