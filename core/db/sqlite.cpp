@@ -40,17 +40,63 @@ bool SqliteError::isConstraint() const { return (code_ & 0xFF) == SQLITE_CONSTRA
 
 // --- SqlRow
 
-const QStringList& SqlRow::names() const {
-  static const QStringList none;
-  return columns_ ? columns_->names : none;
+struct SqlRow::Columns::Resolved {
+  const char* const* names;
+  QString prefix;
+  std::vector<int> at;
+  const Resolved* next;
+};
+
+SqlRow::Columns::Columns(QStringList names) : names_(std::move(names)) {
+  index_.reserve(names_.size());
+  for (int i = 0; i < names_.size(); ++i)
+    if (!index_.contains(names_[i])) index_.insert(names_[i], i);
 }
 
-bool SqlRow::has(const QString& column) const { return columns_ && columns_->index.contains(column); }
+SqlRow::Columns::~Columns() {
+  for (const Resolved* r = resolved_.load(); r;) {
+    const Resolved* next = r->next;
+    delete r;
+    r = next;
+  }
+}
+
+int SqlRow::Columns::indexOf(const QString& name) const {
+  auto it = index_.constFind(name);
+  return it == index_.constEnd() ? -1 : *it;
+}
+
+const int* SqlRow::Columns::positions(const char* const* names, int count, QStringView prefix) const {
+  const Resolved* head = resolved_.load(std::memory_order_acquire);
+  for (const Resolved* r = head; r; r = r->next)
+    if (r->names == names && r->prefix == prefix) return r->at.data();
+  auto fresh = std::make_unique<Resolved>(Resolved{names, prefix.toString(), {}, head});
+  fresh->at.reserve(size_t(count));
+  QString name = prefix.isEmpty() ? QString() : prefix.toString() + QLatin1Char('.');
+  const qsizetype stem = name.size();
+  for (int i = 0; i < count; ++i) {
+    name.truncate(stem);
+    name += QLatin1String(names[i]);
+    fresh->at.push_back(indexOf(name));
+  }
+  // Two threads may resolve the same list at once: both answers are the same, and both are kept.
+  while (!resolved_.compare_exchange_weak(fresh->next, fresh.get(), std::memory_order_release,
+                                          std::memory_order_acquire)) {
+  }
+  return fresh.release()->at.data();
+}
+
+const QStringList& SqlRow::names() const {
+  static const QStringList none;
+  return columns_ ? columns_->names() : none;
+}
+
+bool SqlRow::has(const QString& column) const { return columns_ && columns_->indexOf(column) >= 0; }
 
 const SqlValue& SqlRow::value(const QString& column) const {
   if (columns_) {
-    auto it = columns_->index.constFind(column);
-    if (it != columns_->index.constEnd()) return values_[size_t(*it)];
+    const int i = columns_->indexOf(column);
+    if (i >= 0) return values_[size_t(i)];
   }
   throw TracedError(QStringLiteral("no column named %1 in the result").arg(column));
 }
@@ -130,9 +176,28 @@ SqlValue Statement::column(int i) const {
   }
 }
 
+const std::shared_ptr<const SqlRow::Columns>& Statement::currentColumns() {
+  // Looked at once the statement has stepped: after a schema change SQLite prepares a cached
+  // statement again there.
+  const int count = sqlite3_column_count(stmt_);
+  bool same = columns_ && int(columnNames_.size()) == count;
+  for (int i = 0; same && i < count; ++i) same = columnNames_[size_t(i)] == sqlite3_column_name(stmt_, i);
+  if (!same) {
+    columnNames_.clear();
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+      columnNames_.emplace_back(sqlite3_column_name(stmt_, i));
+      names.append(QString::fromUtf8(columnNames_.back()));
+    }
+    columns_ = std::make_shared<const SqlRow::Columns>(std::move(names));
+  }
+  return columns_;
+}
+
 SqlRows Statement::all() {
   SqlRows rows;
-  std::shared_ptr<SqlRow::Columns> columns;
+  const SqlRow::Columns* columns = nullptr;
+  int count = 0;
   for (;;) {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_DONE) break;
@@ -142,21 +207,13 @@ SqlRows Statement::all() {
       throw SqliteError(sqlite3_extended_errcode(db_), message);
     }
     if (!columns) {
-      // Counted once the statement has stepped: after a schema change SQLite prepares a
-      // cached statement again there, and a SELECT * may have gained columns.
-      columns = std::make_shared<SqlRow::Columns>();
-      const int count = sqlite3_column_count(stmt_);
-      for (int i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
-        columns->names.append(name);
-        if (!columns->index.contains(name)) columns->index.insert(name, i);
-      }
+      columns = currentColumns().get();
+      count = int(columns->names().size());
     }
-    const int count = int(columns->names.size());
     std::vector<SqlValue> values;
     values.reserve(size_t(count));
     for (int i = 0; i < count; ++i) values.push_back(column(i));
-    rows.emplace_back(columns, std::move(values));
+    rows.emplace_back(columns_, std::move(values));
   }
   sqlite3_reset(stmt_);
   return rows;

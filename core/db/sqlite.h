@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -48,10 +49,32 @@ class SqliteError : public TracedError {
 // One result row: values with the column names of their statement.
 class SqlRow {
  public:
-  struct Columns {
-    QStringList names;
-    QHash<QString, int> index;
+  // The column names of a statement's results, shared by its rows (and kept by the statement
+  // from one run to the next while its columns stay the same).
+  class Columns {
+   public:
+    explicit Columns(QStringList names);
+    ~Columns();
+    Columns(const Columns&) = delete;
+    Columns& operator=(const Columns&) = delete;
+
+    const QStringList& names() const { return names_; }
+    // The first column of that name, or -1.
+    int indexOf(const QString& name) const;
+    // Where each of a fixed list of names stands (-1 where missing), each under
+    // "<prefix>.<name>" when a prefix is given. Resolved on first use and kept with these
+    // columns: the list is known by its address, so it must live as long as the program.
+    const int* positions(const char* const* names, int count, QStringView prefix) const;
+
+   private:
+    struct Resolved;
+    QStringList names_;
+    QHash<QString, int> index_;
+    // Pushed to the front as they are resolved, never removed before the columns go; rows
+    // may be read on another thread than the one that runs the statement.
+    mutable std::atomic<const Resolved*> resolved_{nullptr};
   };
+
   SqlRow() = default;
   SqlRow(std::shared_ptr<const Columns> columns, std::vector<SqlValue> values)
       : columns_(std::move(columns)), values_(std::move(values)) {}
@@ -62,6 +85,8 @@ class SqlRow {
   // The value of the named column; throws when the statement had no such column.
   const SqlValue& value(const QString& column) const;
   bool has(const QString& column) const;
+  // The statement's columns, shared by every row of its result (null for an empty row).
+  const Columns* columns() const { return columns_.get(); }
 
   std::optional<QString> text(const QString& column) const;
   std::optional<qint64> integer(const QString& column) const;
@@ -91,8 +116,13 @@ class Statement {
 
  private:
   SqlValue column(int i) const;
+  // The columns of this statement's rows, made again only when they change (a schema change
+  // can prepare a cached statement anew, and a SELECT * may gain columns).
+  const std::shared_ptr<const SqlRow::Columns>& currentColumns();
   sqlite3* db_;
   sqlite3_stmt* stmt_;
+  std::shared_ptr<const SqlRow::Columns> columns_;
+  std::vector<QByteArray> columnNames_;
 };
 
 class Connection {

@@ -2,7 +2,7 @@
 
 #include <QtCore/QStringBuilder>
 
-#include <array>
+#include <algorithm>
 
 QString ColumnInfo::declaration() const {
   QString out = QLatin1Char('"') + QLatin1String(sqlName) + QStringLiteral("\" ") + QLatin1String(sqlType()) +
@@ -91,67 +91,33 @@ SqlValue fromDate(const std::optional<QDateTime>& v) { return v ? fromDate(*v) :
 
 namespace {
 
-// Whether the result's column at i is called prefix.column (column alone without a prefix).
-bool namedAt(const QStringList& names, qsizetype i, QStringView prefix, QLatin1String column) {
-  if (i < 0 || i >= names.size()) return false;
-  const QStringView name(names[i]);
-  if (prefix.isEmpty()) return name == column;
-  return name.size() == prefix.size() + 1 + column.size() && name.left(prefix.size()) == prefix &&
-         name[prefix.size()] == u'.' && name.mid(prefix.size() + 1) == column;
-}
-
+// By name, for the few readers that name their columns one at a time (generated fromRow goes
+// through RowReader, which resolves places once per column list).
 const SqlValue& at(const SqlRow& row, QStringView prefix, const char* column) {
-  // A list of rows is read column by column, thousands of times over, by the same names: the
-  // place of a name is remembered per name (and checked against the row's own names, so a
-  // place from another result is never taken), and looked up only when it is not known.
-  struct Slot {
-    const char* column = nullptr;
-    const QChar* prefix = nullptr;
-    qsizetype index = -1;
-  };
-  thread_local std::array<Slot, 128> places;
-  const QLatin1String bare(column);
-  const QStringList& names = row.names();
-  Slot& slot = places[(quintptr(column) * quintptr(0x9E3779B97F4A7C15ULL)) >> (sizeof(quintptr) * 8 - 7)];
-  if (slot.column == column && slot.prefix == prefix.data() && namedAt(names, slot.index, prefix, bare))
-    return row.at(int(slot.index));
+  if (prefix.isEmpty()) return row.value(QLatin1String(column));
+  // The name is put together in one buffer kept by the thread instead of a new text each time.
   thread_local QString name;
-  name.resize(prefix.isEmpty() ? bare.size() : prefix.size() + 1 + bare.size());
+  const QLatin1String bare(column);
+  name.resize(prefix.size() + 1 + bare.size());
   QChar* out = name.data();
-  if (!prefix.isEmpty()) {
-    std::copy(prefix.begin(), prefix.end(), out);
-    out += prefix.size();
-    *out++ = QLatin1Char('.');
-  }
+  std::copy(prefix.begin(), prefix.end(), out);
+  out += prefix.size();
+  *out++ = QLatin1Char('.');
   for (char c : bare) *out++ = QLatin1Char(c);
-  // The first column of the name, as the row's own lookup takes it.
-  const qsizetype index = names.indexOf(name);
-  if (index < 0) return row.value(name);  // fails, naming the column
-  slot = Slot{column, prefix.data(), index};
-  return row.at(int(index));
+  return row.value(name);
 }
 
 [[noreturn]] void nullInRequired(const char* column) {
   throw TracedError(QStringLiteral("column %1 is NULL but required").arg(QLatin1String(column)));
 }
 
-}  // namespace
-
-std::optional<QString> optText(const SqlRow& row, QStringView prefix, const char* column) {
-  const SqlValue& v = at(row, prefix, column);
+std::optional<QString> textOf(const SqlValue& v) {
   if (isNull(v)) return std::nullopt;
   if (auto s = std::get_if<QString>(&v)) return *s;
   return sqlValueText(v);
 }
 
-QString text(const SqlRow& row, QStringView prefix, const char* column) {
-  auto v = optText(row, prefix, column);
-  if (!v) nullInRequired(column);
-  return *v;
-}
-
-std::optional<qint64> optInteger(const SqlRow& row, QStringView prefix, const char* column) {
-  const SqlValue& v = at(row, prefix, column);
+std::optional<qint64> integerOf(const SqlValue& v, const char* column) {
   if (auto i = std::get_if<qint64>(&v)) return *i;
   if (auto d = std::get_if<double>(&v)) {
     if (auto whole = exactInteger(*d)) return whole;
@@ -162,6 +128,66 @@ std::optional<qint64> optInteger(const SqlRow& row, QStringView prefix, const ch
   }
   if (isNull(v)) return std::nullopt;
   throw TracedError(QStringLiteral("column %1 does not hold a whole number").arg(QLatin1String(column)));
+}
+
+}  // namespace
+
+QDateTime localDateTime(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds); }
+
+RowReader::RowReader(const SqlRow& row, QStringView prefix, const char* const* columns, int count)
+    : row_(row), prefix_(prefix), columns_(columns) {
+  if (const SqlRow::Columns* c = row.columns()) positions_ = c->positions(columns, count, prefix);
+}
+
+const SqlValue& RowReader::at(int i) const {
+  const int position = positions_ ? positions_[i] : -1;
+  if (position >= 0 && position < row_.size()) return row_.at(position);
+  // The same failure as a look-up by name.
+  return stored::at(row_, prefix_, columns_[i]);
+}
+
+std::optional<QString> RowReader::optText(int i) const { return textOf(at(i)); }
+
+QString RowReader::text(int i) const {
+  auto v = textOf(at(i));
+  if (!v) nullInRequired(columns_[i]);
+  return std::move(*v);
+}
+
+std::optional<qint64> RowReader::optInteger(int i) const { return integerOf(at(i), columns_[i]); }
+
+qint64 RowReader::integer(int i) const {
+  auto v = integerOf(at(i), columns_[i]);
+  if (!v) nullInRequired(columns_[i]);
+  return *v;
+}
+
+std::optional<bool> RowReader::optFlag(int i) const {
+  auto v = optInteger(i);
+  if (!v) return std::nullopt;
+  return *v != 0;
+}
+
+QDateTime RowReader::date(int i) const { return localDateTime(integer(i)); }
+
+std::optional<QDateTime> RowReader::optDate(int i) const {
+  auto v = optInteger(i);
+  if (!v) return std::nullopt;
+  return localDateTime(*v);
+}
+
+std::optional<QString> optText(const SqlRow& row, QStringView prefix, const char* column) {
+  return textOf(at(row, prefix, column));
+}
+
+QString text(const SqlRow& row, QStringView prefix, const char* column) {
+  auto v = optText(row, prefix, column);
+  if (!v) nullInRequired(column);
+  return *v;
+}
+
+std::optional<qint64> optInteger(const SqlRow& row, QStringView prefix, const char* column) {
+  return integerOf(at(row, prefix, column), column);
 }
 
 qint64 integer(const SqlRow& row, QStringView prefix, const char* column) {
@@ -181,11 +207,11 @@ bool flag(const SqlRow& row, QStringView prefix, const char* column) { return in
 std::optional<QDateTime> optDate(const SqlRow& row, QStringView prefix, const char* column) {
   auto v = optInteger(row, prefix, column);
   if (!v) return std::nullopt;
-  return QDateTime::fromSecsSinceEpoch(*v);
+  return localDateTime(*v);
 }
 
 QDateTime date(const SqlRow& row, QStringView prefix, const char* column) {
-  return QDateTime::fromSecsSinceEpoch(integer(row, prefix, column));
+  return localDateTime(integer(row, prefix, column));
 }
 
 QString show(const QString& v) { return v; }

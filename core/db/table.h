@@ -84,6 +84,38 @@ SqlValue fromDate(const QDateTime& v);
 SqlValue fromDate(const std::optional<QDateTime>& v);
 qint64 dateToSeconds(const QDateTime& v);
 
+// Reads the columns of a declared table from one row, by their SQL names or as
+// "<prefix>.<name>": the place of each name is looked up once per statement's column list
+// (Columns::positions), not once per value. `columns` must be a static array. NULL in a
+// required value throws, and so does a name the statement lacks.
+class RowReader {
+ public:
+  template <size_t N>
+  RowReader(const SqlRow& row, QStringView prefix, const char* const (&columns)[N])
+      : RowReader(row, prefix, columns, int(N)) {}
+  RowReader(const SqlRow& row, QStringView prefix, const char* const* columns, int count);
+
+  QString text(int i) const;
+  std::optional<QString> optText(int i) const;
+  qint64 integer(int i) const;
+  std::optional<qint64> optInteger(int i) const;
+  bool flag(int i) const { return integer(i) != 0; }
+  std::optional<bool> optFlag(int i) const;
+  QDateTime date(int i) const;
+  std::optional<QDateTime> optDate(int i) const;
+
+ private:
+  const SqlValue& at(int i) const;
+  const SqlRow& row_;
+  QStringView prefix_;
+  const char* const* columns_;
+  const int* positions_ = nullptr;
+};
+
+// The local date-time of whole seconds since the epoch, as QDateTime::fromSecsSinceEpoch
+// gives it.
+QDateTime localDateTime(qint64 seconds);
+
 // Reading a column of a row: by its name, or "<prefix>.<name>". NULL in a required value
 // throws.
 QString text(const SqlRow& row, QStringView prefix, const char* column);

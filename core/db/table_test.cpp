@@ -6,6 +6,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <limits>
+#include <thread>
 
 #include "core/db/app_database.h"
 #include "core/db/audit_log.h"
@@ -228,6 +229,104 @@ TEST_F(TableTest, RowsMapWithATablePrefixAndHaveTextAndJsonForms) {
             QStringLiteral("{\"id\":\"s1\",\"createdAt\":1760000000000,\"updatedAt\":1760000000000,"
                            "\"tenantId\":\"t1\",\"name\":\"Nour\",\"city\":\"Fès\"}"));
   EXPECT_TRUE(store.toString().startsWith(QStringLiteral("Store(id: s1, createdAt: ")));
+}
+
+TEST_F(TableTest, RowsMapByNameWhateverTheOrderOfTheirColumns) {
+  onWorker<void>([&](Tx& tx) { tx.insert<StoresTable>(StoresCompanion::insert("s1", now, now, "t1", "Nour", "Fès")); });
+  const Store expected{"s1", now, now, "t1", "Nour", "Fès"};
+  // The place of each column is resolved once per statement: statements that list the same
+  // columns in other orders, after others, under a prefix or twice must each be read right,
+  // and again when they run a second time.
+  struct Case {
+    const char* sql;
+    const char16_t* prefix;
+  } cases[] = {
+      {"SELECT * FROM stores", u""},
+      {"SELECT city, name, tenant_id, updated_at, created_at, id FROM stores", u""},
+      {"SELECT 'x' AS name, 7 AS id, s.* FROM stores s", u""},  // the first of two equal names is read
+      {"SELECT t.name AS \"t.name\", s.city AS \"s.city\", s.name AS \"s.name\", s.tenant_id AS "
+       "\"s.tenant_id\", s.updated_at AS \"s.updated_at\", s.created_at AS \"s.created_at\", s.id AS \"s.id\" "
+       "FROM stores s JOIN tenants t ON t.id = s.tenant_id",
+       u"s"},
+  };
+  for (int run = 0; run < 2; ++run) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.sql);
+      const auto stores = onWorker<std::vector<Store>>([&](Tx& tx) {
+        std::vector<Store> out;
+        for (const SqlRow& row : tx.select(QString::fromUtf8(c.sql))) out.push_back(Store::fromRow(row, c.prefix));
+        return out;
+      });
+      ASSERT_EQ(stores.size(), 1u);
+      if (QStringView(c.prefix).isEmpty() && QByteArray(c.sql).contains("'x'"))
+        EXPECT_EQ(stores[0].name, QStringLiteral("x"));
+      else
+        EXPECT_EQ(stores[0], expected);
+    }
+  }
+  // One row read as two tables under their prefixes.
+  const auto [store, tenant] = onWorker<std::pair<Store, Tenant>>([](Tx& tx) {
+    const SqlRow row = *tx.selectOne(
+        "SELECT s.id AS \"s.id\", s.created_at AS \"s.created_at\", s.updated_at AS \"s.updated_at\", "
+        "s.tenant_id AS \"s.tenant_id\", s.name AS \"s.name\", s.city AS \"s.city\", t.id AS \"t.id\", "
+        "t.created_at AS \"t.created_at\", t.updated_at AS \"t.updated_at\", t.name AS \"t.name\", "
+        "t.business_type AS \"t.business_type\", t.city AS \"t.city\" FROM stores s JOIN tenants t ON t.id = "
+        "s.tenant_id");
+    return std::pair{Store::fromRow(row, u"s"), Tenant::fromRow(row, u"t")};
+  });
+  EXPECT_EQ(store, expected);
+  EXPECT_EQ(tenant.name, QStringLiteral("Épicerie Nour"));
+  EXPECT_EQ(tenant.businessType, QStringLiteral("grocery"));
+}
+
+TEST_F(TableTest, AColumnTheStatementLacksIsNamedInTheFailure) {
+  struct Case {
+    const char* sql;
+    const char16_t* prefix;
+    const char* failure;
+  } cases[] = {
+      {"SELECT id, created_at FROM stores", u"", "no column named updated_at in the result"},
+      {"SELECT id AS \"s.id\" FROM stores", u"s", "no column named s.created_at in the result"},
+      {"SELECT * FROM stores", u"s", "no column named s.id in the result"},
+  };
+  onWorker<void>([&](Tx& tx) { tx.insert<StoresTable>(StoresCompanion::insert("s1", now, now, "t1", "Nour", "")); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const QString failure = onWorker<QString>([&](Tx& tx) {
+      try {
+        Store::fromRow(*tx.selectOne(QString::fromUtf8(c.sql)), c.prefix);
+      } catch (const TracedError& e) {
+        return QString::fromUtf8(e.what());
+      }
+      return QString();
+    });
+    EXPECT_EQ(failure, QString::fromUtf8(c.failure));
+  }
+}
+
+TEST_F(TableTest, RowsOfOneResultMapOnSeveralThreadsAtOnce) {
+  onWorker<void>([&](Tx& tx) {
+    for (int i = 0; i < 50; ++i)
+      tx.insert<StoresTable>(StoresCompanion::insert(QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')), now, now,
+                                                     "t1", QStringLiteral("Store %1").arg(i), ""));
+  });
+  // The rows' columns have not been resolved yet: every thread may be the first.
+  const SqlRows rows = onWorker<SqlRows>([](Tx& tx) {
+    return tx.select(
+        "SELECT city, name, id, tenant_id, updated_at, created_at FROM "
+        "stores ORDER BY id");
+  });
+  std::vector<std::vector<Store>> read(4);
+  std::vector<std::thread> threads;
+  for (auto& out : read)
+    threads.emplace_back([&rows, &out] {
+      for (const SqlRow& row : rows) out.push_back(Store::fromRow(row));
+    });
+  for (auto& t : threads) t.join();
+  for (const auto& out : read) {
+    ASSERT_EQ(out.size(), 50u);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(out[size_t(i)].name, QStringLiteral("Store %1").arg(i));
+  }
 }
 
 TEST_F(TableTest, AuditRowsAndDocumentSequences) {

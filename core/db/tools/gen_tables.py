@@ -216,10 +216,12 @@ def source(tables, indexes, include, source):
         out.append("")
         # row mapping
         out.append(f"{t.row} {t.row}::fromRow(const SqlRow& row, QStringView prefix) {{")
+        out.append("  static const char* const columns[] = {" + ", ".join(cstr(c.sql) for c in t.columns) + "};")
+        out.append("  const stored::RowReader in(row, prefix, columns);")
         out.append(f"  {t.row} r;")
-        for c in t.columns:
+        for i, c in enumerate(t.columns):
             fn = KINDS[c.kind][4] if c.nullable else KINDS[c.kind][3]
-            out.append(f"  r.{c.field} = stored::{fn}(row, prefix, {cstr(c.sql)});")
+            out.append(f"  r.{c.field} = in.{fn}({i});")
         out.append("  return r;")
         out.append("}")
         out.append("")
