@@ -9,11 +9,14 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace {
 
 constexpr size_t kStatementCacheSize = 64;
+// The longest text (in UTF-8 bytes) that rows of one result share when it repeats.
+constexpr int kSharedTextLimit = 64;
 
 }  // namespace
 
@@ -160,15 +163,26 @@ void Statement::bind(const SqlParams& params) {
   }
 }
 
-SqlValue Statement::column(int i) const {
+SqlValue Statement::column(int i) {
   switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_INTEGER:
       return qint64(sqlite3_column_int64(stmt_, i));
     case SQLITE_FLOAT:
       return sqlite3_column_double(stmt_, i);
-    case SQLITE_TEXT:
-      return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
-                               sqlite3_column_bytes(stmt_, i));
+    case SQLITE_TEXT: {
+      const char* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+      const int size = sqlite3_column_bytes(stmt_, i);
+      if (size > kSharedTextLimit) return QString::fromUtf8(utf8, size);
+      // A column often holds the same short text row after row (a store, a status, a
+      // method's name): the rows share one copy of it.
+      LastText& last = lastTexts_[size_t(i)];
+      if (!last.valid || last.utf8.size() != size_t(size) || std::memcmp(last.utf8.data(), utf8, size_t(size)) != 0) {
+        last.utf8.assign(utf8, size_t(size));
+        last.text = QString::fromUtf8(utf8, size);
+        last.valid = true;
+      }
+      return last.text;
+    }
     case SQLITE_BLOB:
       return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i));
     default:
@@ -204,11 +218,13 @@ SqlRows Statement::all() {
     if (rc != SQLITE_ROW) {
       const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
       sqlite3_reset(stmt_);
+      forgetTexts();
       throw SqliteError(sqlite3_extended_errcode(db_), message);
     }
     if (!columns) {
       columns = currentColumns().get();
       count = int(columns->names().size());
+      lastTexts_.resize(size_t(count));
     }
     std::vector<SqlValue> values;
     values.reserve(size_t(count));
@@ -216,7 +232,16 @@ SqlRows Statement::all() {
     rows.emplace_back(columns_, std::move(values));
   }
   sqlite3_reset(stmt_);
+  forgetTexts();
   return rows;
+}
+
+void Statement::forgetTexts() {
+  // Nothing read is kept past the rows that hold it (the buffers keep their room).
+  for (LastText& last : lastTexts_) {
+    last.valid = false;
+    last.text = QString();
+  }
 }
 
 void Statement::run() {

@@ -14,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -115,7 +116,8 @@ class Statement {
   void reset();
 
  private:
-  SqlValue column(int i) const;
+  SqlValue column(int i);
+  void forgetTexts();
   // The columns of this statement's rows, made again only when they change (a schema change
   // can prepare a cached statement anew, and a SELECT * may gain columns).
   const std::shared_ptr<const SqlRow::Columns>& currentColumns();
@@ -123,6 +125,13 @@ class Statement {
   sqlite3_stmt* stmt_;
   std::shared_ptr<const SqlRow::Columns> columns_;
   std::vector<QByteArray> columnNames_;
+  // Per column, the last short text read while the statement runs.
+  struct LastText {
+    std::string utf8;
+    QString text;
+    bool valid = false;
+  };
+  std::vector<LastText> lastTexts_;
 };
 
 class Connection {

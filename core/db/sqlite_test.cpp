@@ -77,6 +77,43 @@ TEST_F(SqliteConnectionTest, AWholeNumberIsReadOnlyFromAnExactValue) {
   }
 }
 
+TEST_F(SqliteConnectionTest, TextsRepeatedFromRowToRowComeBackExactly) {
+  // Rows of one result share a short text that repeats in a column: each must still read as
+  // it was written, whatever came before it and however long it is.
+  const QChar nul(u'\0');
+  const QString texts[] = {
+      QStringLiteral("s1"),
+      QStringLiteral("s1"),
+      QStringLiteral("s2"),
+      QString(),
+      QString(),
+      QStringLiteral("a") + nul + QStringLiteral("b"),
+      QStringLiteral("a") + nul + QStringLiteral("c"),
+      QString(64, QLatin1Char('x')),
+      QString(64, QLatin1Char('x')),
+      QString(65, QLatin1Char('x')),
+      QString(65, QLatin1Char('x')),
+      QString(63, QLatin1Char('x')) + QString::fromUtf8("é"),  // 65 bytes, 64 units
+      QString(63, QLatin1Char('x')) + QString::fromUtf8("è"),
+      QString::fromUtf8("Espèces"),
+      QString::fromUtf8("Espèces"),
+      QStringLiteral("s1"),
+  };
+  int i = 0;
+  for (const QString& text : texts)
+    connection->execute(QStringLiteral("INSERT INTO t (i, x) VALUES (?, ?)"), {qint64(i++), text});
+  connection->execute(QStringLiteral("INSERT INTO t (i, x) VALUES (?, 7)"), {qint64(i++)});
+  for (int run = 0; run < 2; ++run) {
+    const SqlRows rows = connection->select(QStringLiteral("SELECT x FROM t ORDER BY i"));
+    ASSERT_EQ(rows.size(), std::size(texts) + 1);
+    for (size_t r = 0; r < std::size(texts); ++r) {
+      SCOPED_TRACE(r);
+      EXPECT_TRUE(rows[r].at(0) == SqlValue(texts[r])) << sqlValueText(rows[r].at(0)).toStdString();
+    }
+    EXPECT_TRUE(rows.back().at(0) == SqlValue(qint64(7)));
+  }
+}
+
 TEST_F(SqliteConnectionTest, ACachedStatementSeesAColumnAddedSinceItsLastRun) {
   connection->execute(QStringLiteral("INSERT INTO t (i, x) VALUES (1, 'a')"));
   const QString sql = QStringLiteral("SELECT * FROM t");
