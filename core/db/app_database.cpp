@@ -4,6 +4,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -99,6 +100,9 @@ class ErasureEnd {
 
 }  // namespace
 
+// How long the worker looks for more work before it sleeps.
+constexpr std::chrono::microseconds kSpinWindow{200};
+
 class AppDatabase::Worker {
  public:
   explicit Worker(Options options) : options_(std::move(options)) {
@@ -141,6 +145,7 @@ class AppDatabase::Worker {
     {
       std::lock_guard lock(mutex_);
       queue_.push_back(std::move(job));
+      queued_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_one();
   }
@@ -156,6 +161,7 @@ class AppDatabase::Worker {
  private:
   void loop() {
     for (;;) {
+      awaitWork();
       Job job;
       {
         std::unique_lock lock(mutex_);
@@ -163,11 +169,31 @@ class AppDatabase::Worker {
         if (queue_.empty()) break;  // stopping, and nothing is left to do
         job = std::move(queue_.front());
         queue_.pop_front();
+        queued_.fetch_sub(1, std::memory_order_relaxed);
       }
       runJob(job);
     }
     connection_.reset();
     if (deleteItself_) delete this;
+  }
+
+  // Work often follows work: the next await of the same coroutine, the other queries of a
+  // screen. Waking a sleeping thread costs more than a short wait, and the thread comes back
+  // on a processor whose caches hold nothing of the database, so the worker looks for more
+  // work a little while before it sleeps.
+  void awaitWork() {
+    const auto until = std::chrono::steady_clock::now() + kSpinWindow;
+    while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+      for (int i = 0; i < 32 && queued_.load(std::memory_order_relaxed) == 0; ++i) pause();
+    }
+  }
+
+  static void pause() {
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+    __builtin_ia32_pause();
+#elif (defined(__GNUC__) || defined(__clang__)) && defined(__aarch64__)
+    asm volatile("yield");
+#endif
   }
 
   void ensureOpen() {
@@ -331,6 +357,8 @@ class AppDatabase::Worker {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> queue_;
+  // The length of queue_, for the worker to look at without the lock.
+  std::atomic<int> queued_{0};
   bool stopping_ = false;
 
   // Worker thread only.
