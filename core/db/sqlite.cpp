@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -44,10 +45,14 @@ bool SqliteError::isConstraint() const { return (code_ & 0xFF) == SQLITE_CONSTRA
 // --- SqlRow
 
 struct SqlRow::Columns::Resolved {
-  const char* const* names;
+  std::vector<const char*> names;
   QString prefix;
   std::vector<int> at;
   const Resolved* next;
+
+  bool answers(const char* const* list, int count, QStringView otherPrefix) const {
+    return int(names.size()) == count && std::equal(names.begin(), names.end(), list) && prefix == otherPrefix;
+  }
 };
 
 SqlRow::Columns::Columns(QStringList names) : names_(std::move(names)) {
@@ -72,8 +77,8 @@ int SqlRow::Columns::indexOf(const QString& name) const {
 const int* SqlRow::Columns::positions(const char* const* names, int count, QStringView prefix) const {
   const Resolved* head = resolved_.load(std::memory_order_acquire);
   for (const Resolved* r = head; r; r = r->next)
-    if (r->names == names && r->prefix == prefix) return r->at.data();
-  auto fresh = std::make_unique<Resolved>(Resolved{names, prefix.toString(), {}, head});
+    if (r->answers(names, count, prefix)) return r->at.data();
+  auto fresh = std::make_unique<Resolved>(Resolved{{names, names + count}, prefix.toString(), {}, head});
   fresh->at.reserve(size_t(count));
   QString name = prefix.isEmpty() ? QString() : prefix.toString() + QLatin1Char('.');
   const qsizetype stem = name.size();

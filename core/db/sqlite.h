@@ -64,7 +64,8 @@ class SqlRow {
     int indexOf(const QString& name) const;
     // Where each of a fixed list of names stands (-1 where missing), each under
     // "<prefix>.<name>" when a prefix is given. Resolved on first use and kept with these
-    // columns: the list is known by its address, so it must live as long as the program.
+    // columns; the list is known by its name pointers, so give names that live as long as
+    // the program (literals).
     const int* positions(const char* const* names, int count, QStringView prefix) const;
 
    private:

@@ -86,8 +86,8 @@ qint64 dateToSeconds(const QDateTime& v);
 
 // Reads the columns of a declared table from one row, by their SQL names or as
 // "<prefix>.<name>": the place of each name is looked up once per statement's column list
-// (Columns::positions), not once per value. `columns` must be a static array. NULL in a
-// required value throws, and so does a name the statement lacks.
+// (Columns::positions), not once per value. `columns` holds literals. NULL in a required
+// value throws, and so does a name the statement lacks.
 class RowReader {
  public:
   template <size_t N>
