@@ -3,7 +3,8 @@
 // whole year) at 100,000 sales of two lines and one payment each, from the creation of the
 // live query to its first result, against the same SQL on a raw sqlite3 connection. Goal:
 // within one and a half times the raw cost. The first page's rows read on a connection of the
-// benchmark's own thread show the database layer's part of it without the worker.
+// benchmark's own thread show the database layer's part of it without the worker, and older
+// pages each time the same with rows never read before.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -35,6 +36,22 @@ const char* const kFirstPage =
     "(SELECT COALESCE(SUM(amount), 0) FROM sale_payments WHERE sale_id = s.id AND kind = 'credit') AS credit, "
     "(SELECT GROUP_CONCAT(method_name, ' + ') FROM sale_payments WHERE sale_id = s.id AND kind <> 'credit') AS "
     "paid_methods FROM sales s WHERE s.store_id = ? ORDER BY s.created_at DESC LIMIT ?";
+
+// The same page further back: each run reads thirty sales never read before (until the
+// year wraps), so no date or text of them has been met yet.
+const char* const kOlderPage =
+    "SELECT s.*, (SELECT COUNT(*) FROM sale_lines WHERE sale_id = s.id) AS item_count, "
+    "(SELECT GROUP_CONCAT(method_name, ' + ') FROM sale_payments WHERE sale_id = s.id) AS methods, "
+    "(SELECT COALESCE(SUM(total), 0) FROM sale_refunds WHERE sale_id = s.id) AS refunded, "
+    "(SELECT COALESCE(SUM(amount), 0) FROM sale_payments WHERE sale_id = s.id AND kind = 'credit') AS credit, "
+    "(SELECT GROUP_CONCAT(method_name, ' + ') FROM sale_payments WHERE sale_id = s.id AND kind <> 'credit') AS "
+    "paid_methods FROM sales s WHERE s.store_id = ? AND s.created_at < ? ORDER BY s.created_at DESC LIMIT ?";
+
+// The start of the next older page.
+qint64 olderPage(qint64 before) {
+  const qint64 next = before - 30 * kStep;
+  return next <= kStart ? kStart + kSales * kStep : next;
+}
 
 const char* const kTotals =
     "SELECT COALESCE((SELECT SUM(total) FROM sales WHERE store_id = ?1 AND status = 'completed' AND created_at >= ?2 "
@@ -130,6 +147,23 @@ void BM_SalesFirstPageRowsOnAConnection(benchmark::State& state) {
 }
 BENCHMARK(BM_SalesFirstPageRowsOnAConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Older pages each time, read and mapped on a connection of this thread, against the raw
+// connection below.
+void BM_OlderSalesPagesOnAConnection(benchmark::State& state) {
+  Connection c(salesFile());
+  QSet<QString> changed;
+  Db d(c, changed);
+  const QString sql = QString::fromUtf8(kOlderPage);
+  qint64 before = kStart + kSales * kStep;
+  for (auto _ : state) {
+    before = olderPage(before);
+    std::vector<Sale> out;
+    for (const SqlRow& row : d.select(sql, {SalesWorld::kStore, before, qint64(30)})) out.push_back(Sale::fromRow(row));
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_OlderSalesPagesOnAConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void rawRun(benchmark::State& state, const char* sql, const std::function<void(sqlite3_stmt*)>& bind) {
   sqlite3* raw = nullptr;
   sqlite3_open(QFile::encodeName(salesFile()).constData(), &raw);
@@ -153,6 +187,17 @@ void BM_SalesFirstPageOnARawConnection(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_SalesFirstPageOnARawConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OlderSalesPagesOnARawConnection(benchmark::State& state) {
+  qint64 before = kStart + kSales * kStep;
+  rawRun(state, kOlderPage, [&before](sqlite3_stmt* stmt) {
+    before = olderPage(before);
+    sqlite3_bind_text(stmt, 1, "s1", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(stmt, 2, before);
+    sqlite3_bind_int64(stmt, 3, 30);
+  });
+}
+BENCHMARK(BM_OlderSalesPagesOnARawConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_YearTotalsOnARawConnection(benchmark::State& state) {
   rawRun(state, kTotals, [](sqlite3_stmt* stmt) {
