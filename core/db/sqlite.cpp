@@ -19,6 +19,13 @@ constexpr size_t kStatementCacheSize = 64;
 // The longest text (in UTF-8 bytes) that rows of one result share when it repeats.
 constexpr int kSharedTextLimit = 64;
 
+// Before SQLite starts, once per process: it counts every allocation it makes under a lock of
+// its own for figures nothing here reads.
+void configureSqlite() {
+  static std::once_flag once;
+  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 }  // namespace
 
 QString sqlValueText(const SqlValue& v) {
@@ -169,14 +176,17 @@ void Statement::bind(const SqlParams& params) {
 }
 
 SqlValue Statement::column(int i) {
-  switch (sqlite3_column_type(stmt_, i)) {
+  // One call of the statement for the value, then the value's own accessors, which check
+  // nothing more (the connection is this thread's alone).
+  sqlite3_value* value = sqlite3_column_value(stmt_, i);
+  switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-      return qint64(sqlite3_column_int64(stmt_, i));
+      return qint64(sqlite3_value_int64(value));
     case SQLITE_FLOAT:
-      return sqlite3_column_double(stmt_, i);
+      return sqlite3_value_double(value);
     case SQLITE_TEXT: {
-      const char* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-      const int size = sqlite3_column_bytes(stmt_, i);
+      const char* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      const int size = sqlite3_value_bytes(value);
       if (size > kSharedTextLimit) return QString::fromUtf8(utf8, size);
       // A column often holds the same short text row after row (a store, a status, a
       // method's name): the rows share one copy of it.
@@ -189,7 +199,7 @@ SqlValue Statement::column(int i) {
       return last.text;
     }
     case SQLITE_BLOB:
-      return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i));
+      return QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
     default:
       return std::monostate{};
   }
@@ -266,6 +276,7 @@ void Statement::reset() { sqlite3_reset(stmt_); }
 // --- Connection
 
 Connection::Connection(const QString& path) {
+  configureSqlite();
   const QByteArray file = QFile::encodeName(path);
   // A missing file is created here, private from the first byte (whatever the umask). An
   // existing one is left as it is: it may yet be refused (makePrivate).
@@ -407,6 +418,7 @@ void Connection::setTransactionListener(std::function<void(bool)> listener) {
 
 void setSqliteTempDirectory(const QString& folder) {
   static std::once_flag once;
+  configureSqlite();
   std::call_once(once, [&] {
     if (folder.isEmpty()) return;
     // SQLite reads this process-wide pointer; it must come from sqlite3_mprintf.
