@@ -1,5 +1,6 @@
 #include "core/db/app_database.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
@@ -24,17 +25,65 @@ const Provider<AppDatabase> appDatabaseProvider{"appDatabaseProvider",
 
 namespace db_detail {
 
-QObject* threadPoster() {
-  // One per thread that awaits the database, living as long as that thread.
-  thread_local std::unique_ptr<QObject> poster;
-  if (!poster) poster = std::make_unique<QObject>();
-  return poster.get();
+namespace {
+
+// How long a thread that awaits an answer keeps its event loop from sleeping.
+constexpr std::chrono::microseconds kAwakeWindow{500};
+
+// One per thread that awaits the database, living as long as that thread. While answers are
+// awaited, a zero timer keeps the thread's event loop polling for at most kAwakeWindow after
+// the last piece of work was handed over, so that an answer that comes back soon is taken at
+// once rather than after the thread has been put to sleep and woken again. Events of every
+// kind are handled as usual meanwhile.
+class Poster : public QObject {
+ public:
+  void awaited() {
+    ++pending_;
+    until_ = std::chrono::steady_clock::now() + kAwakeWindow;
+    // Only a thread with an event loop can have timers (and resume coroutines).
+    if (!timer_ && QThread::currentThread()->eventDispatcher()) timer_ = startTimer(0);
+  }
+  void arrived() {
+    if (pending_ > 0) --pending_;
+    if (pending_ == 0) stop();
+  }
+
+ protected:
+  void timerEvent(QTimerEvent*) override {
+    if (pending_ == 0 || std::chrono::steady_clock::now() >= until_) stop();
+  }
+
+ private:
+  void stop() {
+    if (timer_) killTimer(timer_);
+    timer_ = 0;
+  }
+
+  int pending_ = 0;
+  int timer_ = 0;
+  std::chrono::steady_clock::time_point until_{};
+};
+
+Poster* poster() {
+  thread_local std::unique_ptr<Poster> instance;
+  if (!instance) instance = std::make_unique<Poster>();
+  return instance.get();
 }
+
+}  // namespace
+
+QObject* threadPoster() { return poster(); }
+
+void answerAwaited() { poster()->awaited(); }
+
+void answerArrived() { poster()->arrived(); }
 
 struct WatchEntry {
   QSet<QString> tables;
   std::function<std::function<void(LiveQueryBase&)>(Db&)> read;
   std::atomic<bool> pending{false};
+  // The first read is awaited by the thread that made the live query (answerAwaited).
+  std::atomic<bool> firstRead{true};
   QPointer<QObject> poster;
   // Set and cleared on the live query's own thread only.
   LiveQueryBase* receiver = nullptr;
@@ -311,11 +360,13 @@ class AppDatabase::Worker {
       auto entry = weak.lock();
       if (!entry) return;
       entry->pending = false;
+      const bool awaited = entry->firstRead.exchange(false);
       auto apply = entry->read(tx);
       if (!apply || !entry->poster) return;
       QMetaObject::invokeMethod(
           entry->poster.data(),
-          [weak, apply = std::move(apply)] {
+          [weak, apply = std::move(apply), awaited] {
+            if (awaited) db_detail::answerArrived();
             auto e = weak.lock();
             if (!e || !e->receiver) return;
             LiveQueryBase& query = *e->receiver;
@@ -331,6 +382,7 @@ class AppDatabase::Worker {
       auto entry = weak.lock();
       if (!entry || !entry->poster) return;
       entry->pending = false;
+      const bool awaited = entry->firstRead.exchange(false);
       QString message;
       try {
         std::rethrow_exception(error);
@@ -341,7 +393,8 @@ class AppDatabase::Worker {
       }
       QMetaObject::invokeMethod(
           entry->poster.data(),
-          [weak, message] {
+          [weak, message, awaited] {
+            if (awaited) db_detail::answerArrived();
             auto e = weak.lock();
             if (!e || !e->receiver) return;
             e->receiver->error_ = message;
@@ -409,6 +462,7 @@ void AppDatabase::attachWatch(LiveQueryBase& query, const QStringList& tables, W
   entry->poster = db_detail::threadPoster();
   entry->receiver = &query;
   query.entry_ = entry;
+  db_detail::answerAwaited();
   worker_->addWatch(entry);
 }
 

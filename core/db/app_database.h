@@ -57,6 +57,11 @@ namespace db_detail {
 
 // Resumes a coroutine on the thread that awaited, through that thread's event loop.
 QObject* threadPoster();
+// On the awaiting thread: an answer of the worker is awaited, and an awaited answer has
+// arrived. Meanwhile that thread's event loop keeps looking for events a short while instead
+// of sleeping: most answers come back sooner than a sleeping thread wakes.
+void answerAwaited();
+void answerArrived();
 
 template <class T>
 struct CallState {
@@ -79,7 +84,12 @@ struct CallState {
     }
     if (h && target)
       QMetaObject::invokeMethod(
-          target.data(), [h] { h.resume(); }, Qt::QueuedConnection);
+          target.data(),
+          [h] {
+            answerArrived();
+            h.resume();
+          },
+          Qt::QueuedConnection);
   }
 };
 
@@ -96,6 +106,7 @@ struct CallAwaiter {
     if (state->done) return false;
     state->waiter = h;
     state->poster = threadPoster();
+    answerAwaited();
     return true;
   }
   T await_resume() {
