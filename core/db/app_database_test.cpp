@@ -4,12 +4,17 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "core/db/schema.h"
 #include "core/db/tables/core_tables.h"
@@ -433,6 +438,52 @@ TEST_F(AppDatabaseTest, WorkMayHoldTheLastReferenceToTheDatabase) {
   db.reset();
   released.set_value();
   EXPECT_EQ(awaitTask(std::move(task)), 42);
+}
+
+TEST_F(AppDatabaseTest, WorkHandedOverFromSeveralThreadsAtOnceRunsOnTheWorkerAlone) {
+  // The connection has no lock of its own: every piece of work, whoever hands it over and
+  // however many at once, must run on the one worker thread.
+  auto db = openDb();
+  awaitTask(db->run<void>([](Db& d) { d.execute(QStringLiteral("CREATE TABLE counted (n INTEGER)")); }));
+  std::mutex mutex;
+  std::set<std::thread::id> ranOn;
+  std::atomic<int> done{0};
+  std::atomic<int> failures{0};
+  const auto work = [&] {
+    for (int i = 0; i < 40; ++i) {
+      try {
+        awaitTask(db->transaction<void>([&](Tx& tx) {
+          {
+            std::lock_guard lock(mutex);
+            ranOn.insert(std::this_thread::get_id());
+          }
+          tx.execute(QStringLiteral("INSERT INTO counted (n) VALUES (1)"));
+        }));
+        awaitTask(db->run<qint64>([&](Db& d) {
+          {
+            std::lock_guard lock(mutex);
+            ranOn.insert(std::this_thread::get_id());
+          }
+          return std::get<qint64>(d.selectOne(QStringLiteral("SELECT 1"))->at(0));
+        }));
+      } catch (...) {
+        ++failures;
+      }
+    }
+    ++done;
+  };
+  std::vector<std::unique_ptr<QThread>> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back(QThread::create(work));
+    threads.back()->start();
+  }
+  work();
+  ASSERT_TRUE(processEventsUntil([&] { return done == 3; }, 20000));
+  for (auto& t : threads) t->wait();
+  EXPECT_EQ(failures, 0);
+  ASSERT_EQ(ranOn.size(), 1u);
+  EXPECT_NE(*ranOn.begin(), std::this_thread::get_id());
+  EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM counted")), 120);
 }
 
 }  // namespace

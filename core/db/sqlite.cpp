@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -300,7 +301,15 @@ Connection::Connection(const QString& path) {
   sqlite3_busy_timeout(db_, 5000);
 }
 
+void Connection::checkThread() const {
+  // Opened without SQLite's own lock: a second thread would corrupt the connection's state
+  // instead of waiting for its turn, so it is refused before it reaches SQLite.
+  if (std::this_thread::get_id() != owner_)
+    throw SqliteError(SQLITE_MISUSE, QStringLiteral("a connection is used only by the thread that opened it"));
+}
+
 void Connection::makePrivate() {
+  checkThread();
   // A file SQLite could only open for reading, or one its owner may not write, stays as it
   // is: making it private would give its owner the right to write it.
   if (sqlite3_db_readonly(db_, "main") != 0) return;
@@ -320,6 +329,7 @@ Connection::~Connection() {
 }
 
 Statement& Connection::prepared(const QString& sql) {
+  checkThread();
   if (transactionRequired_ && sqlite3_get_autocommit(db_))
     throw SqliteError(SQLITE_ABORT_ROLLBACK,
                       QStringLiteral("the transaction was rolled back after an earlier failure; nothing of it was "
@@ -357,6 +367,7 @@ Statement& Connection::prepared(const QString& sql) {
 }
 
 void Connection::execScript(const QString& sql) {
+  checkThread();
   char* error = nullptr;
   const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
   if (rc != SQLITE_OK) {
@@ -378,13 +389,23 @@ SqlRows Connection::select(const QString& sql, const SqlParams& params) {
   return statement.all();
 }
 
-int Connection::changes() const { return sqlite3_changes(db_); }
+int Connection::changes() const {
+  checkThread();
+  return sqlite3_changes(db_);
+}
 
-qint64 Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
+qint64 Connection::lastInsertRowid() const {
+  checkThread();
+  return sqlite3_last_insert_rowid(db_);
+}
 
-bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool Connection::inTransaction() const {
+  checkThread();
+  return sqlite3_get_autocommit(db_) == 0;
+}
 
 void Connection::setChangeListener(std::function<void(const char*)> listener) {
+  checkThread();
   changeListener_ = std::move(listener);
   if (!changeListener_) {
     sqlite3_update_hook(db_, nullptr, nullptr);
@@ -399,6 +420,7 @@ void Connection::setChangeListener(std::function<void(const char*)> listener) {
 }
 
 void Connection::setTransactionListener(std::function<void(bool)> listener) {
+  checkThread();
   transactionListener_ = std::move(listener);
   if (!transactionListener_) {
     sqlite3_commit_hook(db_, nullptr, nullptr);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -137,7 +138,8 @@ class Statement {
 
 class Connection {
  public:
-  // Opens (and creates when missing) the file. A new file is made readable and writable by
+  // Opens (and creates when missing) the file, for the calling thread: any other thread that
+  // uses the connection is refused (SQLITE_MISUSE). A new file is made readable and writable by
   // its owner only; SQLite gives its journal the same permissions. An existing file keeps
   // its permissions until makePrivate.
   explicit Connection(const QString& path);
@@ -173,6 +175,7 @@ class Connection {
 
  private:
   Statement& prepared(const QString& sql);
+  void checkThread() const;
 
   sqlite3* db_ = nullptr;
   // Prepared statements kept by their SQL text, most recently used first.
@@ -181,6 +184,7 @@ class Connection {
   std::function<void(const char*)> changeListener_;
   std::function<void(bool)> transactionListener_;
   bool transactionRequired_ = false;
+  const std::thread::id owner_ = std::this_thread::get_id();
 };
 
 // Sets SQLite's process-wide folder for temporary files, once, before the first connection.

@@ -4,7 +4,11 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <sqlite3.h>
+
+#include <functional>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -75,6 +79,40 @@ TEST_F(SqliteConnectionTest, AWholeNumberIsReadOnlyFromAnExactValue) {
     else
       EXPECT_THROW(row.integer(QStringLiteral("n")), TracedError);
   }
+}
+
+TEST_F(SqliteConnectionTest, AnotherThreadIsRefusedAndTheOwnerCarriesOn) {
+  // The connection runs without SQLite's own lock: a call from a second thread is refused
+  // before it reaches SQLite, whichever call it is.
+  const std::function<void(Connection&)> calls[] = {
+      [](Connection& c) { c.select(QStringLiteral("SELECT i FROM t")); },
+      [](Connection& c) { c.execute(QStringLiteral("INSERT INTO t (i) VALUES (1)")); },
+      [](Connection& c) { c.execScript(QStringLiteral("INSERT INTO t (i) VALUES (2)")); },
+      [](Connection& c) { c.changes(); },
+      [](Connection& c) { c.lastInsertRowid(); },
+      [](Connection& c) { c.inTransaction(); },
+      [](Connection& c) { c.makePrivate(); },
+      [](Connection& c) { c.setChangeListener({}); },
+      [](Connection& c) { c.setTransactionListener({}); },
+  };
+  int i = 0;
+  for (const auto& call : calls) {
+    SCOPED_TRACE(i++);
+    int code = 0;
+    std::thread other([&] {
+      try {
+        call(*connection);
+      } catch (const SqliteError& e) {
+        code = e.code();
+      }
+    });
+    other.join();
+    EXPECT_EQ(code, SQLITE_MISUSE);
+  }
+  connection->execute(QStringLiteral("INSERT INTO t (i) VALUES (3)"));
+  const SqlRows rows = connection->select(QStringLiteral("SELECT i FROM t"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0].at(0) == SqlValue(qint64(3)));
 }
 
 TEST_F(SqliteConnectionTest, TextsRepeatedFromRowToRowComeBackExactly) {
