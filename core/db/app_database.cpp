@@ -92,7 +92,11 @@ struct WatchEntry {
 }  // namespace db_detail
 
 LiveQueryBase::~LiveQueryBase() {
-  if (entry_) entry_->receiver = nullptr;
+  if (!entry_) return;
+  entry_->receiver = nullptr;
+  // A query gone before its first read arrived awaits it no longer: its thread stops looking
+  // for that answer now rather than at the end of every later wait.
+  if (entry_->firstRead.exchange(false)) db_detail::answerArrived();
 }
 
 namespace {

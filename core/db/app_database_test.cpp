@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -484,6 +485,30 @@ TEST_F(AppDatabaseTest, WorkHandedOverFromSeveralThreadsAtOnceRunsOnTheWorkerAlo
   ASSERT_EQ(ranOn.size(), 1u);
   EXPECT_NE(*ranOn.begin(), std::this_thread::get_id());
   EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM counted")), 120);
+}
+
+TEST_F(AppDatabaseTest, AThreadStopsLookingForAnswersOnceNoneIsAwaited) {
+  // While an answer is awaited the thread's event loop keeps polling (a zero timer of its
+  // poster); once none is awaited any more it must sleep again, whatever became of the work.
+  auto db = openDb();
+  QObject* poster = db_detail::threadPoster();
+  const auto polling = [poster] { return !QAbstractEventDispatcher::instance()->registeredTimers(poster).isEmpty(); };
+
+  EXPECT_EQ(awaitTask(db->run<int>([](Db&) { return 7; })), 7);
+  EXPECT_FALSE(polling()) << "after an answered call";
+
+  auto query = db->watch<int>({QStringLiteral("tenants")}, [](Db&) { return 1; });
+  ASSERT_TRUE(processEventsUntil([&] { return query->loaded(); }));
+  EXPECT_FALSE(polling()) << "after a live query's first read";
+  query.reset();
+
+  // A live query let go before its first read could run: the worker is held meanwhile.
+  std::promise<void> release;
+  auto held = db->run<void>([letGo = release.get_future().share()](Db&) { letGo.wait_for(std::chrono::seconds(10)); });
+  db->watch<int>({QStringLiteral("tenants")}, [](Db&) { return 1; }).reset();
+  release.set_value();
+  awaitTask(std::move(held));
+  EXPECT_FALSE(polling()) << "after a live query gone before its first read";
 }
 
 }  // namespace
