@@ -1,6 +1,9 @@
 // The cost of the database worker: a transaction of ten single-row inserts awaited from the
 // interface thread against the same transaction on a raw sqlite3 connection to a file of the
-// same kind, the round trip of a one-row read by key, and that of work that does nothing.
+// same kind, the round trip of a one-row read by key, and that of work that does nothing; and
+// the processor time of the whole program (every thread) for one read followed by ten idle
+// milliseconds, beside ten idle milliseconds alone: what the worker's and the awaiting
+// thread's short polling cost a read, and that an idle program polls for nothing.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -83,5 +86,38 @@ void BM_EmptyWorkThroughTheWorker(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(awaitTask(db->run<int>([](Db&) { return 1; })));
 }
 BENCHMARK(BM_EmptyWorkThroughTheWorker)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Ten milliseconds in the event loop with nothing to do, as an idle till spends them.
+void idleTenMilliseconds() {
+  processEventsUntil([] { return false; }, 10);
+}
+
+void BM_AReadThenTenIdleMilliseconds(benchmark::State& state) {
+  QTemporaryDir dir;
+  auto db = AppDatabase::open({dir.filePath(QStringLiteral("talvorin.sqlite")), {}});
+  awaitTask(db->writeSetting(QStringLiteral("pos.sound"), QStringLiteral("1")));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(awaitTask(db->readSetting(QStringLiteral("pos.sound"))));
+    idleTenMilliseconds();
+  }
+}
+BENCHMARK(BM_AReadThenTenIdleMilliseconds)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(200);
+
+void BM_TenIdleMilliseconds(benchmark::State& state) {
+  QTemporaryDir dir;
+  auto db = AppDatabase::open({dir.filePath(QStringLiteral("talvorin.sqlite")), {}});
+  awaitTask(db->writeSetting(QStringLiteral("pos.sound"), QStringLiteral("1")));
+  idleTenMilliseconds();
+  for (auto _ : state) idleTenMilliseconds();
+}
+BENCHMARK(BM_TenIdleMilliseconds)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(200);
 
 }  // namespace

@@ -153,8 +153,10 @@ class ErasureEnd {
 
 }  // namespace
 
-// How long the worker looks for more work before it sleeps.
+// How long the worker looks for more work before it sleeps, and after how many looks in a
+// row that found nothing it stops looking until work follows work closely again.
 constexpr std::chrono::microseconds kSpinWindow{200};
+constexpr int kFruitlessSpins = 2;
 
 class AppDatabase::Worker {
  public:
@@ -192,9 +194,11 @@ class AppDatabase::Worker {
     bool transactional = false;
     std::function<void(Tx&)> body;
     std::function<void(std::exception_ptr)> done;
+    std::chrono::steady_clock::time_point posted{};
   };
 
   void post(Job job) {
+    job.posted = std::chrono::steady_clock::now();
     {
       std::lock_guard lock(mutex_);
       queue_.push_back(std::move(job));
@@ -214,17 +218,23 @@ class AppDatabase::Worker {
  private:
   void loop() {
     for (;;) {
-      awaitWork();
+      const bool found = awaitWork();
       Job job;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (!found) wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) break;  // stopping, and nothing is left to do
         job = std::move(queue_.front());
         queue_.pop_front();
         queued_.fetch_sub(1, std::memory_order_relaxed);
       }
+      // Work handed over within the window after the last job: looking for it would have paid.
+      if (!spinning_ && job.posted - idleSince_ < kSpinWindow) {
+        spinning_ = true;
+        fruitless_ = 0;
+      }
       runJob(job);
+      idleSince_ = std::chrono::steady_clock::now();
     }
     connection_.reset();
     if (deleteItself_) delete this;
@@ -233,12 +243,23 @@ class AppDatabase::Worker {
   // Work often follows work: the next await of the same coroutine, the other queries of a
   // screen. Waking a sleeping thread costs more than a short wait, and the thread comes back
   // on a processor whose caches hold nothing of the database, so the worker looks for more
-  // work a little while before it sleeps.
-  void awaitWork() {
-    const auto until = std::chrono::steady_clock::now() + kSpinWindow;
+  // work a little while before it sleeps; but only while work follows work: after
+  // kFruitlessSpins looks in a row that found nothing (a lone read, an idle till) it sleeps
+  // at once, until work is handed over again within the window after the last job. True when
+  // work is there.
+  bool awaitWork() {
+    if (queued_.load(std::memory_order_acquire) != 0) return true;
+    if (!spinning_) return false;
+    const auto until = idleSince_ + kSpinWindow;
     while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
       for (int i = 0; i < 32 && queued_.load(std::memory_order_relaxed) == 0; ++i) pause();
     }
+    if (queued_.load(std::memory_order_acquire) != 0) {
+      fruitless_ = 0;
+      return true;
+    }
+    if (++fruitless_ >= kFruitlessSpins) spinning_ = false;
+    return false;
   }
 
   static void pause() {
@@ -416,6 +437,11 @@ class AppDatabase::Worker {
   std::deque<Job> queue_;
   // The length of queue_, for the worker to look at without the lock.
   std::atomic<int> queued_{0};
+  // Worker thread only: whether it looks for work before sleeping, how many looks in a row
+  // found none, and when the last job ended.
+  bool spinning_ = true;
+  int fruitless_ = 0;
+  std::chrono::steady_clock::time_point idleSince_ = std::chrono::steady_clock::now();
   bool stopping_ = false;
 
   // Worker thread only.
