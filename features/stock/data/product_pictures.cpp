@@ -1,6 +1,8 @@
 #include "features/stock/data/product_pictures.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
+#include <QtCore/QFuture>
 #include <QtCore/QSaveFile>
 #include <QtCore/QUuid>
 #include <QtGui/QImage>
@@ -8,8 +10,11 @@
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 
+#include <QCoro/QCoroFuture>
+
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -67,4 +72,23 @@ QString shrinkPictureInto(const QByteArray& bytes, const QString& folder, const 
   if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit())
     throw TracedError(QStringLiteral("cannot write %1: %2").arg(target, file.errorString()));
   return target;
+}
+
+QCoro::Task<QString> shrinkPictureOnWorker(QByteArray bytes, QString folder, PictureLimits limits) {
+  struct Outcome {
+    QString path;
+    std::exception_ptr error;
+  };
+  QFuture<Outcome> worker = QtConcurrent::run([bytes, folder, limits]() {
+    Outcome outcome;
+    try {
+      outcome.path = shrinkPictureInto(bytes, folder, limits);
+    } catch (...) {
+      outcome.error = std::current_exception();
+    }
+    return outcome;
+  });
+  Outcome outcome = co_await worker;
+  if (outcome.error) std::rethrow_exception(outcome.error);
+  co_return outcome.path;
 }

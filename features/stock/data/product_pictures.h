@@ -7,6 +7,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <QCoro/QCoroTask>
+
 #include "core/diagnostics/stack_trace.h"
 
 // The bytes are no picture that can be read within the limit.
@@ -30,3 +32,6 @@ QByteArray shrinkPicture(const QByteArray& bytes, const PictureLimits& limits = 
 // file's path. PictureError when they do not decode, TracedError when the copy cannot be
 // written. Reentrant: pickers run it on a worker.
 QString shrinkPictureInto(const QByteArray& bytes, const QString& folder, const PictureLimits& limits = {});
+
+// shrinkPictureInto on a worker.
+QCoro::Task<QString> shrinkPictureOnWorker(QByteArray bytes, QString folder, PictureLimits limits = {});
