@@ -59,6 +59,8 @@ AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(p
   for (const char* page : {"PaymentMethodsPage", "SheetPrinterPage", "PrinterSettingsPage", "TicketSettingsPage"})
     registerPage(QString::fromLatin1(page),
                  QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/%1.qml").arg(QLatin1String(page))));
+  registerPage(QStringLiteral("ProductFormPage"),
+               QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/ProductFormPage.qml")));
 }
 
 AppContext::AppContext(QString startupError, QString crashLogPath, QObject* parent)

@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariantMap>
 
@@ -63,6 +64,42 @@ QString stockMessage(const AppLocalizations& l, StockErrorCode code) {
     default:
       return l.errorUnknown();
   }
+}
+
+// stockviews: replaced by the shared stock texts and tones once merged.
+const quint32 kTones[] = {0xFF1359A8, 0xFF0E7C86, 0xFF2E7D4F, 0xFF7A6A12, 0xFFB0621B,
+                          0xFFB04A3A, 0xFFA63E6B, 0xFF7448A8, 0xFF4A5DB5, 0xFF5B6B7C};
+quint32 toneOf(const QString& key) {
+  quint32 h = 0;
+  for (const QChar c : key) h = (h * 31 + c.unicode()) & 0x7FFFFFFF;
+  return kTones[h % 10];
+}
+QString initialsOf(const QString& name) {
+  QStringList words = trimWhiteSpace(name).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  QString out;
+  for (int i = 0; i < words.size() && i < 2; ++i) out += words[i].left(1);
+  return out.toUpper();
+}
+QString suffixOfUnit(ProductUnit unit) {
+  switch (unit) {
+    case ProductUnit::piece:
+      return {};
+    case ProductUnit::kg:
+      return QStringLiteral("kg");
+    case ProductUnit::g:
+      return QStringLiteral("g");
+    case ProductUnit::l:
+      return QStringLiteral("L");
+    case ProductUnit::ml:
+      return QStringLiteral("mL");
+    case ProductUnit::m:
+      return QStringLiteral("m");
+    case ProductUnit::box:
+      return QStringLiteral("ctn");
+    case ProductUnit::pack:
+      return QStringLiteral("pqt");
+  }
+  return {};
 }
 
 }  // namespace
@@ -486,6 +523,32 @@ void ProductFormPageState::setColor(const QVariant& argb) {
   data_.color = next;
   emit changed();
 }
+
+QVariantList ProductFormPageState::swatches() const {
+  QVariantList out;
+  for (const quint32 tone : kTones)
+    out << QVariantMap{{QStringLiteral("value"), double(tone)},
+                       {QStringLiteral("color"), colorText(tone)},
+                       {QStringLiteral("selected"), data_.color && quint32(*data_.color) == tone}};
+  return out;
+}
+
+QString ProductFormPageState::shownColor() const {
+  if (data_.color) return colorText(quint32(*data_.color));
+  return colorText(toneOf(data_.name.isEmpty() ? QStringLiteral("?") : data_.name));
+}
+
+bool ProductFormPageState::customTinted() const {
+  if (!data_.color) return false;
+  return std::find(std::begin(kTones), std::end(kTones), quint32(*data_.color)) == std::end(kTones);
+}
+
+QString ProductFormPageState::sampleInitials() const {
+  const QString initials = initialsOf(data_.name);
+  return initials.isEmpty() ? QStringLiteral("?") : initials;
+}
+
+QString ProductFormPageState::suffixOf(const QString& unit) const { return suffixOfUnit(parseProductUnit(unit)); }
 
 QVariantList ProductFormPageState::optionGroups() const {
   QVariantList out;

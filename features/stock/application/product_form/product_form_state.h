@@ -70,6 +70,8 @@ class ProductFormPageState : public QObject {
   // The unit's stored name ("kg"), and whether its quantities take decimals.
   Q_PROPERTY(QString unit READ unitName WRITE setUnitName NOTIFY changed)
   Q_PROPERTY(QStringList units READ units CONSTANT)
+  // The unit's quantity suffix ("kg"), empty for a piece.
+  Q_PROPERTY(QString unitSuffix READ unitSuffix NOTIFY changed)
 
   Q_PROPERTY(bool taxesEnabled READ taxesEnabled NOTIFY changed)
   // The effective prices-include-tax flag; setting it stores the product's own.
@@ -102,20 +104,28 @@ class ProductFormPageState : public QObject {
   // The chosen ARGB colour as a number, null for the automatic one.
   Q_PROPERTY(QVariant color READ color WRITE setColor NOTIFY changed)
 
+  // The colour choice: the ten swatches {value, color, selected}, the colour the tile shows
+  // ("#AARRGGBB": the chosen one, else the automatic one of the name), whether the chosen one
+  // is none of the swatches, and the initials of the tile.
+  Q_PROPERTY(QVariantList swatches READ swatches NOTIFY changed)
+  Q_PROPERTY(QString shownColor READ shownColor NOTIFY changed)
+  Q_PROPERTY(bool customTinted READ customTinted NOTIFY changed)
+  Q_PROPERTY(QString sampleInitials READ sampleInitials NOTIFY changed)
+
   // {id, name, selected} of the account's option groups.
   Q_PROPERTY(QVariantList optionGroups READ optionGroups NOTIFY listsChanged)
 
   // The variants editor: {key, name, choiceInput, choices, first} per group and
   // {label, barcode, price, opening, existing, showsOpening} per label.
-  Q_PROPERTY(QObject* groups READ groups CONSTANT)
-  Q_PROPERTY(QObject* variants READ variants CONSTANT)
+  Q_PROPERTY(RowsModel* groups READ groups CONSTANT)
+  Q_PROPERTY(RowsModel* variants READ variants CONSTANT)
   Q_PROPERTY(bool canAddGroup READ canAddGroup NOTIFY changed)
   Q_PROPERTY(int variantCount READ variantCount NOTIFY changed)
 
   // The pack: {index, productId, name, qty, unit} per component, and the picker's state.
   Q_PROPERTY(bool isPack READ isPack WRITE setIsPack NOTIFY changed)
-  Q_PROPERTY(QObject* pack READ pack CONSTANT)
-  Q_PROPERTY(QObject* packPicker READ packPicker CONSTANT)
+  Q_PROPERTY(RowsModel* pack READ pack CONSTANT)
+  Q_PROPERTY(PackPickerState* packPicker READ packPicker CONSTANT)
 
   // The photo slot: whether the photo folder is known (the slot reacts only then), whether a
   // picture shows, and its file.
@@ -181,6 +191,7 @@ class ProductFormPageState : public QObject {
   QString unitName() const { return productUnitName(data_.unit); }
   void setUnitName(const QString& name);
   static QStringList units();
+  QString unitSuffix() const { return suffixOf(unitName()); }
 
   bool taxesEnabled() const;
   bool includesTax() const;
@@ -219,11 +230,18 @@ class ProductFormPageState : public QObject {
   QVariant color() const { return data_.color ? QVariant(double(*data_.color)) : QVariant(); }
   void setColor(const QVariant& argb);
 
+  QVariantList swatches() const;
+  QString shownColor() const;
+  bool customTinted() const;
+  QString sampleInitials() const;
+  // The quantity suffix of a unit by its stored name ("kg"; none for a piece).
+  Q_INVOKABLE QString suffixOf(const QString& unit) const;
+
   QVariantList optionGroups() const;
   Q_INVOKABLE void toggleOptionGroup(const QString& id);
 
-  QObject* groups() const { return groups_; }
-  QObject* variants() const { return variants_; }
+  RowsModel* groups() const { return groups_; }
+  RowsModel* variants() const { return variants_; }
   bool canAddGroup() const { return int(data_.groups.size()) < ProductForm::kMaxGroups; }
   int variantCount() const { return int(ProductForm::labels(data_.groups).size()); }
   Q_INVOKABLE void addGroup();
@@ -240,7 +258,7 @@ class ProductFormPageState : public QObject {
 
   bool isPack() const { return data_.isPack; }
   void setIsPack(bool on);
-  QObject* pack() const { return pack_; }
+  RowsModel* pack() const { return pack_; }
   PackPickerState* packPicker() const { return picker_; }
   // Reads the products a pack may take and asks for the picker (packPickerReady).
   Q_INVOKABLE void addToPack();

@@ -492,3 +492,45 @@ TEST_F(ProductFormStateTest, MessagesFollowTheLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProductFormStateTest, TheColourChoiceAndItsTile) {
+  auto f = form();
+  // No colour: the automatic one, the automatic chip, no swatch and an untinted custom chip.
+  EXPECT_FALSE(f->color().isValid());
+  EXPECT_EQ(f->swatches().size(), 10);
+  for (const QVariant& s : f->swatches()) EXPECT_FALSE(s.toMap().value("selected").toBool());
+  EXPECT_FALSE(f->customTinted());
+  EXPECT_EQ(f->sampleInitials(), "?");
+
+  struct Case {
+    const char* name;
+    const char* initials;
+  } names[] = {{"cooking oil 1 L", "CO"}, {"  thé  ", "T"}, {"", "?"}, {"   ", "?"}};
+  for (const Case& k : names) {
+    f->setName(QString::fromUtf8(k.name));
+    EXPECT_EQ(f->sampleInitials(), QString::fromUtf8(k.initials)) << k.name;
+  }
+
+  // A swatch's colour selects that swatch alone and leaves the custom chip untinted.
+  f->setColor(QVariant(double(0xFF2E7D4F)));
+  const QVariantList swatches = f->swatches();
+  for (int i = 0; i < swatches.size(); ++i) EXPECT_EQ(swatches[i].toMap().value("selected").toBool(), i == 2);
+  EXPECT_FALSE(f->customTinted());
+  EXPECT_EQ(f->shownColor(), "#ff2e7d4f");
+  // Any other colour tints the custom chip and selects no swatch.
+  f->setColor(QVariant(double(0xFF123456)));
+  for (const QVariant& s : f->swatches()) EXPECT_FALSE(s.toMap().value("selected").toBool());
+  EXPECT_TRUE(f->customTinted());
+  EXPECT_EQ(f->shownColor(), "#ff123456");
+  f->setName(QStringLiteral("Thé"));
+  f->setSalePrice(QStringLiteral("5"));
+  save(*f);
+  EXPECT_EQ(productNamed(QStringLiteral("Thé"))->color, qint64(0xFF123456));
+  // Automatic again.
+  f->setColor(QVariant());
+  EXPECT_FALSE(f->customTinted());
+}
+
+}  // namespace
