@@ -534,3 +534,76 @@ TEST_F(ProductFormStateTest, TheColourChoiceAndItsTile) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a shop does from the form: a product with variants and a photo, a pack of one of its
+// variants, an edit that adds a choice, finding them by code and name, then archiving.
+TEST_F(ProductFormStateTest, AShopCreatesEditsFindsAndArchivesProducts) {
+  std::shared_ptr<CatalogRepository> catalog = c.read(catalogRepositoryProvider);
+  auto byCode = [&](const QString& code) { return awaitTask(catalog->findByBarcode("t1", code)); };
+  auto named = [&](const QString& query) {
+    ProductListFilter filter;
+    filter.query = query;
+    QStringList names;
+    auto watching = catalog->watchProducts("t1", filter);
+    EXPECT_TRUE(processEventsUntil([&] { return watching->loaded(); }));
+    for (const ProductWithStock& row : *watching->value()) names << row.product.nameFr;
+    return names;
+  };
+
+  // A T-shirt in two sizes with a photo and an opening stock for S.
+  auto shirt = form();
+  shirt->setName(QStringLiteral("T-shirt coton"));
+  shirt->setSalePrice(QStringLiteral("80"));
+  offerPicture();
+  awaitTask(shirt->pickPicture());
+  shirt->addGroup();
+  const int size = shirt->data().groups[0].key;
+  shirt->setGroupName(size, QStringLiteral("Taille"));
+  shirt->setChoiceInput(size, QStringLiteral("S, M"));
+  shirt->addChoices(size);
+  shirt->setVariantText(QStringLiteral("S"), QStringLiteral("barcode"), QStringLiteral("2000000000015"));
+  shirt->setVariantText(QStringLiteral("S"), QStringLiteral("opening"), QStringLiteral("5"));
+  save(*shirt);
+  ASSERT_EQ(saves, 1);
+  const QString shirtId = *shirt->data().productId;
+  ASSERT_EQ(photoFiles().size(), 1);
+  EXPECT_EQ(product(shirtId)->imagePath, photoFiles().front());
+  const std::optional<Product> small = byCode(QStringLiteral("2000000000015"));
+  ASSERT_TRUE(small.has_value());
+  EXPECT_EQ(small->parentId, shirtId);
+  EXPECT_EQ(small->variantLabel, QStringLiteral("S"));
+
+  // A pack holding two of the small T-shirt.
+  auto pack = form();
+  pack->setName(QStringLiteral("Lot de deux T-shirts"));
+  pack->setSalePrice(QStringLiteral("150"));
+  pack->setIsPack(true);
+  awaitTask(pack->preparePackPicker());
+  pack->choosePackComponent(small->id);
+  pack->setPackQty(0, QStringLiteral("2"));
+  save(*pack);
+  ASSERT_EQ(saves, 2);
+  EXPECT_EQ(product(*pack->data().productId)->packItems, QStringLiteral("[{\"p\":\"%1\",\"q\":2000}]").arg(small->id));
+
+  // Editing the T-shirt adds a size; the stored ones stay with their codes.
+  auto edit = form(shirtId);
+  EXPECT_TRUE(edit->hasPhoto());
+  const int loaded = edit->data().groups[0].key;
+  edit->setChoiceInput(loaded, QStringLiteral("L"));
+  edit->addChoices(loaded);
+  EXPECT_EQ(edit->variantCount(), 3);
+  save(*edit);
+  ASSERT_EQ(saves, 3);
+  EXPECT_EQ(byCode(QStringLiteral("2000000000015"))->id, small->id);
+  EXPECT_TRUE(productNamed(QStringLiteral("T-shirt coton - L")).has_value());
+  EXPECT_EQ(named(QStringLiteral("t-shirt")).size(), 5);
+
+  // Archived, it is found no more; its picture stays with its history.
+  awaitTask(edit->archiveProduct());
+  EXPECT_FALSE(byCode(QStringLiteral("2000000000015")).has_value());
+  EXPECT_EQ(named(QStringLiteral("t-shirt")), QStringList{QStringLiteral("Lot de deux T-shirts")});
+}
+
+}  // namespace
