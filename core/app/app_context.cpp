@@ -61,6 +61,8 @@ AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(p
                  QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/%1.qml").arg(QLatin1String(page))));
   registerPage(QStringLiteral("ProductFormPage"),
                QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/ProductFormPage.qml")));
+  registerPage(QStringLiteral("ProductDetailPage"),
+               QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/ProductDetailPage.qml")));
 }
 
 AppContext::AppContext(QString startupError, QString crashLogPath, QObject* parent)

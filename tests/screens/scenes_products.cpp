@@ -13,7 +13,9 @@
 #include "core/router/routes.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/stock/application/product_form/product_form_state.h"
+#include "features/stock/application/product_providers.h"
 #include "features/stock/data/catalog_repository.h"
+#include "tests/screens/demo_products.h"
 #include "tests/screens/demo_shop.h"
 #include "tests/screens/demo_staff.h"
 #include "tests/screens/screen_scene.h"
@@ -36,33 +38,6 @@ ProductFormPageState* formOnScreen(ScreenStage& stage) {
   if (!form || !processEventsUntil([&] { return form->loaded(); }, 5000))
     throw std::runtime_error("the product form did not load");
   return form;
-}
-
-// A few products of the demo grocery for the pack and the pickers.
-QCoro::Task<void> seedGroceries(ScreenStage& stage) {
-  const std::optional<AuthUser> user = stage.container().get(authControllerProvider).currentUser();
-  if (!user) throw std::runtime_error("nobody is signed in");
-  std::shared_ptr<CatalogRepository> catalog = stage.container().read(catalogRepositoryProvider);
-  struct Row {
-    const char* name;
-    const char* barcode;
-    qint64 price;
-    ProductUnit unit;
-  } rows[] = {{"Thé vert Sultan 200 g", "6111245570012", 1850, ProductUnit::piece},
-              {"Sucre en morceaux 1 kg", "6111002000014", 1200, ProductUnit::piece},
-              {"Menthe fraîche", "", 500, ProductUnit::kg},
-              {"Verres à thé (6)", "6111000000222", 4500, ProductUnit::box}};
-  for (const Row& r : rows) {
-    ProductInput in;
-    in.nameFr = QString::fromUtf8(r.name);
-    if (*r.barcode) in.barcode = QString::fromLatin1(r.barcode);
-    in.salePrice = r.price;
-    in.unit = r.unit;
-    in.trackStock = true;
-    in.priceIncludesTax = true;
-    auto saving = catalog->saveProduct(*user, in);
-    co_await saving;
-  }
 }
 
 QCoro::Task<void> openNewProduct(ScreenStage& stage) {
@@ -147,7 +122,7 @@ TV_SCREEN_SCENE({.name = QStringLiteral("product_pack"),
                  .show = [](ScreenStage& stage) -> QCoro::Task<void> {
                    auto signup = signUpDemoShop(stage);
                    co_await signup;
-                   auto seed = seedGroceries(stage);
+                   auto seed = seedDemoProducts(stage);
                    co_await seed;
                    stage.router().push(QStringLiteral("/product/new"));
                    ProductFormPageState* form = formOnScreen(stage);
@@ -155,12 +130,11 @@ TV_SCREEN_SCENE({.name = QStringLiteral("product_pack"),
                    form->setSalePrice(QStringLiteral("79"));
                    form->setIsPack(true);
                    form->setCurrentTab(2);
-                   auto reading = form->preparePackPicker();
-                   co_await reading;
-                   // The picker offers them in name order.
+                   // Three of what the picker would offer, without opening it.
+                   form->packPicker()->setCandidates(
+                       ProductForm::packCandidates(form->data(), stage.container().get(allProductsProvider).value()));
                    const std::vector<Product> offered = form->packPicker()->shown();
-                   for (const Product& p : offered)
-                     if (!p.nameFr.contains(QStringLiteral("Verres"))) form->choosePackComponent(p.id);
+                   for (size_t i = 0; i < offered.size() && i < 3; ++i) form->choosePackComponent(offered[i].id);
                    form->setPackQty(0, QStringLiteral("0,25"));
                  }});
 
@@ -172,7 +146,7 @@ TV_SCREEN_SCENE({.name = QStringLiteral("product_pack_picker"),
                  .show = [](ScreenStage& stage) -> QCoro::Task<void> {
                    auto signup = signUpDemoShop(stage);
                    co_await signup;
-                   auto seed = seedGroceries(stage);
+                   auto seed = seedDemoProducts(stage);
                    co_await seed;
                    stage.router().push(QStringLiteral("/product/new"));
                    ProductFormPageState* form = formOnScreen(stage);
@@ -217,4 +191,69 @@ TV_SCREEN_SCENE({.name = QStringLiteral("product_edit"),
                    co_await leaving;
                    stage.router().push(Routes::productEdit(*id));
                    formOnScreen(stage);
+                 }});
+
+// A stored product with variants opened in the form: its groups and entries.
+TV_SCREEN_SCENE({.name = QStringLiteral("product_edit_variants"),
+                 .dark = false,
+                 .settleMs = 700,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   auto seed = seedDemoProducts(stage);
+                   const DemoProducts demo = co_await seed;
+                   stage.router().push(Routes::productEdit(demo.shirt));
+                   ProductFormPageState* form = formOnScreen(stage);
+                   form->setCurrentTab(1);
+                   auto wait = pause(200);
+                   co_await wait;
+                   // Scrolled to the variants section.
+                   QQuickItem* tab = waitForItem(stage, QStringLiteral("advancedTab"));
+                   QQuickItem* variants = waitForItem(stage, QStringLiteral("variantsSection"));
+                   if (tab && variants) {
+                     auto* content = tab->property("contentItem").value<QQuickItem*>();
+                     const double top = variants->mapToItem(content, QPointF(0, 0)).y() - 12;
+                     const double end = tab->property("contentHeight").toDouble() - tab->height();
+                     tab->setProperty("contentY", std::min(top, end));
+                   }
+                 }});
+
+// The detail page of a product with a photo and stock in its depot.
+TV_SCREEN_SCENE({.name = QStringLiteral("product_detail"),
+                 .dark = true,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   auto seed = seedDemoProducts(stage);
+                   const DemoProducts demo = co_await seed;
+                   stage.router().push(Routes::productDetail(demo.tea));
+                 }});
+
+// The detail page of a product with variants.
+TV_SCREEN_SCENE({.name = QStringLiteral("product_detail_variants"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   auto seed = seedDemoProducts(stage);
+                   const DemoProducts demo = co_await seed;
+                   stage.router().push(Routes::productDetail(demo.shirt));
+                 }});
+
+// The detail page of a low product sold by the kilogram.
+TV_SCREEN_SCENE({.name = QStringLiteral("product_detail_low"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   auto seed = seedDemoProducts(stage);
+                   const DemoProducts demo = co_await seed;
+                   stage.router().push(Routes::productDetail(demo.cola));
                  }});

@@ -3,7 +3,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLocale>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariantMap>
 
@@ -17,6 +16,8 @@
 #include "core/text/text.h"
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/stock/application/stock_views/product_look.h"
+#include "features/stock/application/stock_views/stock_texts.h"
 #include "features/stock/data/catalog_repository.h"
 #include "features/stock/data/depot_repository.h"
 #include "features/stock/data/option_repository.h"
@@ -54,52 +55,7 @@ QString plainText(const AppLocalizations& l, const QString& key) {
 }
 
 QString stockMessage(const AppLocalizations& l, StockErrorCode code) {
-  switch (code) {
-    case StockErrorCode::duplicateBarcode:
-      return l.errorDuplicateBarcode();
-    case StockErrorCode::invalidQuantity:
-      return l.errorQuantity();
-    case StockErrorCode::depotRequired:
-      return l.errorDepotRequired();
-    default:
-      return l.errorUnknown();
-  }
-}
-
-// stockviews: replaced by the shared stock texts and tones once merged.
-const quint32 kTones[] = {0xFF1359A8, 0xFF0E7C86, 0xFF2E7D4F, 0xFF7A6A12, 0xFFB0621B,
-                          0xFFB04A3A, 0xFFA63E6B, 0xFF7448A8, 0xFF4A5DB5, 0xFF5B6B7C};
-quint32 toneOf(const QString& key) {
-  quint32 h = 0;
-  for (const QChar c : key) h = (h * 31 + c.unicode()) & 0x7FFFFFFF;
-  return kTones[h % 10];
-}
-QString initialsOf(const QString& name) {
-  QStringList words = trimWhiteSpace(name).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-  QString out;
-  for (int i = 0; i < words.size() && i < 2; ++i) out += words[i].left(1);
-  return out.toUpper();
-}
-QString suffixOfUnit(ProductUnit unit) {
-  switch (unit) {
-    case ProductUnit::piece:
-      return {};
-    case ProductUnit::kg:
-      return QStringLiteral("kg");
-    case ProductUnit::g:
-      return QStringLiteral("g");
-    case ProductUnit::l:
-      return QStringLiteral("L");
-    case ProductUnit::ml:
-      return QStringLiteral("mL");
-    case ProductUnit::m:
-      return QStringLiteral("m");
-    case ProductUnit::box:
-      return QStringLiteral("ctn");
-    case ProductUnit::pack:
-      return QStringLiteral("pqt");
-  }
-  return {};
+  return StockExceptionL10n::message(StockException(code), l);
 }
 
 }  // namespace
@@ -526,7 +482,7 @@ void ProductFormPageState::setColor(const QVariant& argb) {
 
 QVariantList ProductFormPageState::swatches() const {
   QVariantList out;
-  for (const quint32 tone : kTones)
+  for (const quint32 tone : kProductTones)
     out << QVariantMap{{QStringLiteral("value"), double(tone)},
                        {QStringLiteral("color"), colorText(tone)},
                        {QStringLiteral("selected"), data_.color && quint32(*data_.color) == tone}};
@@ -535,20 +491,23 @@ QVariantList ProductFormPageState::swatches() const {
 
 QString ProductFormPageState::shownColor() const {
   if (data_.color) return colorText(quint32(*data_.color));
-  return colorText(toneOf(data_.name.isEmpty() ? QStringLiteral("?") : data_.name));
+  return colorText(productToneOf(data_.name.isEmpty() ? QStringLiteral("?") : data_.name));
 }
 
 bool ProductFormPageState::customTinted() const {
   if (!data_.color) return false;
-  return std::find(std::begin(kTones), std::end(kTones), quint32(*data_.color)) == std::end(kTones);
+  return std::find(std::begin(kProductTones), std::end(kProductTones), quint32(*data_.color)) ==
+         std::end(kProductTones);
 }
 
 QString ProductFormPageState::sampleInitials() const {
-  const QString initials = initialsOf(data_.name);
+  const QString initials = productInitials(data_.name);
   return initials.isEmpty() ? QStringLiteral("?") : initials;
 }
 
-QString ProductFormPageState::suffixOf(const QString& unit) const { return suffixOfUnit(parseProductUnit(unit)); }
+QString ProductFormPageState::suffixOf(const QString& unit) const {
+  return ProductUnitL10n::suffix(parseProductUnit(unit));
+}
 
 QVariantList ProductFormPageState::optionGroups() const {
   QVariantList out;

@@ -11,6 +11,7 @@ import Talvorin.Widgets
 // variants and option groups.
 FormTabPage {
     id: root
+    objectName: "advancedTab"
 
     required property ProductFormPageState form
     // The page opens the colour dialog, the date picker and the camera scanner.

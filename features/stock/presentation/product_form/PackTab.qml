@@ -57,6 +57,8 @@ FormTabPage {
                     TvTextField {
                         objectName: "packQty"
                         Layout.preferredWidth: 104
+                        Layout.maximumWidth: 104
+                        Layout.fillWidth: false
                         Layout.alignment: Qt.AlignTop
                         label: L10n.packQty
                         keyboardType: "decimal"

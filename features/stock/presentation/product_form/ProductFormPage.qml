@@ -56,8 +56,12 @@ Item {
         form.save()
     }
 
-    // stockviews: the camera scanner hands its code to `use`.
+    // The camera scanner hands the code it read to `use`; leaving it without one changes nothing.
     function scan(use) {
+        scanner.scanBarcode(root).then(code => {
+            if (code)
+                use(code)
+        })
     }
 
     function printLabel() {
@@ -281,6 +285,10 @@ Item {
                 pressAction: form.loaded ? root.save : null
             }
         }
+    }
+
+    BarcodeScanner {
+        id: scanner
     }
 
     NewCategoryDialog {

@@ -11,6 +11,7 @@ import Talvorin.Widgets
 // barcode, price and opening stock.
 FormSection {
     id: root
+    objectName: "variantsSection"
 
     required property ProductFormPageState form
     // The page scans a variant's barcode with the camera.
