@@ -607,3 +607,28 @@ TEST_F(ProductFormStateTest, AShopCreatesEditsFindsAndArchivesProducts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture the camera wrote: shrunk into the form's own folder, the camera's file removed.
+TEST_F(ProductFormStateTest, APictureTakenWithTheCameraIsShrunkAndSaved) {
+  auto f = form();
+  const QString folder = f->captureFolder();
+  ASSERT_FALSE(folder.isEmpty());
+  const QString taken = folder + QStringLiteral("/camera_1.jpg");
+  QImage image(3000, 2000, QImage::Format_RGB32);
+  image.fill(Qt::darkBlue);
+  ASSERT_TRUE(image.save(taken));
+  awaitTask(f->takeCapturedPicture(taken));
+  EXPECT_FALSE(QFile::exists(taken));
+  ASSERT_TRUE(f->hasPhoto());
+  const QImage shown(f->photoUrl().toLocalFile());
+  EXPECT_EQ(shown.size(), QSize(900, 600));
+  f->setName(QStringLiteral("Thé"));
+  f->setSalePrice(QStringLiteral("5"));
+  save(*f);
+  ASSERT_EQ(saves, 1);
+  EXPECT_EQ(productNamed(QStringLiteral("Thé"))->imagePath, photoFiles().value(0));
+}
+
+}  // namespace

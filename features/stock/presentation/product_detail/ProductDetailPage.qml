@@ -197,8 +197,10 @@ Item {
                                         color: TvThemeX.tv.muted
                                     }
                                     TvText {
+                                        objectName: "productBarcode"
                                         Layout.fillWidth: true
-                                        horizontalAlignment: Text.AlignLeft
+                                        // The code reads left to right beside its icon.
+                                        horizontalAlignment: L10n.rightToLeft ? Text.AlignRight : Text.AlignLeft
                                         text: detail.barcode
                                         textStyle: TvThemeX.text.bodyMedium
                                         color: TvThemeX.tv.muted

@@ -311,11 +311,22 @@ Item {
         parent: Overlay.overlay
         onPicked: day => form.setExpiry(day)
     }
-    PhotoCamera {
+    // Made when a photo is to be taken: the camera's types and devices load only then.
+    // qmllint disable
+    Loader {
         id: camera
-        folder: form.captureFolder()
-        onTaken: path => form.useCapturedPicture(path)
+        active: false
+        function open() {
+            camera.active = true
+            camera.item.open()
+        }
+        sourceComponent: PhotoCamera {
+            folder: form.captureFolder()
+            onTaken: path => form.useCapturedPicture(path)
+            onClosed: Qt.callLater(() => camera.active = false)
+        }
     }
+    // qmllint enable
 
     // Built by the popups' loader in the kit, in this file's context.
     // qmllint disable unqualified
