@@ -257,3 +257,35 @@ TV_SCREEN_SCENE({.name = QStringLiteral("product_detail_low"),
                    const DemoProducts demo = co_await seed;
                    stage.router().push(Routes::productDetail(demo.cola));
                  }});
+
+// A stored product with its photo, the photo menu open (take, choose, remove).
+TV_SCREEN_SCENE({.name = QStringLiteral("product_photo_menu"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   auto seed = seedDemoProducts(stage);
+                   const DemoProducts demo = co_await seed;
+                   stage.router().push(Routes::productEdit(demo.tea));
+                   formOnScreen(stage);
+                   QQuickItem* page = waitForItem(stage, QStringLiteral("productFormPage"));
+                   QMetaObject::invokeMethod(page, "openPhotoOptions");
+                 }});
+
+// Removing a product: the confirmation.
+TV_SCREEN_SCENE({.name = QStringLiteral("product_archive"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   auto seed = seedDemoProducts(stage);
+                   const DemoProducts demo = co_await seed;
+                   stage.router().push(Routes::productEdit(demo.rice));
+                   formOnScreen(stage);
+                   QQuickItem* page = waitForItem(stage, QStringLiteral("productFormPage"));
+                   QMetaObject::invokeMethod(page, "openArchive");
+                 }});

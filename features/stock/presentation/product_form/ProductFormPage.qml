@@ -69,6 +69,9 @@ Item {
             TvMessenger.problem(L10n.labelNeedsBarcode)
     }
 
+    function openArchive() {
+        archiveDialog.open()
+    }
     function openNewCategory() {
         newCategory.open()
     }
@@ -166,7 +169,7 @@ Item {
                     MenuItem {
                         objectName: "archiveProductEntry"
                         text: L10n.archiveProduct
-                        onTriggered: archiveDialog.open()
+                        onTriggered: root.openArchive()
                         contentItem: TvText {
                             text: L10n.archiveProduct
                             textStyle: TvThemeX.text.bodyLarge
