@@ -54,8 +54,11 @@ TvFieldDialog {
             }
             Rectangle {
                 Layout.fillWidth: true
-                Layout.leftMargin: L10n.rightToLeft ? 24 : 108
-                Layout.rightMargin: L10n.rightToLeft ? 108 : 24
+                // Under the sliders' tracks: past the 96 of the label, the 12 between and the
+                // slider's own 6 of padding (the layout mirrors the margins on right-to-left
+                // screens).
+                Layout.leftMargin: 114
+                Layout.rightMargin: 6
                 Layout.topMargin: 6
                 implicitHeight: 10
                 radius: 5
