@@ -289,3 +289,20 @@ TV_SCREEN_SCENE({.name = QStringLiteral("product_archive"),
                    QQuickItem* page = waitForItem(stage, QStringLiteral("productFormPage"));
                    QMetaObject::invokeMethod(page, "openArchive");
                  }});
+
+// The labels of a product with variants: one per variant in the label sheet.
+TV_SCREEN_SCENE({.name = QStringLiteral("product_detail_labels"),
+                 .dark = false,
+                 .settleMs = 1200,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   auto seed = seedDemoProducts(stage);
+                   const DemoProducts demo = co_await seed;
+                   stage.router().push(Routes::productDetail(demo.shirt));
+                   QQuickItem* page = waitForItem(stage, QStringLiteral("productDetailPage"));
+                   processEventsUntil([&] { return waitForItem(stage, QStringLiteral("variantRow")) != nullptr; },
+                                      3000);
+                   QMetaObject::invokeMethod(page, "printLabels");
+                 }});

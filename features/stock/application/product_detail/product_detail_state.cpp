@@ -342,11 +342,16 @@ void ProductDetailPageState::nextPage() {
   emit changed();
 }
 
-QVariantList ProductDetailPageState::variantLabels() const {
+QVariantList ProductDetailPageState::labels() const {
   QVariantList out;
-  for (const ProductWithStock& v : variantRows())
-    out << QVariantMap{{QStringLiteral("barcode"), v.product.barcode.value_or(QString())},
-                       {QStringLiteral("name"), v.product.nameFr},
-                       {QStringLiteral("price"), v.product.salePrice}};
+  auto add = [&out](const Product& p) {
+    out << QVariantMap{{QStringLiteral("barcode"), p.barcode.value_or(QString())},
+                       {QStringLiteral("name"), p.nameFr},
+                       {QStringLiteral("price"), p.salePrice}};
+  };
+  const std::vector<ProductWithStock> variants = variantRows();
+  for (const ProductWithStock& v : variants) add(v.product);
+  if (variants.empty())
+    if (const Product* p = row()) add(*p);
   return out;
 }

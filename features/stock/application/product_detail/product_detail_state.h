@@ -114,9 +114,9 @@ class ProductDetailPageState : public QObject {
   Q_INVOKABLE void previousPage();
   Q_INVOKABLE void nextPage();
 
-  // The labels the print action prints, one per variant ({barcode, name, price}); empty for a
-  // product without variants, which prints its own label.
-  Q_INVOKABLE QVariantList variantLabels() const;
+  // The labels the print action prints ({barcode, name, price}): one per variant in the
+  // variants card's order, else the product's own.
+  Q_INVOKABLE QVariantList labels() const;
 
  signals:
   void changed();

@@ -186,6 +186,10 @@ TEST_F(ProductDetailStateTest, APlainProductWithItsStockPerDepot) {
   EXPECT_EQ(p->levels()[1].toMap().value("qty").toString(), "4");
   EXPECT_EQ(p->stockText(), "4");
   EXPECT_TRUE(p->low());
+  // Its own label.
+  ASSERT_EQ(p->labels().size(), 1);
+  EXPECT_EQ(p->labels()[0].toMap().value("barcode").toString(), "6111250000018");
+  EXPECT_EQ(p->labels()[0].toMap().value("price").toLongLong(), 1500);
   // The opening entry is the one movement.
   ASSERT_TRUE(processEventsUntil([&] { return p->history().size() == 1; }));
   EXPECT_TRUE(p->history()[0].toMap().value("incoming").toBool());
@@ -226,7 +230,7 @@ TEST_F(ProductDetailStateTest, AProductWithVariantsShowsThemAndEditsTheParent) {
   const QVariantMap s = p->variants()[0].toMap();
   EXPECT_EQ(s.value("title").toString(), "S");
   EXPECT_TRUE(s.value("subtitle").toString().endsWith("  ·  2000000000015"));
-  const QVariantList labels = p->variantLabels();
+  const QVariantList labels = p->labels();
   ASSERT_EQ(labels.size(), 2);
   EXPECT_EQ(labels[1].toMap().value("price").toLongLong(), 9500);
   EXPECT_EQ(labels[1].toMap().value("barcode").toString(), "");

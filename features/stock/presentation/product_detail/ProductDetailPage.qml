@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Talvorin.App
 import Talvorin.L10n
+import Talvorin.Pos
 import Talvorin.Stock
 import Talvorin.Theme
 import Talvorin.Widgets
@@ -27,9 +28,13 @@ Item {
         language: L10n.localeCode
     }
 
+    // The product's label, or one per variant.
     function printLabels() {
-        if (detail.barcode.length === 0 && !detail.hasVariants)
-            TvMessenger.problem(L10n.labelNeedsBarcode)
+        labelSheets.showLabelsSheet(root, detail.labels())
+    }
+
+    LabelSheets {
+        id: labelSheets
     }
 
     Rectangle {

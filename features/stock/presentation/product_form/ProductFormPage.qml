@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Talvorin.App
 import Talvorin.L10n
+import Talvorin.Pos
 import Talvorin.Stock
 import Talvorin.Theme
 import Talvorin.Widgets
@@ -64,9 +65,9 @@ Item {
         })
     }
 
+    // The one label of the product as typed.
     function printLabel() {
-        if (form.barcode.trim().length === 0)
-            TvMessenger.problem(L10n.labelNeedsBarcode)
+        labelSheets.showLabelsSheet(root, [form.labelForPrint()])
     }
 
     function openArchive() {
@@ -292,6 +293,9 @@ Item {
 
     BarcodeScanner {
         id: scanner
+    }
+    LabelSheets {
+        id: labelSheets
     }
 
     NewCategoryDialog {
