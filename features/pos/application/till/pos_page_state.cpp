@@ -254,6 +254,8 @@ bool PosPageState::cartEmpty() const { return !ref_ || ref_->get(cartProvider).v
 bool PosPageState::canSettings() const { return ref_ && currentCan(*ref_, Permission::settings); }
 bool PosPageState::exitShowsHome() const { return !ref_ || currentCan(*ref_, Permission::home); }
 
+QString PosPageState::currency() const { return MoneyFormatter(language()).symbol(); }
+
 QString PosPageState::registerName() const {
   if (!ref_) return {};
   const std::optional<Register>& active = ref_->get(activeRegisterProvider).value();

@@ -129,6 +129,7 @@ class PosPageState : public QObject {
   Q_PROPERTY(QVariantList tillEntries READ tillEntries NOTIFY changed)
   Q_PROPERTY(bool canClear READ canClear NOTIFY changed)
   Q_PROPERTY(QmlTillPrompts* prompts READ prompts NOTIFY changed)
+  Q_PROPERTY(QString currency READ currency NOTIFY changed)
 
  public:
   explicit PosPageState(QObject* parent = nullptr);
@@ -176,6 +177,7 @@ class PosPageState : public QObject {
   QVariantList tillEntries() const;
   bool canClear() const { return !cartEmpty(); }
   QmlTillPrompts* prompts() const { return qmlPrompts_; }
+  QString currency() const;
 
   // A code submitted in the search field.
   Q_INVOKABLE void code(const QString& code);
