@@ -63,6 +63,7 @@ AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(p
                QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/ProductFormPage.qml")));
   registerPage(QStringLiteral("ProductDetailPage"),
                QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/ProductDetailPage.qml")));
+  registerPage(QStringLiteral("PosPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/PosPage.qml")));
 }
 
 AppContext::AppContext(QString startupError, QString crashLogPath, QObject* parent)

@@ -16,8 +16,8 @@
 #include "features/pos/application/till/pos_page_state.h"
 #include "features/pos/application/till/till_prompts.h"
 #include "features/pos/application/till/till_rules.h"
-#include "features/pos/application/till/till_texts.h"
 #include "features/registers/application/pos_products.h"
+#include "features/stock/application/stock_views/stock_texts.h"
 #include "l10n/app_localizations.h"
 
 QString lineDiscountText(const CartLine& line, const QString& language) {
@@ -85,7 +85,7 @@ QVariantList CartPanelState::rows() const {
                         {QStringLiteral("total"), money.format(line.total())},
                         {QStringLiteral("discount"), lineDiscountText(line, language())},
                         {QStringLiteral("hasDiscount"), line.discount() > 0},
-                        {QStringLiteral("qty"), unitQtyText(line.unit, line.qtyMilli)}};
+                        {QStringLiteral("qty"), ProductUnitL10n::format(line.unit, line.qtyMilli)}};
   }
   return rows;
 }
@@ -194,7 +194,7 @@ QString CartPanelState::qtyPrefill(const QString& key) const {
 
 QString CartPanelState::unitSuffix(const QString& key) const {
   const std::optional<CartLine> l = line(key);
-  return l ? unitSuffixText(l->unit) : QString();
+  return l ? ProductUnitL10n::suffix(l->unit) : QString();
 }
 
 bool CartPanelState::saveQty(const QString& key, const QString& text) {

@@ -17,11 +17,11 @@
 #include "features/pos/application/parked_tickets.h"
 #include "features/pos/application/pos_providers.h"
 #include "features/pos/application/sale_providers.h"
-#include "features/pos/application/till/till_texts.h"
 #include "features/pos/data/customer_repository.h"
 #include "features/pos/data/loyalty_providers.h"
 #include "features/registers/application/pos_products.h"
 #include "features/registers/application/register_state.h"
+#include "features/stock/application/stock_views/stock_texts.h"
 #include "features/stock/data/catalog_repository.h"
 #include "features/stock/data/option_repository.h"
 #include "l10n/app_localizations.h"
@@ -68,6 +68,10 @@ QVariant TillProductsModel::data(const QModelIndex& index, int role) const {
       return Qty::format(inCartAt(index.row()));
     case stockText:
       return stock_[i];
+    case look:
+      return QVariantMap{{QStringLiteral("color"), p.color ? QVariant(double(*p.color)) : QVariant()},
+                         {QStringLiteral("categoryId"), p.categoryId.value_or(QString())},
+                         {QStringLiteral("parentId"), p.parentId.value_or(QString())}};
     default:
       return {};
   }
@@ -76,7 +80,7 @@ QVariant TillProductsModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> TillProductsModel::roleNames() const {
   return {{productId, "productId"}, {name, "name"},     {price, "price"},
           {imagePath, "imagePath"}, {inCart, "inCart"}, {inCartText, "inCartText"},
-          {stockText, "stockText"}};
+          {stockText, "stockText"}, {look, "look"}};
 }
 
 void TillProductsModel::setRows(std::vector<ProductWithStock> rows, const QString& language) {
@@ -93,7 +97,9 @@ void TillProductsModel::setRows(std::vector<ProductWithStock> rows, const QStrin
   stock_.reserve(rows_.size());
   for (const ProductWithStock& r : rows_) {
     prices_.push_back(money.format(r.product.salePrice));
-    stock_.push_back(r.product.trackStock ? l10n->lowStockSaleHint(unitQtyText(r.product, r.qtyMilli)) : QString());
+    stock_.push_back(r.product.trackStock
+                         ? l10n->lowStockSaleHint(ProductUnitL10n::format(parseProductUnit(r.product.unit), r.qtyMilli))
+                         : QString());
   }
   endResetModel();
   if (countChanges) emit countChanged();

@@ -59,6 +59,8 @@ class TillProductsModel : public QAbstractListModel {
     inCart,
     inCartText,
     stockText,
+    // {color, categoryId, parentId}: what the avatar's tone is chosen from.
+    look,
   };
 
   explicit TillProductsModel(QObject* parent = nullptr);

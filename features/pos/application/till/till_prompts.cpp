@@ -10,7 +10,7 @@
 #include "core/money/qty.h"
 #include "core/settings/preferences.h"
 #include "features/pos/application/pos_providers.h"
-#include "features/pos/application/till/till_texts.h"
+#include "features/stock/application/stock_views/stock_texts.h"
 #include "l10n/app_localizations.h"
 
 QString tillLanguage(ServiceContainer& ref) { return ref.get(preferencesProvider).locale(); }
@@ -42,9 +42,10 @@ QVariantList VariantSheetState::tiles() const {
         {QStringLiteral("price"), money.format(p.salePrice)},
         {QStringLiteral("tracksStock"), p.trackStock},
         {QStringLiteral("out"), out},
-        {QStringLiteral("stock"), !p.trackStock ? QString()
-                                  : out         ? l10n->outOfStock()
-                                                : l10n->lowStockSaleHint(unitQtyText(p, v.qtyMilli))},
+        {QStringLiteral("stock"),
+         !p.trackStock ? QString()
+         : out         ? l10n->outOfStock()
+                       : l10n->lowStockSaleHint(ProductUnitL10n::format(parseProductUnit(p.unit), v.qtyMilli))},
         {QStringLiteral("inCart"), inCart(lines, std::set<QString>{p.id}) >= 1},
     };
   }
@@ -143,7 +144,7 @@ QString SaleLineDialogState::title() const {
   return label.isEmpty() ? product_.nameFr : product_.nameFr + QStringLiteral(" \u00B7 ") + label;
 }
 
-QString SaleLineDialogState::unitSuffix() const { return unitSuffixText(form_.unit()); }
+QString SaleLineDialogState::unitSuffix() const { return ProductUnitL10n::suffix(form_.unit()); }
 
 QString SaleLineDialogState::currency() const { return MoneyFormatter(tillLanguage(ref_)).symbol(); }
 
@@ -170,7 +171,8 @@ QString SaleLineDialogState::total() const {
 QVariantList SaleLineDialogState::quick() const {
   QVariantList chips;
   for (const qint64 q : form_.quickValues())
-    chips << QVariantMap{{QStringLiteral("value"), q}, {QStringLiteral("label"), unitQtyText(product_, q)}};
+    chips << QVariantMap{{QStringLiteral("value"), q},
+                         {QStringLiteral("label"), ProductUnitL10n::format(form_.unit(), q)}};
   return chips;
 }
 

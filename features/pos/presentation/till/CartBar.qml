@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Talvorin.App
+import Talvorin.L10n
+import Talvorin.Pos
+import Talvorin.Theme
+import Talvorin.Widgets
+
+// The narrow layout's bottom bar: the number of lines (opening the cart in a sheet) and the
+// charge button; nothing while the cart is empty.
+Rectangle {
+    id: root
+
+    property var openCart: null
+    property var openParkedDialog: null
+    property var charge: null
+
+    CartPanelState {
+        id: cart
+        services: App.services
+    }
+
+    visible: cart.hasLines
+    implicitHeight: visible ? column.implicitHeight + 16 : 0
+    color: TvThemeX.colors.surface
+
+    Rectangle {
+        width: parent.width
+        height: 1
+        color: TvThemeX.tv.line
+    }
+
+    ColumnLayout {
+        id: column
+        x: 12
+        y: 8
+        width: parent.width - 24
+        spacing: 8
+        MoreCartActions {
+            Layout.fillWidth: true
+            openParkedDialog: root.openParkedDialog
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Button {
+                font.capitalization: Font.MixedCase
+                objectName: "cartBarItems"
+                text: cart.itemsLabel
+                onClicked: if (typeof root.openCart === "function") root.openCart()
+            }
+            TvPrimaryButton {
+                objectName: "cartBarCharge"
+                Layout.fillWidth: true
+                label: cart.chargeLabel
+                pressAction: () => {
+                    if (typeof root.charge === "function")
+                        root.charge()
+                }
+            }
+        }
+    }
+}
