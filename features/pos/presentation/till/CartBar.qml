@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Talvorin.App
-import Talvorin.L10n
 import Talvorin.Pos
 import Talvorin.Theme
 import Talvorin.Widgets
@@ -12,9 +11,9 @@ import Talvorin.Widgets
 Rectangle {
     id: root
 
-    property var openCart: null
-    property var openParkedDialog: null
-    property var charge: null
+    signal cartRequested
+    signal parkRequested
+    signal chargeRequested
 
     CartPanelState {
         id: cart
@@ -39,7 +38,7 @@ Rectangle {
         spacing: 8
         MoreCartActions {
             Layout.fillWidth: true
-            openParkedDialog: root.openParkedDialog
+            onParkRequested: root.parkRequested()
         }
         RowLayout {
             Layout.fillWidth: true
@@ -48,16 +47,13 @@ Rectangle {
                 font.capitalization: Font.MixedCase
                 objectName: "cartBarItems"
                 text: cart.itemsLabel
-                onClicked: if (typeof root.openCart === "function") root.openCart()
+                onClicked: root.cartRequested()
             }
             TvPrimaryButton {
                 objectName: "cartBarCharge"
                 Layout.fillWidth: true
                 label: cart.chargeLabel
-                pressAction: () => {
-                    if (typeof root.charge === "function")
-                        root.charge()
-                }
+                pressAction: () => root.chargeRequested()
             }
         }
     }

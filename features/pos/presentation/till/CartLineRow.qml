@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -20,7 +22,7 @@ SwipeDelegate {
     signal editQty(string key)
     signal openMenu(string key)
 
-    height: Math.max(64, body.implicitHeight + 16)
+    height: Math.max(64, implicitContentHeight + 16)
     padding: 0
     swipe.onCompleted: row.remove(row.modelData.key)
 
@@ -72,7 +74,6 @@ SwipeDelegate {
     }
 
     contentItem: RowLayout {
-        id: body
         spacing: row.narrow ? 6 : 10
         LayoutMirroring.enabled: L10n.rightToLeft
         LayoutMirroring.childrenInherit: true
@@ -88,11 +89,9 @@ SwipeDelegate {
             Layout.fillWidth: true
             Layout.leftMargin: row.narrow ? 12 : 0
             implicitWidth: 80
-            implicitHeight: texts.implicitHeight
             tapAction: () => row.openMenu(row.modelData.key)
             Accessible.name: row.modelData.name
             Column {
-                id: texts
                 width: parent.width
                 TvText {
                     width: parent.width

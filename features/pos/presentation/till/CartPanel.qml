@@ -6,7 +6,6 @@ import Talvorin.App
 import Talvorin.Employees
 import Talvorin.L10n
 import Talvorin.Pos
-import Talvorin.Stock
 import Talvorin.Theme
 import Talvorin.Widgets
 
@@ -18,9 +17,9 @@ Item {
     objectName: "cartPanel"
 
     // The page's actions the panel's chips and buttons reach.
-    property var openCustomer: null
-    property var openParkedDialog: null
-    property var charge: null
+    signal customerRequested
+    signal parkRequested
+    signal chargeRequested
 
     readonly property bool scrolls: height < 360
 
@@ -46,8 +45,7 @@ Item {
 
     function editQty(key) {
         root.lineKey = key
-        const dialog = qtyDialog.createObject(root)
-        dialog.open()
+        qtyDialog.createObject(root)
     }
 
     function lineMenu(key) {
@@ -69,7 +67,7 @@ Item {
             root.lineInfo = cart.lineDiscount(key)
             discountDialog.createObject(root, {
                 "lineMode": true
-            }).open()
+            })
         })
     }
 
@@ -78,7 +76,7 @@ Item {
             if (!allowed)
                 return
             root.lineKey = key
-            levelDialog.createObject(root).open()
+            levelDialog.createObject(root)
         })
     }
 
@@ -89,12 +87,12 @@ Item {
             root.lineInfo = cart.ticketDiscount()
             discountDialog.createObject(root, {
                 "lineMode": false
-            }).open()
+            })
         })
     }
 
     function editComment() {
-        commentDialog.createObject(root).open()
+        commentDialog.createObject(root)
     }
 
     function seller() {
@@ -119,8 +117,8 @@ Item {
     function chip(key) {
         if (key === "table")
             App.router.push("/tables")
-        else if (key === "customer" && typeof root.openCustomer === "function")
-            root.openCustomer()
+        else if (key === "customer")
+            root.customerRequested()
         else if (key === "discount")
             root.ticketDiscount()
         else if (key === "comment")
@@ -316,17 +314,14 @@ Item {
                 }
                 MoreCartActions {
                     Layout.fillWidth: true
-                    openParkedDialog: root.openParkedDialog
+                    onParkRequested: root.parkRequested()
                 }
                 TvPrimaryButton {
                     objectName: "cartCharge"
                     Layout.fillWidth: true
                     label: cart.chargeLabel
                     enabled: cart.hasLines
-                    pressAction: () => {
-                        if (typeof root.charge === "function")
-                            root.charge()
-                    }
+                    pressAction: () => root.chargeRequested()
                 }
             }
         }
@@ -344,6 +339,7 @@ Item {
             modal: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
             onClosed: destroy()
+            Component.onCompleted: open()
             function save() {
                 cart.saveQty(root.lineKey, dialog.field ? dialog.field.text : "")
                 dialog.close()
@@ -453,6 +449,7 @@ Item {
             title: L10n.priceLevelsTitle
             width: Math.min(420, parent.width - 32)
             onClosed: destroy()
+            Component.onCompleted: open()
             ColumnLayout {
                 anchors.fill: parent
                 Repeater {
@@ -486,6 +483,7 @@ Item {
             modal: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
             onClosed: destroy()
+            Component.onCompleted: open()
             function save() {
                 const text = dialog.field ? dialog.field.text : ""
                 if (dialog.lineMode)
@@ -579,6 +577,7 @@ Item {
             modal: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
             onClosed: destroy()
+            Component.onCompleted: open()
             contentComponent: Component {
                 TextArea {
                     id: field

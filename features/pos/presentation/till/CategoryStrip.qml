@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
-import QtQuick.Controls
 import Talvorin.L10n
 import Talvorin.Stock
 import Talvorin.Theme
@@ -23,11 +24,16 @@ ListView {
     rightMargin: 12
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    model: [{
-            "id": "",
-            "name": L10n.allCategories,
-            "imagePath": ""
-        }].concat(root.categories)
+    model: {
+        const tiles = [{
+                "id": "",
+                "name": L10n.allCategories,
+                "imagePath": ""
+            }]
+        for (let i = 0; i < root.categories.length; ++i)
+            tiles.push(root.categories[i])
+        return tiles
+    }
 
     delegate: TvPressable {
         id: tile

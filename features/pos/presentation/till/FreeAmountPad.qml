@@ -12,8 +12,8 @@ import Talvorin.Widgets
 Item {
     id: root
 
-    // The note-or-photo button's action.
-    property var noteAction: null
+    // The note-or-photo button.
+    signal noteRequested
 
     readonly property bool sideBySide: width > 1.1 * height || height < 420
 
@@ -42,6 +42,8 @@ Item {
         }
     }
 
+    // The parts below reach the pad's state and the page by id.
+    // qmllint disable unqualified
     component Key: TvPressable {
         id: key
         property string value
@@ -95,7 +97,7 @@ Item {
         flat: true
         Layout.alignment: Qt.AlignHCenter
         Accessible.name: L10n.freeAmountWithNote
-        onClicked: if (typeof root.noteAction === "function") root.noteAction()
+        onClicked: root.noteRequested()
         contentItem: Row {
             spacing: 8
             TvIcon {
@@ -134,6 +136,8 @@ Item {
             }
         }
     }
+
+    // qmllint enable unqualified
 
     TvCard {
         id: card

@@ -4,15 +4,13 @@ import QtQuick.Layouts
 import Talvorin.App
 import Talvorin.L10n
 import Talvorin.Pos
-import Talvorin.Theme
-import Talvorin.Widgets
 
 // The row above the charge button: the park button while parking is on (the café's send-order
 // button joins it in café mode, once café orders are built).
 RowLayout {
     id: root
 
-    property var openParkedDialog: null
+    signal parkRequested
 
     visible: parked.enabled
     spacing: 12
@@ -31,6 +29,6 @@ RowLayout {
         enabled: parked.canPark
         text: L10n.parkButton
         icon.source: ""
-        onClicked: if (typeof root.openParkedDialog === "function") root.openParkedDialog()
+        onClicked: root.parkRequested()
     }
 }

@@ -1,7 +1,8 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Talvorin.L10n
 import Talvorin.Pos
 import Talvorin.Theme
 import Talvorin.Widgets

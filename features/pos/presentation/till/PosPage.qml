@@ -65,7 +65,7 @@ Item {
         function onSaleLineAsked(dialog) {
             saleLineComponent.createObject(root, {
                 "form": dialog
-            }).open()
+            })
         }
     }
 
@@ -124,7 +124,7 @@ Item {
     function parkCart() {
         if (till.cartEmpty)
             return
-        parkDialog.createObject(root).open()
+        parkDialog.createObject(root)
     }
 
     function openEmployees() {
@@ -369,6 +369,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     currentIndex: tabs.currentIndex
+                    // qmllint disable unqualified
                     Repeater {
                         model: till.tabs
                         Loader {
@@ -378,6 +379,7 @@ Item {
                             sourceComponent: modelData === "free" ? freeTab : modelData === "products" ? productsTab : buttonsTab
                         }
                     }
+                    // qmllint enable unqualified
                 }
             }
 
@@ -392,18 +394,18 @@ Item {
                 visible: till.wide
                 Layout.fillHeight: true
                 Layout.preferredWidth: till.wide ? till.cartPanelWidth : 0
-                openCustomer: () => root.open("customer")
-                openParkedDialog: () => root.parkCart()
-                charge: () => root.charge()
+                onCustomerRequested: root.open("customer")
+                onParkRequested: root.parkCart()
+                onChargeRequested: root.charge()
             }
         }
 
         CartBar {
             visible: !till.wide && !till.cartEmpty
             Layout.fillWidth: true
-            openCart: () => root.openCart()
-            openParkedDialog: () => root.parkCart()
-            charge: () => root.charge()
+            onCartRequested: root.openCart()
+            onParkRequested: root.parkCart()
+            onChargeRequested: root.charge()
         }
     }
 
@@ -507,7 +509,7 @@ Item {
     Component {
         id: freeTab
         FreeAmountPad {
-            noteAction: () => TvPopups.showTvPopup(root, freeProductComponent)
+            onNoteRequested: TvPopups.showTvPopup(root, freeProductComponent)
         }
     }
 
@@ -562,9 +564,9 @@ Item {
         CartPanel {
             implicitWidth: 480
             implicitHeight: (root.Window.window ? root.Window.window.height : 700) * 0.8
-            openCustomer: () => root.open("customer")
-            openParkedDialog: () => root.parkCart()
-            charge: () => root.charge()
+            onCustomerRequested: root.open("customer")
+            onParkRequested: root.parkCart()
+            onChargeRequested: root.charge()
         }
     }
 
@@ -589,6 +591,7 @@ Item {
             modal: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
             onClosed: destroy()
+            Component.onCompleted: open()
             function confirm() {
                 parked.park(dialog.field ? dialog.field.text : "")
                 dialog.close()

@@ -1,10 +1,12 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Talvorin.L10n
 import Talvorin.Pos
 import Talvorin.Stock
 import Talvorin.Theme
-import Talvorin.Widgets
 
 // The products as rows: picture, name and stock, then the cart quantity and the price.
 ListView {
@@ -33,20 +35,18 @@ ListView {
         onClicked: root.picked(row.productId)
         Accessible.name: row.name
 
-        contentItem: Row {
+        contentItem: RowLayout {
             spacing: 12
             LayoutMirroring.enabled: L10n.rightToLeft
             LayoutMirroring.childrenInherit: true
             ProductAvatar {
-                anchors.verticalCenter: parent.verticalCenter
                 size: 44
                 name: row.name
                 imagePath: row.imagePath
                 product: row.look
             }
             Column {
-                anchors.verticalCenter: parent.verticalCenter
-                width: row.availableWidth - 56 - trailing.width - 12
+                Layout.fillWidth: true
                 TvText {
                     width: parent.width
                     text: row.name
@@ -65,8 +65,6 @@ ListView {
                 }
             }
             Row {
-                id: trailing
-                anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
                 QtyBadge {
                     visible: row.inCart > 0

@@ -24,6 +24,7 @@ TvFieldDialog {
     maxWidth: 700
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Component.onCompleted: open()
     onClosed: {
         if (!root.answered && root.form)
             root.form.close()

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Talvorin.L10n
 import Talvorin.Theme
@@ -30,6 +29,8 @@ Flickable {
         color: TvThemeX.tv.muted
     }
 
+    // The grids reach the page's width and its entry signal by id.
+    // qmllint disable unqualified
     component TileGrid: GridLayout {
         id: grid
         property var entries: []
@@ -103,6 +104,8 @@ Flickable {
             }
         }
     }
+
+    // qmllint enable unqualified
 
     ColumnLayout {
         id: column
