@@ -528,6 +528,7 @@ QCoro::Task<void> PosPageState::addProduct(Product product) {
 }
 
 QCoro::Task<QString> PosPageState::continuousAnswer(QString code) {
+  if (!ref_) co_return QString();
   ServiceContainer& ref = *ref_;
   const std::unique_ptr<AppLocalizations> l = l10n();
   std::optional<Product> product;

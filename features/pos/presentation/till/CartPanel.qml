@@ -495,8 +495,11 @@ Item {
             contentComponent: Component {
                 ColumnLayout {
                     spacing: 12
+                    // The line's toggle offers "%" first, the ticket's the amount first.
                     Row {
                         spacing: 0
+                        LayoutMirroring.enabled: L10n.rightToLeft
+                        layoutDirection: dialog.lineMode ? Qt.LeftToRight : Qt.RightToLeft
                         Button {
                             font.capitalization: Font.MixedCase
                             checkable: true
