@@ -46,6 +46,7 @@ Rectangle {
             Button {
                 font.capitalization: Font.MixedCase
                 objectName: "cartBarItems"
+                Layout.minimumWidth: implicitContentWidth + leftPadding + rightPadding
                 text: cart.itemsLabel
                 onClicked: root.cartRequested()
             }

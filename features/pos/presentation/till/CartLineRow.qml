@@ -95,6 +95,7 @@ SwipeDelegate {
                 width: parent.width
                 TvText {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: row.modelData.name
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -103,6 +104,7 @@ SwipeDelegate {
                 }
                 TvText {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     visible: row.modelData.note.length > 0
                     text: "» " + row.modelData.note
                     elide: Text.ElideRight
@@ -159,6 +161,7 @@ SwipeDelegate {
             }
         }
         StepButton {
+            objectName: "cartPlus"
             iconName: "add"
             action: () => row.plus(row.modelData.key)
         }

@@ -180,6 +180,7 @@ Item {
                 delegate: TvPressable {
                     id: chip
                     required property var modelData
+                    objectName: "cartChip_" + chip.modelData.key
                     height: 36
                     y: 8
                     width: chipRow.implicitWidth + 24
@@ -561,6 +562,7 @@ Item {
             }
             Button {
                 font.capitalization: Font.MixedCase
+                objectName: "discountSave"
                 highlighted: true
                 text: L10n.save
                 onClicked: dialog.save()

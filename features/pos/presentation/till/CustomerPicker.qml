@@ -85,6 +85,7 @@ TillPopupBody {
             delegate: ItemDelegate {
                 id: row
                 required property var modelData
+                objectName: "customerRow"
                 width: ListView.view.width
                 highlighted: modelData.current
                 onClicked: picker.select(modelData.id)

@@ -48,6 +48,7 @@ TillPopupBody {
         delegate: TvPressable {
             id: card
             required property var modelData
+            objectName: "parkedTicket"
             width: ListView.view.width
             height: 68
             tapAction: () => parked.resume(card.modelData.id)
@@ -73,12 +74,14 @@ TillPopupBody {
                     spacing: 0
                     TvText {
                         Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
                         text: card.modelData.label
                         elide: Text.ElideRight
                         weight: 600
                     }
                     TvText {
                         Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
                         text: card.modelData.subtitle
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -119,6 +122,7 @@ TillPopupBody {
         onAccepted: parked.remove(root.deleting)
         TvText {
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: L10n.parkedDeleteBody
             wrapMode: Text.Wrap
         }

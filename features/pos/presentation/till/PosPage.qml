@@ -334,15 +334,18 @@ Item {
             }
         }
 
-        // --- Body ---
-        RowLayout {
+        // --- Body: the tabs, and the cart at the trailing side when wide. Anchored rather than
+        // laid out, so that the panel takes its width whenever the layout turns wide.
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 0
 
             ColumnLayout {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                id: tabsArea
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                width: parent.width - (till.wide ? till.cartPanelWidth + 1 : 0)
                 spacing: 0
 
                 TabBar {
@@ -385,15 +388,19 @@ Item {
 
             Rectangle {
                 visible: till.wide
-                Layout.fillHeight: true
-                Layout.preferredWidth: 1
+                anchors.left: tabsArea.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                width: 1
                 color: TvThemeX.tv.line
             }
             CartPanel {
                 id: cartPanelProxy
                 visible: till.wide
-                Layout.fillHeight: true
-                Layout.preferredWidth: till.wide ? till.cartPanelWidth : 0
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                width: till.cartPanelWidth
                 onCustomerRequested: root.open("customer")
                 onParkRequested: root.parkCart()
                 onChargeRequested: root.charge()
@@ -446,13 +453,16 @@ Item {
         ColumnLayout {
             spacing: 0
             ScanSearchField {
+                id: search
                 objectName: "tillSearch"
                 Layout.fillWidth: true
                 Layout.margins: 12
                 Layout.bottomMargin: 4
                 clearOnSubmit: true
                 scanAction: till.continuousScan ? (() => root.scanContinuously()) : null
-                onChanged: text => till.search = text
+                // What the field holds now: a code submitted and emptied within the pause is
+                // told late as text, and must not filter the products once the field is empty.
+                onChanged: till.search = search.text
                 onCode: code => till.code(code)
             }
             CategoryStrip {

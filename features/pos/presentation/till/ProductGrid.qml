@@ -43,6 +43,7 @@ GridView {
 
         TvPressable {
             id: tile
+            objectName: "tillProduct_" + cell.productId
             x: root.gap / 2
             y: root.gap / 2
             width: cell.width - root.gap
@@ -71,6 +72,7 @@ GridView {
                 }
                 TvText {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: cell.name
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -79,6 +81,7 @@ GridView {
                 }
                 TvText {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: cell.price
                     elide: Text.ElideRight
                     textStyle: TvThemeX.text.labelMedium

@@ -49,6 +49,7 @@ ListView {
                 Layout.fillWidth: true
                 TvText {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: row.name
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -57,6 +58,7 @@ ListView {
                 }
                 TvText {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     visible: text.length > 0
                     text: row.stockText
                     elide: Text.ElideRight

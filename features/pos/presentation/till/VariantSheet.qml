@@ -19,6 +19,8 @@ TillPopupBody {
 
     TvText {
         Layout.fillWidth: true
+
+        horizontalAlignment: Text.AlignLeft
         text: root.sheet.title
         textStyle: TvThemeX.text.titleLarge
         weight: 700
@@ -26,6 +28,7 @@ TillPopupBody {
     }
     TvText {
         Layout.fillWidth: true
+        horizontalAlignment: Text.AlignLeft
         text: L10n.variantChoose
         textStyle: TvThemeX.text.bodySmall
         color: TvThemeX.tv.muted
@@ -64,6 +67,7 @@ TillPopupBody {
                 spacing: 2
                 TvText {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: tile.modelData.label
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -78,6 +82,7 @@ TillPopupBody {
                 }
                 TvText {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     visible: tile.modelData.tracksStock
                     text: tile.modelData.stock
                     elide: Text.ElideRight

@@ -1,0 +1,172 @@
+// The till as a cashier uses it, on screen: a tap and a scan put products in the cart, the
+// stepper raises a quantity, a ticket discount is typed, a customer is picked, the ticket is
+// parked and resumed, and the drawer's pulse reaches the receipt printer.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTemporaryDir>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+#include "core/app/app_context.h"
+#include "core/app/app_runtime.h"
+#include "core/db/app_database.h"
+#include "core/settings/preferences.h"
+#include "core/time/clock.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/pos/application/parked_tickets.h"
+#include "features/pos/application/pos_providers.h"
+#include "features/registers/application/pos_products.h"
+#include "l10n/qml/l10n.h"
+#include "shared/printing/printer_config.h"
+#include "shared/printing/tcp_listener_test.h"
+#include "talvorin_qml_modules.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/sales_world.h"
+#include "tests/support/event_loop.h"
+
+namespace {
+
+using namespace SalesWorld;
+
+class TillFlowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { prepareQuick(); }
+
+  void SetUp() override {
+    c.override(appDatabaseProvider, db);
+    c.override(clockProvider, std::static_pointer_cast<Clock>(std::make_shared<FakeClock>(1'772'708'400'000)));
+    c.override(authControllerProvider, auth);
+    awaitTask(db->transaction<void>([](Tx& tx) {
+      seed(tx);
+      addProduct(tx, "cola", 700, [](ProductsCompanion& p) {
+        p.nameFr = QStringLiteral("Coca-Cola 33 cl");
+        p.barcode = QStringLiteral("6111000000017");
+      });
+      setLevel(tx, "cola", kDepot, 48000, 0);
+      addProduct(tx, "tea", 2450, [](ProductsCompanion& p) { p.nameFr = QStringLiteral("Thé vert"); });
+      setLevel(tx, "tea", kDepot, 12000, 0);
+      addCustomer(tx, "samira", QStringLiteral("Samira"));
+    }));
+    auth->setSession(AuthSession{userIn(kStore)});
+    awaitTask(db->writeSetting(QStringLiteral("pos.parkTickets"), QStringLiteral("1")));
+    L10n::instance().setLanguage(QStringLiteral("fr"));
+    app = std::make_unique<AppContext>(c);
+    AppContext::setInstance(app.get());
+
+    prepareEngine(engine);
+    QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
+      for (const QQmlError& w : warnings) ADD_FAILURE() << w.toString().toStdString();
+    });
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/talvorin/tests/TillHarness.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    window.reset(qobject_cast<QQuickWindow*>(
+        component.createWithInitialProperties({{QStringLiteral("language"), QStringLiteral("fr")}})));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  void TearDown() override {
+    window.reset();
+    AppContext::setInstance(nullptr);
+  }
+
+  // Through the visual tree: items made by loaders are not always QObject children.
+  static QQuickItem* visibleIn(QQuickItem* at, const QString& name) {
+    if (!at || !at->isVisible()) return nullptr;
+    if (at->objectName() == name) return at;
+    for (QQuickItem* child : at->childItems())
+      if (QQuickItem* found = visibleIn(child, name)) return found;
+    return nullptr;
+  }
+  QQuickItem* item(const QString& name) {
+    return visibleIn(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem(),
+                     name);
+  }
+  bool shows(const QString& name) { return item(name) != nullptr; }
+  void click(const QString& name) {
+    QQuickItem* target = nullptr;
+    const bool found = processEventsUntil([&] { return (target = item(name)) != nullptr; });
+    if (!found) {
+      QObject* state = window->findChild<QObject*>(QStringLiteral("tillState"));
+      ADD_FAILURE() << "wide " << (state ? state->property("wide").toBool() : false) << " width "
+                    << (state ? state->property("width").toDouble() : -1);
+      window->grabWindow().save(QStringLiteral("/tmp/till_flow.png"));
+    }
+    ASSERT_TRUE(found) << name.toStdString();
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+  }
+  const std::vector<CartLine>& lines() { return c.get(cartProvider).value(); }
+
+  QTemporaryDir dir;
+  std::shared_ptr<AppDatabase> db = AppDatabase::open({dir.filePath(QStringLiteral("talvorin.sqlite")), {}});
+  std::shared_ptr<AuthController> auth = std::make_shared<AuthController>(0);
+  ServiceContainer c;
+  std::unique_ptr<AppContext> app;
+  QQmlEngine engine;
+  std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(TillFlowTest, ACashierSellsParksResumesAndOpensTheDrawer) {
+  // A tap on a tile.
+  click(QStringLiteral("tillProduct_tea"));
+  ASSERT_TRUE(processEventsUntil([&] { return lines().size() == 1; }));
+  EXPECT_EQ(lines()[0].productId, "tea");
+
+  // A keyboard scanner types the code and Enter into the search field.
+  click(QStringLiteral("tillSearch"));
+  for (const char c : std::string("6111000000017")) QTest::keyClick(window.get(), c);
+  QTest::keyClick(window.get(), Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil([&] { return lines().size() == 2; }));
+  EXPECT_EQ(lines()[1].productId, "cola");
+  // The field emptied itself: once its pause is over, every product shows again.
+  QTest::qWait(400);
+  EXPECT_EQ(window->findChild<QObject*>(QStringLiteral("tillState"))->property("search").toString(), "");
+
+  // The stepper.
+  click(QStringLiteral("cartPlus"));
+  ASSERT_TRUE(processEventsUntil([&] { return lines()[0].qtyMilli == 2000; }));
+
+  // A ticket discount of 10,00, the kind the ticket had (an amount).
+  click(QStringLiteral("cartChip_discount"));
+  ASSERT_TRUE(processEventsUntil([&] { return shows(QStringLiteral("discountField")); }));
+  for (const char c : std::string("10")) QTest::keyClick(window.get(), c);
+  click(QStringLiteral("discountSave"));
+  ASSERT_TRUE(processEventsUntil([&] { return c.get(cartExtrasProvider).value().discountValue == 1000; }));
+  EXPECT_FALSE(c.get(cartExtrasProvider).value().discountIsPercent);
+
+  // A customer from the picker.
+  click(QStringLiteral("cartChip_customer"));
+  click(QStringLiteral("customerRow"));
+  ASSERT_TRUE(processEventsUntil([&] { return c.get(cartExtrasProvider).value().customerName == "Samira"; }));
+
+  // Parked under the customer's name, then resumed from the app bar.
+  ASSERT_TRUE(processEventsUntil([&] { return !shows(QStringLiteral("customerRow")); }));
+  click(QStringLiteral("parkButton"));
+  click(QStringLiteral("parkConfirm"));
+  ASSERT_TRUE(processEventsUntil([&] { return c.get(parkedTicketsProvider).value().size() == 1; }));
+  EXPECT_EQ(c.get(parkedTicketsProvider).value()[0].label, "Samira");
+  EXPECT_TRUE(lines().empty());
+  click(QStringLiteral("tillParked"));
+  click(QStringLiteral("parkedTicket"));
+  ASSERT_TRUE(processEventsUntil([&] { return lines().size() == 2; }));
+  EXPECT_TRUE(c.get(parkedTicketsProvider).value().empty());
+  EXPECT_EQ(c.get(cartExtrasProvider).value().discountValue, 1000);
+
+  // The drawer, through the receipt printer on the network.
+  TcpJobListener printer;
+  ASSERT_TRUE(printer.listen());
+  PrinterConfig receipt;
+  receipt.kind = PrinterKind::network;
+  receipt.address = QStringLiteral("127.0.0.1:%1").arg(printer.port());
+  awaitTask(c.get(printerConfigProvider).save(receipt));
+  click(QStringLiteral("tillDrawer"));
+  ASSERT_TRUE(processEventsUntil([&] { return printer.jobs.size() == 1; }, 5000));
+  EXPECT_TRUE(printer.jobs[0].contains("\x1b\x70"));
+}
+
+}  // namespace
