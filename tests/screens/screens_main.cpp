@@ -2,11 +2,12 @@
 // (1366×820) and phone width (390×844), in French and Arabic, light and dark where the scene
 // asks, each on a fresh demo shop in a temporary folder, and saves the pictures.
 //
-//   screens [--out <folder>] [--only <regex>] [--smoke] [--list]
+//   screens [--out <folder>] [--only <regex>] [--smoke] [--shard <i>/<n>] [--list]
 //
 // --smoke draws each scene twice only (desk French, phone Arabic dark) and saves nothing:
 // the test run uses it to see every page load without a QML warning. Any QML warning, or a
-// scene that fails, makes the exit code 1.
+// scene that fails, makes the exit code 1. --shard i/n keeps every n-th scene from the i-th
+// (counting from 0), so the test run can draw the scenes in parallel.
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDir>
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
   parser.addOption({QStringLiteral("only"), QStringLiteral("Scenes whose name matches."), QStringLiteral("regex")});
   parser.addOption({QStringLiteral("smoke"), QStringLiteral("Two variants per scene, no pictures.")});
   parser.addOption({QStringLiteral("list"), QStringLiteral("Names the scenes.")});
+  parser.addOption({QStringLiteral("shard"), QStringLiteral("Every n-th scene from the i-th."), QStringLiteral("i/n")});
   parser.process(app);
 
   const QRegularExpression only(parser.value(QStringLiteral("only")));
@@ -144,9 +146,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "screens: --only is not a valid expression\n");
     return 2;
   }
+  int shard = 0;
+  int shards = 1;
+  if (parser.isSet(QStringLiteral("shard"))) {
+    const QStringList parts = parser.value(QStringLiteral("shard")).split(QLatin1Char('/'));
+    bool iOk = false;
+    bool nOk = false;
+    if (parts.size() == 2) {
+      shard = parts[0].toInt(&iOk);
+      shards = parts[1].toInt(&nOk);
+    }
+    if (!iOk || !nOk || shards < 1 || shard < 0 || shard >= shards) {
+      std::fprintf(stderr, "screens: --shard wants i/n with 0 <= i < n\n");
+      return 2;
+    }
+  }
   std::vector<const ScreenScene*> chosen;
+  int index = 0;
   for (const auto& scene : screenScenes())
-    if (only.match(scene.name).hasMatch()) chosen.push_back(&scene);
+    if (only.match(scene.name).hasMatch() && index++ % shards == shard) chosen.push_back(&scene);
   if (parser.isSet(QStringLiteral("list"))) {
     for (const auto* scene : chosen) std::printf("%s\n", qPrintable(scene->name));
     return 0;
