@@ -10,6 +10,7 @@
 
 #include "core/async/detached.h"
 #include "core/container/service_scope.h"
+#include "core/db/first_value.h"
 #include "core/format/tv_dates.h"
 #include "core/money/money.h"
 #include "core/settings/tax_settings_controller.h"
@@ -32,17 +33,6 @@ namespace {
 
 const QStringList kPictureExtensions{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
                                      QStringLiteral("webp"), QStringLiteral("bmp"),  QStringLiteral("gif")};
-
-// The first value of a live query; its failure is thrown.
-template <class T>
-QCoro::Task<T> firstValue(std::unique_ptr<LiveQuery<T>> query) {
-  if (!query->loaded()) {
-    auto arrived = qCoro(query.get(), &LiveQueryBase::updated);
-    co_await arrived;
-  }
-  if (!query->error().isEmpty()) throw TracedError(query->error());
-  co_return *query->value();
-}
 
 // The plain messages this form shows by key.
 QString plainText(const AppLocalizations& l, const QString& key) {

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/async/detached.h"
+#include "core/db/first_value.h"
 #include "core/settings/preferences.h"
 #include "core/time/clock.h"
 #include "features/employees/application/current_employee.h"
@@ -26,17 +27,6 @@ const QString kTemplate = QStringLiteral("template");
 
 constexpr size_t kNotedErrors = 20;
 constexpr size_t kListedFailures = 10;
-
-// The first value of a live query; its failure is thrown.
-template <class T>
-QCoro::Task<T> firstValue(std::unique_ptr<LiveQuery<T>> query) {
-  if (!query->loaded()) {
-    auto arrived = qCoro(query.get(), &LiveQueryBase::updated);
-    co_await arrived;
-  }
-  if (!query->error().isEmpty()) throw TracedError(query->error());
-  co_return *query->value();
-}
 
 QString reasonText(const AppLocalizations& l10n, const QString& code) {
   if (code == QLatin1String("name")) return l10n.importErrorName();
