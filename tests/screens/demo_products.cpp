@@ -2,6 +2,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -51,11 +52,11 @@ QString drawTeaPhoto(const ProductImages& images) {
   painter.setBrush(QColor(0x14, 0x4A, 0x28));
   painter.drawEllipse(QRectF(150, 270, 180, 90));
   painter.end();
-  const QString source = QDir::temp().filePath(QStringLiteral("talvorin-demo-tea.jpg"));
+  // A folder of this run's own: the scenes are drawn by several processes at once.
+  const QTemporaryDir folder;
+  const QString source = folder.filePath(QStringLiteral("talvorin-demo-tea.jpg"));
   picture.save(source, "JPG", 90);
-  const QString name = images.save(source);
-  QFile::remove(source);
-  return name;
+  return images.save(source);
 }
 
 }  // namespace
