@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Talvorin.App
+import Talvorin.Theme
 
 // The five sections of home (home, pos, stock, sales, more), each keeping its own page while
 // another is shown. Until the home screens are built: the sections' pages and a plain bar to
@@ -52,6 +53,10 @@ Item {
         TabBar {
             Layout.fillWidth: true
             currentIndex: shell.current
+            // The style's own bar is drawn black in a mirrored window.
+            background: Rectangle {
+                color: TvThemeX.colors.surface
+            }
             Repeater {
                 model: ["/home", "/pos", "/stock", "/sales", "/more"]
                 TabButton {
