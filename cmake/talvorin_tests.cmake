@@ -20,6 +20,8 @@ function(talvorin_add_gtest name)
   else()
     target_link_libraries(${name} PRIVATE ${arg_LIBS} talvorin_test_support)
   endif()
+  # The test mains open the device module from the build's "data" folder.
+  add_dependencies(${name} talvorin_devices)
   # The environment goes in front of the command through env: gtest_discover_tests of CMake
   # 3.25 splits a list-valued ENVIRONMENT property into separate properties, so that only its
   # first variable would reach the test.

@@ -54,9 +54,10 @@ int HostMain(int argc, char** argv) {
   // A widgets application: the system print dialog (QtPrintSupport) is a widget.
   QApplication app(argc, argv);
 
-  // The native facilities (sound, file dialogs, printing, Bluetooth, URL launching) are Qt
-  // modules that the application library links and Qt loads on first use: nothing to
-  // register here.
+  // Nothing native to register here. The heavy facilities (the camera scanner, sound,
+  // Bluetooth, the print dialog and printer list) sit in the application's device module,
+  // "devices" in the data folder, which it opens the first time one is used; libcups is opened
+  // at the first print job. File dialogs and URL launching are Qt Gui's own.
   int exitCode = 0;
   {
     AppLibrary library(defaultDataFolder());

@@ -1,8 +1,11 @@
 #include "shared/printing/cups_jobs.h"
 
+#include <QtCore/QLibrary>
+
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "shared/printing/printer_errors.h"
@@ -11,18 +14,73 @@ namespace {
 
 constexpr qsizetype kWriteChunk = 64 * 1024;
 
+// The calls of libcups that the jobs make. The library is opened at the first job (on the
+// worker that sends it), not with the application: it brings in its TLS and service-discovery
+// libraries, several milliseconds of every start-up, and nothing is printed before the first
+// screen is up.
+struct Cups {
+  decltype(&cupsLastError) lastError = nullptr;
+  decltype(&cupsLastErrorString) lastErrorString = nullptr;
+  decltype(&cupsServer) server = nullptr;
+  decltype(&ippPort) port = nullptr;
+  decltype(&cupsEncryption) encryption = nullptr;
+  decltype(&httpConnect2) connect = nullptr;
+  decltype(&httpClose) close = nullptr;
+  decltype(&cupsGetNamedDest) namedDest = nullptr;
+  decltype(&cupsFreeDests) freeDests = nullptr;
+  decltype(&cupsAddOption) addOption = nullptr;
+  decltype(&cupsFreeOptions) freeOptions = nullptr;
+  decltype(&cupsCreateJob) createJob = nullptr;
+  decltype(&cupsCancelJob2) cancelJob = nullptr;
+  decltype(&cupsStartDocument) startDocument = nullptr;
+  decltype(&cupsWriteRequestData) writeRequestData = nullptr;
+  decltype(&cupsFinishDocument) finishDocument = nullptr;
+};
+
+template <typename Call>
+bool bind(QLibrary& library, Call& call, const char* name) {
+  call = reinterpret_cast<Call>(library.resolve(name));
+  return call != nullptr;
+}
+
+// The calls, bound once for the process; throws when the library or one of its calls is missing.
+const Cups& cups() {
+  static const std::optional<Cups> loaded = []() -> std::optional<Cups> {
+    QLibrary library(QStringLiteral("cups"), 2);
+    // It stays loaded for the rest of the process (QLibrary does not unload on destruction).
+    if (!library.load()) return std::nullopt;
+    Cups calls;
+    const bool bound =
+        bind(library, calls.lastError, "cupsLastError") &&
+        bind(library, calls.lastErrorString, "cupsLastErrorString") && bind(library, calls.server, "cupsServer") &&
+        bind(library, calls.port, "ippPort") && bind(library, calls.encryption, "cupsEncryption") &&
+        bind(library, calls.connect, "httpConnect2") && bind(library, calls.close, "httpClose") &&
+        bind(library, calls.namedDest, "cupsGetNamedDest") && bind(library, calls.freeDests, "cupsFreeDests") &&
+        bind(library, calls.addOption, "cupsAddOption") && bind(library, calls.freeOptions, "cupsFreeOptions") &&
+        bind(library, calls.createJob, "cupsCreateJob") && bind(library, calls.cancelJob, "cupsCancelJob2") &&
+        bind(library, calls.startDocument, "cupsStartDocument") &&
+        bind(library, calls.writeRequestData, "cupsWriteRequestData") &&
+        bind(library, calls.finishDocument, "cupsFinishDocument");
+    if (!bound) return std::nullopt;
+    return calls;
+  }();
+  if (!loaded) throw TracedError("the printing library (libcups 2) could not be loaded");
+  return *loaded;
+}
+
 // The scheduler's status of this thread's last call.
 qint64 lastStatus() {
-  const ipp_status_t status = cupsLastError();
+  const ipp_status_t status = cups().lastError();
   return status == IPP_STATUS_OK ? IPP_STATUS_ERROR_INTERNAL : status;
 }
 
 class Connection {
  public:
   Connection()
-      : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr)) {}
+      : http_(cups().connect(cups().server(), cups().port(), nullptr, AF_UNSPEC, cups().encryption(), 1, 30000,
+                             nullptr)) {}
   ~Connection() {
-    if (http_) httpClose(http_);
+    if (http_) cups().close(http_);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -34,9 +92,9 @@ class Connection {
 
 // True when the scheduler knows the queue.
 bool queueExists(http_t* http, const QByteArray& name) {
-  cups_dest_t* dest = cupsGetNamedDest(http, name.constData(), nullptr);
+  cups_dest_t* dest = cups().namedDest(http, name.constData(), nullptr);
   if (!dest) return false;
-  cupsFreeDests(1, dest);
+  cups().freeDests(1, dest);
   return true;
 }
 
@@ -52,24 +110,24 @@ void cupsSendRaw(const QString& printerName, const QByteArray& bytes) {
   }
   // CUPS refuses an empty document: an empty job has nothing to deliver.
   if (bytes.isEmpty()) return;
-  const int job = cupsCreateJob(http, name.constData(), "TALVORIN", 0, nullptr);
+  const int job = cups().createJob(http, name.constData(), "TALVORIN", 0, nullptr);
   if (job == 0) throw WindowsPrinterException(QStringLiteral("StartDocPrinter"), lastStatus());
   auto fail = [&](const char* operation) {
     const qint64 status = lastStatus();
-    cupsCancelJob2(http, name.constData(), job, 0);
+    cups().cancelJob(http, name.constData(), job, 0);
     throw WindowsPrinterException(QLatin1String(operation), status);
   };
-  if (cupsStartDocument(http, name.constData(), job, "TALVORIN", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+  if (cups().startDocument(http, name.constData(), job, "TALVORIN", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
     fail("StartPagePrinter");
   }
   for (qsizetype offset = 0; offset < bytes.size(); offset += kWriteChunk) {
     const qsizetype size = std::min(kWriteChunk, bytes.size() - offset);
-    if (cupsWriteRequestData(http, bytes.constData() + offset, static_cast<size_t>(size)) != HTTP_STATUS_CONTINUE) {
+    if (cups().writeRequestData(http, bytes.constData() + offset, static_cast<size_t>(size)) != HTTP_STATUS_CONTINUE) {
       fail("WritePrinter");
     }
   }
   // Unlike Windows, CUPS says here whether it took the job.
-  if (cupsFinishDocument(http, name.constData()) != IPP_STATUS_OK) fail("EndDocPrinter");
+  if (cups().finishDocument(http, name.constData()) != IPP_STATUS_OK) fail("EndDocPrinter");
 }
 
 void cupsSendDocument(const QString& printerName, const QString& title, const char* format, const QByteArray& bytes,
@@ -81,18 +139,20 @@ void cupsSendDocument(const QString& printerName, const QString& title, const ch
   if (!http) throw std::runtime_error("the printing service cannot be reached");
   cups_option_t* options = nullptr;
   int optionCount = 0;
-  if (copies > 1) optionCount = cupsAddOption("copies", QByteArray::number(copies).constData(), optionCount, &options);
-  const int job = cupsCreateJob(http, name.constData(), jobTitle.constData(), optionCount, options);
-  cupsFreeOptions(optionCount, options);
-  if (job == 0) throw std::runtime_error(cupsLastErrorString());
-  bool sent = cupsStartDocument(http, name.constData(), job, jobTitle.constData(), format, 1) == HTTP_STATUS_CONTINUE;
+  if (copies > 1)
+    optionCount = cups().addOption("copies", QByteArray::number(copies).constData(), optionCount, &options);
+  const int job = cups().createJob(http, name.constData(), jobTitle.constData(), optionCount, options);
+  cups().freeOptions(optionCount, options);
+  if (job == 0) throw std::runtime_error(cups().lastErrorString());
+  bool sent =
+      cups().startDocument(http, name.constData(), job, jobTitle.constData(), format, 1) == HTTP_STATUS_CONTINUE;
   for (qsizetype offset = 0; sent && offset < bytes.size(); offset += kWriteChunk) {
     const qsizetype size = std::min(kWriteChunk, bytes.size() - offset);
-    sent = cupsWriteRequestData(http, bytes.constData() + offset, static_cast<size_t>(size)) == HTTP_STATUS_CONTINUE;
+    sent = cups().writeRequestData(http, bytes.constData() + offset, static_cast<size_t>(size)) == HTTP_STATUS_CONTINUE;
   }
-  if (!sent || cupsFinishDocument(http, name.constData()) != IPP_STATUS_OK) {
-    const std::string error = cupsLastErrorString();
-    cupsCancelJob2(http, name.constData(), job, 0);
+  if (!sent || cups().finishDocument(http, name.constData()) != IPP_STATUS_OK) {
+    const std::string error = cups().lastErrorString();
+    cups().cancelJob(http, name.constData(), job, 0);
     throw std::runtime_error(error);
   }
 }

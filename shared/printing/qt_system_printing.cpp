@@ -1,22 +1,18 @@
 // System printing over QtPrintSupport: QPrinterInfo lists the printers, QPrintDialog lets the
 // user choose, and the PDF goes unchanged to the chosen CUPS queue (or to the file the dialog
-// asked for).
+// asked for). Qt Print Support lives in the device module, opened at the first listing or
+// dialog.
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFile>
 #include <QtCore/QFuture>
-#include <QtCore/QPointer>
-#include <QtPrintSupport/QPrintDialog>
-#include <QtPrintSupport/QPrinter>
-#include <QtPrintSupport/QPrinterInfo>
-#include <QtWidgets/QApplication>
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
 
 #include <exception>
 #include <stdexcept>
 
+#include "shared/device/device_module.h"
 #include "shared/printing/system_printers.h"
 #if !defined(Q_OS_WIN)
 #include "shared/printing/cups_jobs.h"
@@ -48,36 +44,20 @@ QCoro::Task<void> sendPdf(QString printerName, QString jobName, QByteArray pdf, 
 
 class QtSystemPrinting final : public SystemPrinting {
  public:
-  std::vector<SystemPrinter> listPrinters() override {
-    std::vector<SystemPrinter> printers;
-    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
-      printers.push_back({info.printerName(), info.printerName(), info.makeAndModel(), info.location(),
-                          info.description(), info.isDefault(), info.state() != QPrinter::Error});
-    }
-    return printers;
-  }
+  std::vector<SystemPrinter> listPrinters() override { return deviceModule().systemPrinters(); }
 
   QCoro::Task<bool> printWithDialog(QString jobName, QByteArray pdf) override {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      throw std::runtime_error("the print dialog needs the program's widgets application");
-    }
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(jobName);
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(jobName);
-    dialog->open();
-    auto finished = qCoro(dialog.data(), &QDialog::finished);
-    const int result = co_await finished;
-    if (result != QDialog::Accepted) co_return false;
-    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
-      QFile file(printer->outputFileName());
+    auto asking = deviceModule().printDialog(jobName);
+    const std::optional<PrintDialogChoice> choice = co_await asking;
+    if (!choice) co_return false;
+    if (!choice->pdfFile.isEmpty()) {
+      QFile file(choice->pdfFile);
       if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
         throw std::runtime_error(file.errorString().toStdString());
       }
       co_return true;
     }
-    auto sending = sendPdf(printer->printerName(), jobName, pdf, printer->copyCount());
+    auto sending = sendPdf(choice->printerName, jobName, pdf, choice->copies);
     co_await sending;
     co_return true;
   }

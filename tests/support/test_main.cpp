@@ -4,6 +4,7 @@
 
 #include <QtCore/QCoreApplication>
 
+#include "shared/device/device_module.h"
 #include "tests/support/throwaway_home.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
   QCoreApplication::setOrganizationName(QStringLiteral("TALVORIN"));
   QCoreApplication::setApplicationName(QStringLiteral("TALVORIN-tests"));
   QCoreApplication app(argc, argv);
+  // The test programs are not beside the device module, which the build puts in "data".
+  useDeviceModuleFolder(QStringLiteral(TALVORIN_DATA_DIR));
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,47 +1,32 @@
 #include "features/pos/application/cart_sound.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
-#include <QtCore/QFile>
-#include <QtCore/QPointer>
-#include <QtCore/QUrl>
-#include <QtMultimedia/QSoundEffect>
 
 #include <stdexcept>
+
+#include "shared/device/device_module.h"
 
 namespace {
 
 void noteUnavailable(const QString& error) { qDebug().noquote() << QStringLiteral("Cart sound unavailable: ") + error; }
 
+// Opens the device module at the first sound, not with the application.
 class QtCartSoundPlayer final : public CartSoundPlayer {
  public:
   explicit QtCartSoundPlayer(QString bundleRoot) : root_(std::move(bundleRoot)) {}
 
   void stop() override {
-    if (effect_) effect_->stop();
+    if (player_) player_->stop();
   }
 
   void play(const QString& asset, double volume) override {
-    const QString path = root_ + asset;
-    if (!QFile::exists(path)) throw std::runtime_error((asset + QStringLiteral(" is missing")).toStdString());
-    if (!effect_) {
-      // Owned by the application, so that it goes before the audio system does.
-      effect_ = new QSoundEffect(QCoreApplication::instance());
-      QSoundEffect* effect = effect_;
-      QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
-        if (effect->status() == QSoundEffect::Error) noteUnavailable(effect->source().toString() + " cannot be played");
-      });
-    }
-    const QUrl url = path.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + path) : QUrl::fromLocalFile(path);
-    // The effect keeps the loaded sample while its source stays the same.
-    if (effect_->source() != url) effect_->setSource(url);
-    effect_->setVolume(volume);
-    effect_->play();
+    if (!player_) player_ = deviceModule().cartSoundPlayer(root_);
+    player_->play(asset, volume);
   }
 
  private:
   QString root_;
-  QPointer<QSoundEffect> effect_;
+  std::unique_ptr<CartSoundPlayer> player_;
 };
 
 std::unique_ptr<CartSoundPlayer>& player() {

@@ -1,18 +1,10 @@
 #include "features/stock/presentation/scanner/scanner_camera.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-#include <QtCore/QFutureWatcher>
-#include <QtMultimedia/QMediaDevices>
-#include <QtMultimedia/QVideoSink>
+#include <QtCore/QDebug>
 
-#include "features/stock/presentation/scanner/barcode_decoder.h"
+#include <exception>
 
-namespace {
-
-// Frames are read at most this wide: enough for a barcode in the window, quick to read.
-constexpr int kReadWidth = 1280;
-
-}  // namespace
+#include "shared/device/device_module.h"
 
 ScannerCamera::ScannerCamera(QObject* parent) : QObject(parent) {}
 
@@ -30,62 +22,42 @@ void ScannerCamera::componentComplete() {
   start();
 }
 
-bool ScannerCamera::torchSupported() const { return camera_ && camera_->isTorchModeSupported(QCamera::TorchOn); }
+bool ScannerCamera::torchSupported() const { return scan_ && scan_->torchSupported(); }
 
-bool ScannerCamera::torchOn() const { return camera_ && camera_->torchMode() == QCamera::TorchOn; }
+bool ScannerCamera::torchOn() const { return scan_ && scan_->torchOn(); }
 
 void ScannerCamera::toggleTorch() {
-  if (!torchSupported()) return;
-  camera_->setTorchMode(torchOn() ? QCamera::TorchOff : QCamera::TorchOn);
+  if (scan_) scan_->toggleTorch();
 }
 
 void ScannerCamera::start() {
   if (started_ || stopped_ || !videoOutput_) return;
   started_ = true;
-  const QCameraDevice device = QMediaDevices::defaultVideoInput();
-  if (device.isNull()) {
+  CameraScanEvents events;
+  events.failed = [this] { fail(QStringLiteral("unknown")); };
+  events.torchChanged = [this] { emit torchChanged(); };
+  events.detected = [this](const QStringList& values) {
+    if (!stopped_) emit detected(values);
+  };
+  try {
+    scan_ = deviceModule().cameraScan(videoOutput_, std::move(events));
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Camera scanner unavailable: ") + QString::fromUtf8(e.what());
+  }
+  if (!scan_) {
     fail(QStringLiteral("unknown"));
     return;
   }
-  session_ = std::make_unique<QMediaCaptureSession>();
-  camera_ = std::make_unique<QCamera>(device);
-  connect(camera_.get(), &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString&) {
-    if (error != QCamera::NoError) fail(QStringLiteral("unknown"));
-  });
-  connect(camera_.get(), &QCamera::torchModeChanged, this, &ScannerCamera::torchChanged);
-  session_->setCamera(camera_.get());
-  session_->setVideoOutput(videoOutput_);
-  if (auto* sink = qobject_cast<QVideoSink*>(videoOutput_->property("videoSink").value<QObject*>()))
-    connect(sink, &QVideoSink::videoFrameChanged, this, &ScannerCamera::onFrame);
-  camera_->start();
   emit torchChanged();
 }
 
 void ScannerCamera::stop() {
   stopped_ = true;
-  if (camera_) camera_->stop();
-  session_.reset();
-  camera_.reset();
+  scan_.reset();
 }
 
 void ScannerCamera::fail(const QString& error) {
   if (error == error_) return;
   error_ = error;
   emit errorChanged();
-}
-
-void ScannerCamera::onFrame(const QVideoFrame& frame) {
-  if (reading_ || stopped_ || !frame.isValid()) return;
-  QImage picture = frame.toImage();
-  if (picture.isNull()) return;
-  if (picture.width() > kReadWidth) picture = picture.scaledToWidth(kReadWidth, Qt::FastTransformation);
-  reading_ = true;
-  auto* watcher = new QFutureWatcher<QStringList>(this);
-  connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher] {
-    reading_ = false;
-    const QStringList values = watcher->result();
-    watcher->deleteLater();
-    if (!stopped_ && !values.isEmpty()) emit detected(values);
-  });
-  watcher->setFuture(QtConcurrent::run([picture] { return decodeBarcodes(picture); }));
 }

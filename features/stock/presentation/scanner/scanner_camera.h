@@ -5,16 +5,17 @@
 // (frames arriving while one is read are skipped). Each frame in which the reader finds codes
 // is told as one detection. Without a camera, or when it fails, `error` says so and the page
 // shows its error view; detection failures are ignored. The camera stops when the page goes.
+// The camera and the reader live in the device module, opened when the first scanner starts;
+// a module that cannot be opened is told as the "unknown" error, its reason in the log.
 
 #include <QtQml/qqmlregistration.h>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
-#include <QtMultimedia/QCamera>
-#include <QtMultimedia/QMediaCaptureSession>
-#include <QtMultimedia/QVideoFrame>
 #include <QtQml/QQmlParserStatus>
 
 #include <memory>
+
+class CameraScan;
 
 class ScannerCamera : public QObject, public QQmlParserStatus {
   Q_OBJECT
@@ -54,14 +55,11 @@ class ScannerCamera : public QObject, public QQmlParserStatus {
  private:
   void start();
   void fail(const QString& error);
-  void onFrame(const QVideoFrame& frame);
 
   QPointer<QObject> videoOutput_;
-  std::unique_ptr<QMediaCaptureSession> session_;
-  std::unique_ptr<QCamera> camera_;
+  std::unique_ptr<CameraScan> scan_;
   QString error_;
   bool complete_ = false;
   bool started_ = false;
-  bool reading_ = false;
   bool stopped_ = false;
 };

@@ -1,0 +1,22 @@
+# cmake -DREADELF=<readelf> -DLIBRARY=<libapp.so> -P check_app_libraries.cmake
+# Fails when the application library names one of the libraries that the device module or the
+# first print job opens on first use.
+execute_process(COMMAND ${READELF} -d ${LIBRARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "readelf could not read ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]*\\]" needed "${dynamic}")
+set(opened_on_first_use libQt6Multimedia libQt6Bluetooth libQt6PrintSupport libQt6Widgets libcups libZXing libpulse)
+set(found "")
+foreach(line ${needed})
+  foreach(name ${opened_on_first_use})
+    if(line MATCHES "\\[${name}[.-]")
+      list(APPEND found ${name})
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "${LIBRARY} links ${found}: they belong to the device module or are opened on first use")
+endif()
+list(LENGTH needed count)
+message(STATUS "${LIBRARY} needs ${count} libraries, none of the device module's")
