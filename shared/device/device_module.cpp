@@ -9,6 +9,8 @@
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
+
+#include <iterator>
 #else
 #include <dlfcn.h>
 #endif
