@@ -212,6 +212,17 @@ QString SaleService::checkout(Tx& tx, const AuthUser& user, const CheckoutInput&
     if (earned > 0) loyaltyMove(tx, user, *customerId, earned, QStringLiteral("earn"), saleId, clock_->now());
   }
 
+  // The table order is paid by this sale or by none: it can neither stay open once charged nor
+  // be marked paid by a sale that was not stored.
+  if (input.tableOrderId) {
+    TableOrdersCompanion paid;
+    paid.status = QStringLiteral("paid");
+    paid.saleId = std::optional<QString>(saleId);
+    paid.updatedAt = at;
+    tx.update<TableOrdersTable>(paid, QStringLiteral("id = ? AND tenant_id = ? AND store_id = ?"),
+                                {*input.tableOrderId, user.tenantId, user.storeId});
+  }
+
   Json details = Json::object();
   details["saleId"] = saleId;
   details["number"] = number;

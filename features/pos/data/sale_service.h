@@ -68,8 +68,9 @@ class SaleService {
   // Validates the cart and the payments (SaleException, in the order of validateCheckout),
   // then in one transaction checks the stock unless negative stock is allowed (outOfStock),
   // takes the next "TK" number, writes the sale, its lines with their stock moved out, the
-  // payments above zero, the loyalty moves (expiry, redemption: loyaltyBalance, earning) and
-  // the audit row "sale.checkout". Answers the new sale's id.
+  // payments above zero, the loyalty moves (expiry, redemption: loyaltyBalance, earning), the
+  // café table order paid (when the input names one of the account's) and the audit row
+  // "sale.checkout". Answers the new sale's id.
   QCoro::Task<QString> checkout(AuthUser user, CheckoutInput input) const;
   // The transaction's body, for callers already inside one.
   QString checkout(Tx& tx, const AuthUser& user, const CheckoutInput& input, const CheckoutTotals& totals) const;

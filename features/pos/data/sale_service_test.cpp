@@ -351,6 +351,50 @@ TEST_F(SaleServiceTest, CreditNeedsACustomerAccount) {
   EXPECT_EQ(sale(id).customerId, kCustomer);
 }
 
+TEST_F(SaleServiceTest, ACafeOrderIsPaidInTheSaleOwnTransaction) {
+  const auto addOrder = [&](const QString& id, const AuthUser& as) {
+    run([=](Tx& tx) {
+      const QDateTime at = seededAt();
+      tx.insert<TableOrdersTable>(
+          TableOrdersCompanion::insert(id, at, at, as.tenantId, as.storeId, QStringLiteral("T1"), as.id));
+    });
+  };
+  const auto order = [&](const QString& id) {
+    return *in<std::optional<TableOrder>>(
+        [=](Tx& tx) { return tx.selectFirst<TableOrdersTable>(QStringLiteral("WHERE id = ?"), {id}); });
+  };
+  addOrder(QStringLiteral("o1"), user);
+  addOrder(QStringLiteral("o-other"), userIn(kOtherStore));
+  const auto forOrder = [](const QString& id) {
+    return [id](CheckoutInput& i) {
+      i.tableOrderId = id;
+      i.negativeStockAllowed = false;
+    };
+  };
+
+  // Refused for stock: the order stays open, to be paid again.
+  EXPECT_EQ(refusal([&] {
+              checkout(cart({productLine(QStringLiteral("P1"), 9000, 1000)}, {pay(PaymentKind::cash, 9000)},
+                            forOrder(QStringLiteral("o1"))));
+            }),
+            SaleErrorCode::outOfStock);
+  EXPECT_EQ(order(QStringLiteral("o1")).status, "open");
+  EXPECT_EQ(order(QStringLiteral("o1")).saleId, std::nullopt);
+
+  // Stored: the order is paid by that very sale, stamped with the sale's time.
+  clock->advanceMs(60'000);
+  const QString id = checkout(cart({productLine(QStringLiteral("P1"), 1000, 1000)}, {pay(PaymentKind::cash, 1000)},
+                                   forOrder(QStringLiteral("o1"))));
+  EXPECT_EQ(order(QStringLiteral("o1")).status, "paid");
+  EXPECT_EQ(order(QStringLiteral("o1")).saleId, id);
+  EXPECT_EQ(order(QStringLiteral("o1")).updatedAt, clock->now());
+
+  // Another store's order is not this account's to pay.
+  checkout(cart({productLine(QStringLiteral("P1"), 1000, 1000)}, {pay(PaymentKind::cash, 1000)},
+                forOrder(QStringLiteral("o-other"))));
+  EXPECT_EQ(order(QStringLiteral("o-other")).status, "open");
+}
+
 // --- Refunds ---
 
 TEST_F(SaleServiceTest, RefundsShareLineAndTicketDiscountsAndNeverPayBackMore) {

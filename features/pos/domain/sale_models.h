@@ -67,6 +67,9 @@ struct CheckoutInput {
   std::vector<PaymentInput> payments{};
   std::optional<QString> registerId{};
   std::optional<QString> sellerName{};
+  // The café table order the sale pays: it is marked paid by the sale in the sale's own
+  // transaction, so that a sale and its order are never out of step.
+  std::optional<QString> tableOrderId{};
 
   bool operator==(const CheckoutInput&) const = default;
 };
