@@ -1,0 +1,60 @@
+#include "features/pos/application/payment/payment_links.h"
+
+#include <memory>
+
+#include "features/pos/data/sale_service.h"
+
+namespace {
+
+class EngineRecorder final : public SaleRecorder {
+ public:
+  explicit EngineRecorder(std::shared_ptr<SaleService> sales) : sales_(std::move(sales)) {}
+
+  QCoro::Task<QString> checkout(AuthUser user, CheckoutInput input) override {
+    auto task = sales_->checkout(std::move(user), std::move(input));
+    co_return co_await task;
+  }
+  QCoro::Task<QString> saleNumber(AuthUser user, QString saleId) override {
+    auto task = sales_->saleNumber(std::move(user), std::move(saleId));
+    co_return co_await task;
+  }
+
+ private:
+  std::shared_ptr<SaleService> sales_;
+};
+
+class SilentDisplay final : public CustomerDisplay {
+ public:
+  void paying() override {}
+  void thanks(QString, qint64, qint64) override {}
+  void cancelPaying() override {}
+};
+
+class NoKitchen final : public KitchenLink {
+ public:
+  QCoro::Task<bool> sendToKitchen(KitchenOrder) override { co_return true; }
+};
+
+class NoBackgroundPrint final : public SalePrintLink {
+ public:
+  void printSaleInBackground(QString) override {}
+};
+
+}  // namespace
+
+const Provider<SaleRecorder> saleRecorderProvider{
+    "saleRecorderProvider", [](ServiceContainer& c) {
+      return std::shared_ptr<SaleRecorder>(std::make_shared<EngineRecorder>(c.read(saleServiceProvider)));
+    }};
+
+const Provider<CustomerDisplay> customerDisplayProvider{
+    "customerDisplayProvider",
+    [](ServiceContainer&) { return std::shared_ptr<CustomerDisplay>(std::make_shared<SilentDisplay>()); }};
+
+const Provider<KitchenLink> kitchenLinkProvider{"kitchenLinkProvider", [](ServiceContainer&) {
+                                                  return std::shared_ptr<KitchenLink>(std::make_shared<NoKitchen>());
+                                                }};
+
+const Provider<SalePrintLink> salePrintLinkProvider{
+    "salePrintLinkProvider",
+    [](ServiceContainer&) { return std::shared_ptr<SalePrintLink>(std::make_shared<NoBackgroundPrint>()); }};
