@@ -72,5 +72,5 @@ QString LoyaltyPayBoxState::valueText() const {
 
 void LoyaltyPayBoxState::use() {
   const LoyaltyBoxFigures now = figures();
-  if (now.shown && now.usable >= 1) emit pay(now.usable);
+  if (now.shown && now.usable >= 1) emit pay(double(now.usable));
 }

@@ -9,6 +9,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <cmath>
 #include <memory>
 
 #include "core/container/service_container.h"
@@ -20,8 +21,8 @@ class LoyaltyPayBoxState : public QObject {
   Q_PROPERTY(QObject* services READ services WRITE setServices NOTIFY changed)
   Q_PROPERTY(QString customerId READ customerId WRITE setCustomerId NOTIFY changed)
   // Centimes still to pay on the ticket, and those the points already pay in this sheet.
-  Q_PROPERTY(qint64 amountDue READ amountDue WRITE setAmountDue NOTIFY changed)
-  Q_PROPERTY(qint64 paidWithPoints READ paidWithPoints WRITE setPaidWithPoints NOTIFY changed)
+  Q_PROPERTY(double amountDue READ amountDueValue WRITE setAmountDueValue NOTIFY changed)
+  Q_PROPERTY(double paidWithPoints READ paidWithPointsValue WRITE setPaidWithPointsValue NOTIFY changed)
   Q_PROPERTY(bool shown READ shown NOTIFY changed)
   // "250 points" and "25,00 DH".
   Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed)
@@ -42,6 +43,11 @@ class LoyaltyPayBoxState : public QObject {
   void setAmountDue(qint64 amount);
   qint64 paidWithPoints() const { return paidWithPoints_; }
   void setPaidWithPoints(qint64 amount);
+  // The same for QML, whose numbers are doubles.
+  double amountDueValue() const { return double(amountDue_); }
+  void setAmountDueValue(double amount) { setAmountDue(qint64(std::llround(amount))); }
+  double paidWithPointsValue() const { return double(paidWithPoints_); }
+  void setPaidWithPointsValue(double amount) { setPaidWithPoints(qint64(std::llround(amount))); }
 
   // 0 while the balance loads.
   LoyaltyBoxFigures figures() const;
@@ -55,7 +61,8 @@ class LoyaltyPayBoxState : public QObject {
 
  signals:
   void changed();
-  void pay(qint64 amount);
+  // In centimes.
+  void pay(double amount);
 
  private:
   void watchBalance();

@@ -5,6 +5,8 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <cmath>
+
 #include "core/async/detached.h"
 #include "core/container/service_scope.h"
 #include "core/money/money.h"
@@ -349,6 +351,8 @@ void PaymentSheetState::split() {
   amountText_ = MoneyInput::format(remaining());
   emit changed();
 }
+
+void PaymentSheetState::payWithPoints(double amount) { payWithPoints(qint64(std::llround(amount))); }
 
 void PaymentSheetState::payWithPoints(qint64 amount) {
   if (amount < 1 || !ref_) return;

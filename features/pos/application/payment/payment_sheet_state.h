@@ -40,15 +40,15 @@ class PaymentSheetState : public QObject {
   // The box says "remaining" once a payment has been entered, "total" before.
   Q_PROPERTY(bool anyPayment READ anyPayment NOTIFY changed)
   Q_PROPERTY(QString remainingText READ remainingText NOTIFY changed)
-  Q_PROPERTY(qint64 remaining READ remaining NOTIFY changed)
+  Q_PROPERTY(double remaining READ remainingValue NOTIFY changed)
   Q_PROPERTY(bool hasCustomer READ hasCustomer NOTIFY changed)
   Q_PROPERTY(QString customerName READ customerName NOTIFY changed)
   // The cart's customer id, empty without one: the loyalty box shows for it.
   Q_PROPERTY(QString customerId READ customerId NOTIFY changed)
   // What loyalty payments already pay, in centimes.
-  Q_PROPERTY(qint64 loyaltyPaid READ loyaltyPaid NOTIFY changed)
+  Q_PROPERTY(double loyaltyPaid READ loyaltyPaidValue NOTIFY changed)
   Q_PROPERTY(bool showEarn READ showEarn NOTIFY changed)
-  Q_PROPERTY(qint64 earnPoints READ earnPoints NOTIFY changed)
+  Q_PROPERTY(double earnPoints READ earnPointsValue NOTIFY changed)
   // {name, amount}, in entry order.
   Q_PROPERTY(QVariantList payments READ paymentRows NOTIFY changed)
   // {id, name, selected}
@@ -90,6 +90,10 @@ class PaymentSheetState : public QObject {
   // The field read as money, 0 when it is not an amount.
   qint64 typed() const;
   qint64 loyaltyPaid() const;
+  // For QML, whose numbers are doubles: exact up to 2^53 centimes.
+  double remainingValue() const { return double(remaining()); }
+  double loyaltyPaidValue() const { return double(loyaltyPaid()); }
+  double earnPointsValue() const { return double(earnPoints()); }
 
   // The tenant's active methods, then the credit option while a user is signed in.
   std::vector<PaymentMethod> methodList() const;
@@ -131,7 +135,8 @@ class PaymentSheetState : public QObject {
   Q_INVOKABLE void split();
   Q_INVOKABLE void confirm();
   // The loyalty box paid that much in points.
-  Q_INVOKABLE void payWithPoints(qint64 amount);
+  Q_INVOKABLE void payWithPoints(double amount);
+  void payWithPoints(qint64 amount);
   // The view's answer to permissionWanted.
   Q_INVOKABLE void answerPermission(bool allowed);
 

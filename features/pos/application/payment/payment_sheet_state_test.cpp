@@ -432,8 +432,8 @@ TEST_F(PaymentSheetTest, LoyaltyPointsPayPartOfTheTicket) {
 
   LoyaltyPayBoxState box(c);
   qint64 paid = 0;
-  QObject::connect(&box, &LoyaltyPayBoxState::pay, [&](qint64 amount) {
-    paid = amount;
+  QObject::connect(&box, &LoyaltyPayBoxState::pay, [&](double amount) {
+    paid = qint64(amount);
     s.payWithPoints(amount);
   });
   box.setCustomerId(s.customerId());

@@ -137,8 +137,7 @@ Item {
     }
 
     function charge() {
-        // The payment sheet comes with the payment screens; until then its placeholder shows.
-        TvPopups.showTvPopup(root, paymentPlaceholder)
+        TvPopups.showTvPopup(root, paymentComponent)
     }
 
     function openCart() {
@@ -581,13 +580,8 @@ Item {
     }
 
     Component {
-        id: paymentPlaceholder
-        PlaceholderPage {
-            implicitWidth: 420
-            implicitHeight: 220
-            page: "PaymentSheet"
-            path: "/pos"
-        }
+        id: paymentComponent
+        PaymentSheet {}
     }
 
     Component {
