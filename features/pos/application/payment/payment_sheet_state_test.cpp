@@ -584,4 +584,34 @@ TEST_F(PaymentSheetTest, ACafeOrderIsPaidByTheCheckoutAndTheKitchenHearsOfTheRes
   EXPECT_EQ(kitchen->orders.size(), 2u);
 }
 
+TEST_F(PaymentSheetTest, TheSalesEngineRecordsASplitSaleAndPaysItsTableOrder) {
+  c.overrideWith(saleRecorderProvider, saleRecorderProvider.factory());
+  awaitTask(db->transaction<void>([](Tx& tx) {
+    tx.insert<TableOrdersTable>(TableOrdersCompanion::insert(QStringLiteral("o1"), seededAt(), seededAt(), kTenant,
+                                                             kStore, QStringLiteral("Table 4"),
+                                                             QStringLiteral("u-s1")));
+  }));
+  CartExtrasChanges table;
+  table.orderId = QStringLiteral("o1");
+  table.tableName = QStringLiteral("Table 4");
+  c.get(cartExtrasProvider).set(c.get(cartExtrasProvider).value().copyWith(table));
+  PaymentSheetState& s = open(8000);
+  s.setAmountText(QStringLiteral("40"));
+  s.split();
+  choose(QStringLiteral("m-cash"));
+  confirm();
+  ASSERT_EQ(navigations.size(), 1);
+  const QString saleId = navigations[0].mid(6, navigations[0].indexOf(u'?') - 6);
+
+  const auto value = [&](const QString& sql) {
+    return awaitTask(db->run<QString>([sql, saleId](Db& d) { return d.selectOne(sql, {saleId})->textOr("v"); }));
+  };
+  EXPECT_EQ(value(QStringLiteral("SELECT number AS v FROM sales WHERE id = ?")), "TK-2025-000001");
+  EXPECT_EQ(value(QStringLiteral("SELECT GROUP_CONCAT(kind || ':' || amount, ' ') AS v FROM sale_payments WHERE "
+                                 "sale_id = ? ORDER BY rowid")),
+            "card:4000 cash:4000");
+  EXPECT_EQ(value(QStringLiteral("SELECT status AS v FROM table_orders WHERE sale_id = ?")), "paid");
+  EXPECT_TRUE(c.get(cartProvider).value().empty());
+}
+
 }  // namespace
