@@ -571,11 +571,16 @@ Item {
     Component {
         id: cartSheetComponent
         CartPanel {
+            id: cartSheet
             implicitWidth: 480
             implicitHeight: (root.Window.window ? root.Window.window.height : 700) * 0.8
             onCustomerRequested: root.open("customer")
             onParkRequested: root.parkCart()
-            onChargeRequested: root.charge()
+            // The cart sheet makes way for the payment: it must not stay over the ticket page.
+            onChargeRequested: {
+                TvPopups.closePopup(cartSheet, true)
+                root.charge()
+            }
         }
     }
 
