@@ -72,6 +72,9 @@ PaymentSheetState::PaymentSheetState(ServiceContainer& ref, QObject* parent) : Q
 
 PaymentSheetState::~PaymentSheetState() {
   QObject::disconnect(tierConnection_);
+  // A choice still waiting for a PIN ends with no.
+  onScreen_ = false;
+  if (asking_) answerPermission(false);
   leave();
 }
 

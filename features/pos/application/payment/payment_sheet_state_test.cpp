@@ -363,6 +363,15 @@ TEST_F(PaymentSheetTest, CreditNeedsTheRightAndRecordsCashThenCredit) {
   EXPECT_EQ(s.effective()->id, "m-card");
   EXPECT_EQ(s.amountText(), "80,00");
 
+  // The sheet going while the PIN is asked: the choice ends with no.
+  {
+    PaymentSheetState other(c);
+    auto pending = other.selectMethod(methodNamed(QStringLiteral("credit")));
+    other.setOnScreen(false);
+    awaitTask(std::move(pending));
+    EXPECT_EQ(other.effective()->id, "m-card");
+  }
+
   auto lent = s.selectMethod(methodNamed(QStringLiteral("credit")));
   s.answerPermission(true);
   awaitTask(std::move(lent));
