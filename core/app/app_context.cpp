@@ -64,6 +64,9 @@ AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(p
   registerPage(QStringLiteral("ProductDetailPage"),
                QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/ProductDetailPage.qml")));
   registerPage(QStringLiteral("PosPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/PosPage.qml")));
+  // The sales history and the day's closing.
+  registerPage(QStringLiteral("SalesPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/SalesPage.qml")));
+  registerPage(QStringLiteral("EndOfDayPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/EndOfDayPage.qml")));
 }
 
 AppContext::AppContext(QString startupError, QString crashLogPath, QObject* parent)

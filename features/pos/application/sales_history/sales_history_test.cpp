@@ -1,0 +1,301 @@
+#include "features/pos/application/sales_history/sales_history.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QLocale>
+#include <QtCore/QTemporaryDir>
+
+#include "core/time/clock.h"
+#include "features/pos/application/today_window.h"
+#include "features/pos/data/sale_service.h"
+#include "l10n/app_localizations.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_day_timer.h"
+#include "tests/fakes/sales_world.h"
+#include "tests/support/event_loop.h"
+
+using namespace SalesWorld;
+
+namespace {
+
+SaleListItem itemAt(const QDateTime& at, qint64 total, const char* status = "completed") {
+  SaleListItem item;
+  item.sale.id = QStringLiteral("s-") + at.toString(Qt::ISODate);
+  item.sale.createdAt = at;
+  item.sale.total = total;
+  item.sale.status = QString::fromLatin1(status);
+  return item;
+}
+
+QDateTime local(int y, int m, int d, int h, int min) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
+
+// The days and their totals (-1: none), in order, with the count of sales under each.
+struct Band {
+  QDate day;
+  qint64 total;
+  int sales;
+  bool operator==(const Band&) const = default;
+};
+
+std::vector<Band> bandsOf(const std::vector<SalesEntry>& entries) {
+  std::vector<Band> out;
+  for (const SalesEntry& e : entries) {
+    if (const auto* d = std::get_if<SalesDayEntry>(&e))
+      out.push_back({d->day, d->total.value_or(-1), 0});
+    else
+      ++out.back().sales;
+  }
+  return out;
+}
+
+TEST(SalesHistoryTest, DaysFollowTheLocalCalendarAroundMidnightAndTheClockChanges) {
+  // The tests run in Europe/Paris: clocks go forward on 30 March 2025 at 02:00 and back on
+  // 26 October 2025 at 03:00.
+  const QDateTime autumnFirst = QDateTime(QDate(2025, 10, 26), QTime(2, 30), Qt::LocalTime);
+  const QDateTime autumnSecond = autumnFirst.addSecs(3600);  // 02:30 again, after the change
+  ASSERT_EQ(autumnSecond.time().hour(), 2);
+  const struct {
+    const char* what;
+    std::vector<SaleListItem> items;
+    std::vector<Band> bands;
+  } cases[] = {
+      {"23:59 and 00:01 are two days",
+       {itemAt(local(2025, 5, 2, 0, 1), 1000), itemAt(local(2025, 5, 1, 23, 59), 2500)},
+       {{QDate(2025, 5, 2), 1000, 1}, {QDate(2025, 5, 1), 2500, 1}}},
+      {"the 23-hour day is one day",
+       {itemAt(local(2025, 3, 30, 23, 30), 300), itemAt(local(2025, 3, 30, 3, 30), 200),
+        itemAt(local(2025, 3, 30, 1, 30), 100), itemAt(local(2025, 3, 29, 23, 59), 50)},
+       {{QDate(2025, 3, 30), 600, 3}, {QDate(2025, 3, 29), 50, 1}}},
+      {"the 25-hour day is one day",
+       {itemAt(local(2025, 10, 27, 0, 0), 7), itemAt(autumnSecond, 200), itemAt(autumnFirst, 100),
+        itemAt(local(2025, 10, 26, 0, 0), 1)},
+       {{QDate(2025, 10, 27), 7, 1}, {QDate(2025, 10, 26), 301, 3}}},
+      {"a day of cancelled sales only has no total; cancelled sales are left out of a total",
+       {itemAt(local(2025, 5, 2, 10, 0), 1000), itemAt(local(2025, 5, 2, 9, 0), 400, "cancelled"),
+        itemAt(local(2025, 5, 1, 9, 0), 900, "cancelled")},
+       {{QDate(2025, 5, 2), 1000, 2}, {QDate(2025, 5, 1), -1, 1}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bandsOf(groupByDay(c.items, false)), c.bands) << c.what;
+}
+
+TEST(SalesHistoryTest, TheLastDayOfAListThatMayGrowShowsNoTotal) {
+  const std::vector<SaleListItem> items{itemAt(local(2025, 5, 2, 10, 0), 1000), itemAt(local(2025, 5, 1, 10, 0), 2000)};
+  EXPECT_EQ(bandsOf(groupByDay(items, true)),
+            (std::vector<Band>{{QDate(2025, 5, 2), 1000, 1}, {QDate(2025, 5, 1), -1, 1}}));
+  const std::vector<SalesEntry> entries = groupByDay(items, false);
+  EXPECT_EQ(bandsOf(entries), (std::vector<Band>{{QDate(2025, 5, 2), 1000, 1}, {QDate(2025, 5, 1), 2000, 1}}));
+  // Each day's sale is the last of its day.
+  EXPECT_TRUE(std::get<SalesSaleEntry>(entries[1]).lastOfDay);
+  EXPECT_TRUE(std::get<SalesSaleEntry>(entries[3]).lastOfDay);
+  EXPECT_TRUE(groupByDay({}, false).empty());
+}
+
+TEST(SalesHistoryTest, StatusWordsAndTones) {
+  const struct {
+    const char* what;
+    const char* status;
+    qint64 total, refunded, credit;
+    SaleStatusLook look;
+  } cases[] = {
+      {"cancelled", "cancelled", 1000, 0, 500, {"statusCancelled", SaleTone::danger}},
+      {"refunded in part", "completed", 1000, 400, 0, {"saleStatusRefunded", SaleTone::accent}},
+      {"refunded in full", "completed", 1000, 1000, 0, {"saleStatusRefunded", SaleTone::danger}},
+      {"refunded beyond its total", "completed", 1000, 1200, 0, {"saleStatusRefunded", SaleTone::danger}},
+      {"refunds come before credit", "completed", 1000, 100, 300, {"saleStatusRefunded", SaleTone::accent}},
+      {"on credit", "completed", 1000, 0, 300, {"saleStatusCredit", SaleTone::accent}},
+      {"paid", "completed", 1000, 0, 0, {"saleStatusPaid", SaleTone::success}},
+  };
+  for (const auto& c : cases) {
+    SaleListItem item = itemAt(local(2025, 5, 2, 10, 0), c.total, c.status);
+    item.refunded = c.refunded;
+    item.credit = c.credit;
+    EXPECT_EQ(saleStatusOf(item), c.look) << c.what;
+  }
+}
+
+TEST(SalesHistoryTest, ACreditSaleShowsItsPaidMethodsAloneUnlessCancelled) {
+  SaleListItem item = itemAt(local(2025, 5, 2, 9, 5), 1000);
+  item.methods = QStringLiteral("Crédit + Espèces");
+  item.paidMethods = QStringLiteral("Espèces");
+  item.credit = 600;
+  EXPECT_EQ(saleMethodText(item), "Espèces");
+  item.sale.status = QStringLiteral("cancelled");
+  EXPECT_EQ(saleMethodText(item), "Crédit + Espèces");
+  item.sale.status = QStringLiteral("completed");
+  item.credit = 0;
+  EXPECT_EQ(saleMethodText(item), "Crédit + Espèces");
+  EXPECT_EQ(hourMinute(item.sale.createdAt), "09:05");
+}
+
+TEST(SalesHistoryTest, DayLabelsStartWithACapital) {
+  const QDateTime now = local(2025, 5, 2, 0, 30);
+  const auto fr = lookupAppLocalizations(QLocale(QStringLiteral("fr")));
+  const auto en = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+  EXPECT_EQ(salesDayLabel(QDate(2025, 5, 2), now, *fr, QStringLiteral("fr")), "Aujourd'hui");
+  EXPECT_EQ(salesDayLabel(QDate(2025, 5, 1), now, *en, QStringLiteral("en")), "Yesterday");
+  const QString longDay = salesDayLabel(QDate(2025, 3, 8), now, *fr, QStringLiteral("fr"));
+  EXPECT_TRUE(longDay.startsWith(QStringLiteral("Samedi"))) << longDay.toStdString();
+  const QString earlier = salesDayLabel(QDate(2024, 12, 31), now, *fr, QStringLiteral("fr"));
+  EXPECT_TRUE(earlier.contains(QStringLiteral("2024"))) << earlier.toStdString();
+  EXPECT_TRUE(earlier.at(0).isUpper() || earlier.at(0).isDigit());
+}
+
+TEST(SalesHistoryTest, AnEntriesModelKeepsItsRowsWhenAPageIsAdded) {
+  SalesEntriesModel model;
+  const auto rows = [](std::initializer_list<const char*> keys) {
+    QList<QVariantMap> out;
+    for (const char* k : keys) out << QVariantMap{{QStringLiteral("key"), QString::fromLatin1(k)}};
+    return out;
+  };
+  model.setRows(rows({"a", "b", "c"}));
+  int resets = 0;
+  int inserted = 0;
+  QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                   [&](const QModelIndex&, int f, int l) { inserted += l - f + 1; });
+  model.setRows(rows({"a", "b", "c", "d", "e"}));
+  model.setRows(rows({"new", "a", "c", "d", "e"}));
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(inserted, 3);
+  QStringList keys;
+  for (const QVariantMap& r : model.rows()) keys << r.value(QStringLiteral("key")).toString();
+  EXPECT_EQ(keys, (QStringList{"new", "a", "c", "d", "e"}));
+}
+
+// A store with 75 sales of one line each, a sale every hour, the last one at 10:00 today.
+class SalesPageTest : public ::testing::Test {
+ protected:
+  SalesPageTest() {
+    clock->setLocal(local(2025, 6, 10, 10, 30));
+    awaitTask(db->transaction<void>([](Tx& tx) {
+      seed(tx);
+      for (int i = 0; i < 75; ++i) {
+        const QDateTime at = local(2025, 6, 10, 10, 0).addSecs(-3600 * i);
+        const QString id = QStringLiteral("sale-%1").arg(i, 3, 10, QLatin1Char('0'));
+        SalesCompanion sale = SalesCompanion::insert(id, at, at, kTenant, kStore, kDepot,
+                                                     QStringLiteral("TK-2025-%1").arg(i + 1, 6, 10, QLatin1Char('0')),
+                                                     1000, 1000, QStringLiteral("u-s1"));
+        sale.subtotal = 1000;
+        sale.sellerName = std::optional<QString>(i % 2 ? QStringLiteral("Amina") : QStringLiteral("Youssef"));
+        tx.insert<SalesTable>(sale);
+        tx.insert<SaleLinesTable>(
+            SaleLinesCompanion::insert(id + QStringLiteral("-l"), id, 1, QStringLiteral("Thé"), 1000, 1000, 1000));
+      }
+    }));
+    c.override(appDatabaseProvider, db);
+    c.override(clockProvider, std::static_pointer_cast<Clock>(clock));
+    c.override(dayTimerProvider, std::static_pointer_cast<DayTimer>(std::make_shared<FakeDayTimer>()));
+    c.override(authControllerProvider, auth);
+    auth->setSession(AuthSession{userIn(kStore)});
+    page.attach(c);
+    loaded(30);
+  }
+
+  void loaded(std::size_t n) {
+    EXPECT_TRUE(processEventsUntil([&] { return page.lastItems().size() == n && page.body() == "list"; }))
+        << page.lastItems().size();
+  }
+
+  QTemporaryDir dir;
+  std::shared_ptr<AppDatabase> db = AppDatabase::open({dir.filePath(QStringLiteral("talvorin.sqlite")), {}});
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  std::shared_ptr<AuthController> auth = std::make_shared<AuthController>(0);
+  ServiceContainer c;
+  SalesPageState page;
+};
+
+TEST_F(SalesPageTest, PagesOfThirtyUntilTheLastAnswerIsShort) {
+  EXPECT_EQ(page.limit(), 30);
+  EXPECT_TRUE(page.moreMayCome());
+  page.nearEnd();
+  EXPECT_EQ(page.limit(), 60);
+  // The first page stays on screen while the next one loads.
+  EXPECT_EQ(page.lastItems().size(), 30u);
+  loaded(60);
+  page.nearEnd();
+  loaded(75);
+  EXPECT_EQ(page.limit(), 90);
+  EXPECT_FALSE(page.moreMayCome());
+  page.nearEnd();
+  EXPECT_EQ(page.limit(), 90);
+  // The whole list is known: its last band shows its total.
+  const std::vector<SalesEntry> entries = page.groupedEntries();
+  const auto last = std::find_if(entries.rbegin(), entries.rend(),
+                                 [](const SalesEntry& e) { return std::holds_alternative<SalesDayEntry>(e); });
+  EXPECT_TRUE(std::get<SalesDayEntry>(*last).total.has_value());
+}
+
+TEST_F(SalesPageTest, EveryChangeOfAFilterStartsAgainFromTheFirstPage) {
+  const struct {
+    const char* what;
+    std::function<void(SalesPageState&)> change;
+  } cases[] = {
+      {"typing", [](SalesPageState& p) { p.setSearch(QStringLiteral(" TK ")); }},
+      {"a status", [](SalesPageState& p) { p.chooseStatus(QStringLiteral("refunded")); }},
+      {"back to all", [](SalesPageState& p) { p.chooseStatus(QStringLiteral("all")); }},
+      {"a customer", [](SalesPageState& p) { p.setCustomer(QStringLiteral("c1"), QStringLiteral("Nadia")); }},
+      {"no customer", [](SalesPageState& p) { p.clearCustomer(); }},
+      {"a seller", [](SalesPageState& p) { p.setSeller(QStringLiteral("Amina")); }},
+      {"no seller", [](SalesPageState& p) { p.clearSeller(); }},
+      {"clearing the search", [](SalesPageState& p) { p.setSearch(QString()); }},
+  };
+  for (const auto& step : cases) {
+    page.nearEnd();
+    ASSERT_EQ(page.limit(), 60) << step.what;
+    step.change(page);
+    EXPECT_EQ(page.limit(), 30) << step.what;
+    EXPECT_TRUE(processEventsUntil([&] { return !page.lastItems().empty() || page.body() == "empty"; }));
+    // Wait for the answer before the next step, so that more may come again.
+    processEventsUntil([&] { return page.moreMayCome(); }, 2000);
+    if (!page.moreMayCome()) loaded(30);
+  }
+  EXPECT_EQ(page.filters().query, "");
+  EXPECT_FALSE(page.filtered());
+}
+
+TEST_F(SalesPageTest, ASellerFilterKeepsThatSellersSalesAndTheEmptyTextFollowsTheFilters) {
+  page.setSeller(QStringLiteral("Amina"));
+  EXPECT_TRUE(page.filtered());
+  EXPECT_TRUE(processEventsUntil([&] {
+    return !page.lastItems().empty() && page.lastItems().front().sale.sellerName == QStringLiteral("Amina");
+  }));
+  page.setSearch(QStringLiteral("nothing like it"));
+  EXPECT_TRUE(processEventsUntil([&] { return page.body() == "empty"; }));
+  EXPECT_TRUE(page.filtered());
+}
+
+TEST_F(SalesPageTest, AScannedNumberOpensItsTicketOrSearchesTheList) {
+  QStringList locations;
+  QStringList problems;
+  QObject::connect(&page, &SalesPageState::navigate, [&](const QString& l) { locations << l; });
+  QObject::connect(&page, &SalesPageState::problem, [&](const QString& t) { problems << t; });
+  awaitTask(page.lookUpCode(QStringLiteral("TK-2025-000003")));
+  EXPECT_EQ(locations, QStringList{"/sale/sale-002"});
+  page.nearEnd();
+  awaitTask(page.lookUpCode(QStringLiteral("TK-9")));
+  EXPECT_EQ(locations.size(), 1);
+  EXPECT_EQ(problems, QStringList{"Ticket introuvable"});
+  EXPECT_EQ(page.query(), "TK-9");
+  EXPECT_EQ(page.limit(), 30);
+  // Once the page is gone nothing happens.
+  page.setOnScreen(false);
+  awaitTask(page.lookUpCode(QStringLiteral("TK-2025-000001")));
+  EXPECT_EQ(locations.size(), 1);
+}
+
+TEST_F(SalesPageTest, RowsCarryTheirDayBandsAndTodayMovesOnAtMidnight) {
+  const QList<QVariantMap>& rows = page.entries()->rows();
+  ASSERT_FALSE(rows.isEmpty());
+  EXPECT_EQ(rows.front().value(QStringLiteral("kind")).toString(), "day");
+  EXPECT_EQ(rows.front().value(QStringLiteral("label")).toString(), "Aujourd'hui");
+  EXPECT_TRUE(rows.front().value(QStringLiteral("first")).toBool());
+  EXPECT_EQ(rows[1].value(QStringLiteral("number")).toString(), "TK-2025-000001");
+  EXPECT_EQ(rows[1].value(QStringLiteral("status")).toString(), "Payé");
+  EXPECT_EQ(rows[1].value(QStringLiteral("tone")).toString(), "success");
+  EXPECT_TRUE(rows[1].value(QStringLiteral("when")).toString().startsWith(QStringLiteral("10:00 · ")));
+  clock->setLocal(local(2025, 6, 11, 0, 0));
+  c.get(todayWindowProvider).check();
+  EXPECT_EQ(page.entries()->rows().front().value(QStringLiteral("label")).toString(), "Hier");
+}
+
+}  // namespace
