@@ -147,7 +147,7 @@ void EndOfDayPageState::rebuild() {
     if (isClosure()) {
       if (const std::optional<DayClosure> c = shownClosure()) {
         d.title = c->number;
-        d.period = zClosurePeriod(*c);
+        d.period = zClosurePeriod(*c, language_ == QLatin1String("ar"));
         d.closedBy = c->closedBy;
         try {
           d.report = reportOfClosure(*c);

@@ -92,6 +92,8 @@ class EndOfDayPageState : public QObject {
   QString shareText() const;
 
   Q_INVOKABLE static bool wideAt(qreal width) { return width >= kWideFrom; }
+  // The report's height laid out at that width.
+  Q_INVOKABLE qreal reportHeight(qreal width) const { return width > 0 ? report_->heightForWidth(width) : 0; }
 
   // After the manager's PIN and the confirmation: the closing. The new Z page opens; busy stays
   // until it is left (zPageLeft) or the closing fails.

@@ -62,12 +62,24 @@ QString zReportText(const ZReportData& data, const AppLocalizations& l, const Mo
   return t;
 }
 
-QString zOpenPeriod(const QDateTime& since, const AppLocalizations& l) {
-  return l.periodSince(since.toLocalTime().date().year() <= 2000 ? QStringLiteral("—") : formatDateTime(since));
+namespace {
+
+// A date and time read left to right inside right-to-left text.
+QString isolated(const QString& text, bool rightToLeft) {
+  return rightToLeft ? QStringLiteral("\u2066") + text + QStringLiteral("\u2069") : text;
 }
 
-QString zClosurePeriod(const DayClosure& closure) {
-  return formatDateTime(closure.openedAt) + QStringLiteral(" → ") + formatDateTime(closure.closedAt);
+}  // namespace
+
+QString zOpenPeriod(const QDateTime& since, const AppLocalizations& l) {
+  const bool rtl = l.localeCode() == QLatin1String("ar");
+  return l.periodSince(since.toLocalTime().date().year() <= 2000 ? QStringLiteral("—")
+                                                                 : isolated(formatDateTime(since), rtl));
+}
+
+QString zClosurePeriod(const DayClosure& closure, bool rightToLeft) {
+  return isolated(formatDateTime(closure.openedAt), rightToLeft) + QStringLiteral(" → ") +
+         isolated(formatDateTime(closure.closedAt), rightToLeft);
 }
 
 std::optional<QUrl> zShareUrl(const QString& base, const QString& text) {

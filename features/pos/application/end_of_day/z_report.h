@@ -61,10 +61,11 @@ std::vector<ZFigure> zFigures(const ZReportData& data, const AppLocalizations& l
 // written even at 0; cost and margin only when shown.
 QString zReportText(const ZReportData& data, const AppLocalizations& l10n, const MoneyFormatter& money);
 
-// "Since" and the start of the open period ("—" before the first closing).
+// "Since" and the start of the open period ("—" before the first closing). In Arabic each date
+// is isolated left to right, so that its day stays before its time.
 QString zOpenPeriod(const QDateTime& since, const AppLocalizations& l10n);
 // Opened-at " → " closed-at.
-QString zClosurePeriod(const DayClosure& closure);
+QString zClosurePeriod(const DayClosure& closure, bool rightToLeft = false);
 
 // The messaging service's click-to-chat address carrying the text in its query key "text",
 // every character but the unreserved ones percent-encoded. The base (scheme, host, optional

@@ -108,6 +108,10 @@ TEST(ZReportTest, PeriodsAndTheShareAddress) {
   c.openedAt = QDateTime(QDate(2025, 3, 4), QTime(7, 5));
   c.closedAt = QDateTime(QDate(2025, 3, 4), QTime(22, 0));
   EXPECT_EQ(zClosurePeriod(c), "04/03/2025 07:05 → 04/03/2025 22:00");
+  // In Arabic each date keeps its day before its time.
+  EXPECT_EQ(zClosurePeriod(c, true), "\u206604/03/2025 07:05\u2069 → \u206604/03/2025 22:00\u2069");
+  const auto ar = lookupAppLocalizations(QLocale(QStringLiteral("ar")));
+  EXPECT_TRUE(zOpenPeriod(c.openedAt, *ar).contains(QStringLiteral("\u206604/03/2025 07:05\u2069")));
 
   const std::optional<QUrl> url = zShareUrl(QStringLiteral("https://wa.me/"), QStringLiteral("a&b=c+d #é\n?/%"));
   ASSERT_TRUE(url);

@@ -118,7 +118,8 @@ Item {
                     PrintablePreview {
                         objectName: "zReportPreview"
                         Layout.fillWidth: true
-                        Layout.preferredHeight: implicitHeight * (width / Math.max(1, implicitWidth))
+                        // Laid out at its width; asked again whenever the figures change.
+                        Layout.preferredHeight: day.figures.length >= 0 ? day.reportHeight(width) : 0
                         view: day.report
                         Accessible.name: day.title
                     }
@@ -342,7 +343,7 @@ Item {
                                             }
                                             RowLayout {
                                                 Layout.fillWidth: true
-                                                implicitHeight: figure.modelData.large ? 40 : 32
+                                                Layout.preferredHeight: figure.modelData.large ? 40 : 32
                                                 TvText {
                                                     Layout.fillWidth: true
                                                     horizontalAlignment: Text.AlignLeft
@@ -384,7 +385,7 @@ Item {
                                             id: payment
                                             required property var modelData
                                             Layout.fillWidth: true
-                                            implicitHeight: 40
+                                            Layout.preferredHeight: 44
                                             spacing: 12
                                             TvIcon {
                                                 name: payment.modelData.icon

@@ -10,7 +10,7 @@ import Talvorin.Widgets
 AbstractButton {
     id: root
 
-    property string icon
+    property string iconName
     property string label
     property bool selected: false
 
@@ -43,7 +43,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
             TvIcon {
-                name: root.icon
+                name: root.iconName
                 size: 18
                 color: root.selected ? TvThemeX.colors.onPrimaryContainer : TvThemeX.colors.primary
             }

@@ -98,6 +98,12 @@ Item {
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            // Mirrored, the row starts at its right end.
+            function toStart() {
+                contentX = L10n.rightToLeft ? Math.max(0, contentWidth - width) : 0
+            }
+            onContentWidthChanged: toStart()
+            onWidthChanged: toStart()
 
             Row {
                 id: chipRow
@@ -127,7 +133,7 @@ Item {
                 // qmllint enable unqualified
                 SalesFilterChip {
                     objectName: "salesCustomerChip"
-                    icon: "person"
+                    iconName: "person"
                     label: sales.customerSet ? sales.customerName : L10n.customer
                     selected: sales.customerSet
                     onClicked: root.pickCustomer()
@@ -135,7 +141,7 @@ Item {
                 }
                 SalesFilterChip {
                     objectName: "salesSellerChip"
-                    icon: "badge"
+                    iconName: "badge"
                     label: sales.sellerSet ? sales.sellerName : L10n.filterEmployee
                     selected: sales.sellerSet
                     onClicked: sales.pickSeller()
