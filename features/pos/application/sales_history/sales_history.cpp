@@ -87,7 +87,9 @@ QString saleMethodText(const SaleListItem& item) {
 
 QString hourMinute(const QDateTime& time) {
   const QTime t = time.toLocalTime().time();
-  return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
+  const QChar text[5] = {QChar(u'0' + t.hour() / 10), QChar(u'0' + t.hour() % 10), QChar(u':'),
+                         QChar(u'0' + t.minute() / 10), QChar(u'0' + t.minute() % 10)};
+  return QString(text, 5);
 }
 
 QString salesDayLabel(const QDate& day, const QDateTime& now, const AppLocalizations& l10n, const QString& language) {
@@ -111,33 +113,33 @@ const QStringList& SalesEntriesModel::roles() {
 
 SalesEntriesModel::SalesEntriesModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void SalesEntriesModel::setRows(QList<QVariantMap> rows) {
-  const QString key = QStringLiteral("key");
+void SalesEntriesModel::setRows(QList<SalesRow> rows) {
   const int before = int(rows_.size());
   QSet<QString> fresh;
-  for (const QVariantMap& r : rows) fresh.insert(r.value(key).toString());
+  fresh.reserve(rows.size());
+  for (const SalesRow& r : rows) fresh.insert(r.key);
   // Rows whose keys are gone, from the end so that the indexes stay true.
   for (int i = int(rows_.size()) - 1; i >= 0; --i) {
-    if (fresh.contains(rows_[i].value(key).toString())) continue;
+    if (fresh.contains(rows_[i].key)) continue;
     int first = i;
-    while (first > 0 && !fresh.contains(rows_[first - 1].value(key).toString())) --first;
+    while (first > 0 && !fresh.contains(rows_[first - 1].key)) --first;
     beginRemoveRows({}, first, i);
     rows_.erase(rows_.begin() + first, rows_.begin() + i + 1);
     endRemoveRows();
     i = first;
   }
   QSet<QString> kept;
-  for (const QVariantMap& r : rows_) kept.insert(r.value(key).toString());
+  kept.reserve(rows_.size());
+  for (const SalesRow& r : rows_) kept.insert(r.key);
   for (int i = 0; i < int(rows.size()); ++i) {
-    const QString k = rows[i].value(key).toString();
-    if (i < int(rows_.size()) && rows_[i].value(key).toString() == k) {
-      if (rows_[i] != rows[i]) {
+    if (i < int(rows_.size()) && rows_[i].key == rows[i].key) {
+      if (!(rows_[i] == rows[i])) {
         rows_[i] = rows[i];
         emit dataChanged(index(i), index(i));
       }
       continue;
     }
-    if (kept.contains(k)) {
+    if (kept.contains(rows[i].key)) {
       // A kept row moved: start the list afresh.
       beginResetModel();
       rows_ = std::move(rows);
@@ -161,9 +163,43 @@ int SalesEntriesModel::rowCount(const QModelIndex& parent) const { return parent
 
 QVariant SalesEntriesModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows_.size()) return {};
-  const int at = role - Qt::UserRole;
-  if (at < 0 || at >= roles().size()) return {};
-  return rows_[index.row()].value(roles()[at]);
+  const SalesRow& r = rows_[index.row()];
+  // In the order of roles().
+  switch (role - Qt::UserRole) {
+    case 0:
+      return r.kind;
+    case 1:
+      return r.key;
+    case 2:
+      return r.label;
+    case 3:
+      return r.total;
+    case 4:
+      return r.first;
+    case 5:
+      return r.saleId;
+    case 6:
+      return r.number;
+    case 7:
+      return r.amount;
+    case 8:
+      return r.cancelled;
+    case 9:
+      return r.icon;
+    case 10:
+      return r.when;
+    case 11:
+      return r.status;
+    case 12:
+      return r.tone;
+    case 13:
+      return r.methods;
+    case 14:
+      return r.customer;
+    case 15:
+      return r.divider;
+  }
+  return {};
 }
 
 QHash<int, QByteArray> SalesEntriesModel::roleNames() const {
@@ -310,58 +346,46 @@ void SalesPageState::rebuild() {
   const std::unique_ptr<AppLocalizations> l = l10n();
   const MoneyFormatter money(language_);
   const QDateTime now = ref_ ? ref_->get(clockProvider).now() : QDateTime::currentDateTime();
-  QList<QVariantMap> rows;
+  QList<SalesRow> rows;
+  const std::vector<SalesEntry> entries = groupedEntries();
+  rows.reserve(qsizetype(entries.size()));
   bool first = true;
-  // Every row carries every role, so that the view's properties are always set.
-  const QVariantMap blank{{QStringLiteral("label"), QString()},    {QStringLiteral("total"), QString()},
-                          {QStringLiteral("first"), false},        {QStringLiteral("saleId"), QString()},
-                          {QStringLiteral("number"), QString()},   {QStringLiteral("amount"), QString()},
-                          {QStringLiteral("cancelled"), false},    {QStringLiteral("icon"), QString()},
-                          {QStringLiteral("when"), QString()},     {QStringLiteral("status"), QString()},
-                          {QStringLiteral("tone"), QString()},     {QStringLiteral("methods"), QString()},
-                          {QStringLiteral("customer"), QString()}, {QStringLiteral("divider"), false}};
-  const auto filled = [&blank](const QVariantMap& values) {
-    QVariantMap row = blank;
-    row.insert(values);
-    return row;
-  };
-  for (const SalesEntry& entry : groupedEntries()) {
+  for (const SalesEntry& entry : entries) {
+    SalesRow row;
     if (const auto* day = std::get_if<SalesDayEntry>(&entry)) {
-      rows << filled(QVariantMap{{QStringLiteral("kind"), QStringLiteral("day")},
-                                 {QStringLiteral("key"), QStringLiteral("day:") + day->day.toString(Qt::ISODate)},
-                                 {QStringLiteral("label"), salesDayLabel(day->day, now, *l, language_)},
-                                 {QStringLiteral("total"), day->total ? money.format(*day->total) : QString()},
-                                 {QStringLiteral("first"), first}});
+      row.kind = QStringLiteral("day");
+      row.key = QStringLiteral("day:") + day->day.toString(Qt::ISODate);
+      row.label = salesDayLabel(day->day, now, *l, language_);
+      if (day->total) row.total = money.format(*day->total);
+      row.first = first;
       first = false;
+      rows.push_back(std::move(row));
       continue;
     }
     const auto& sale = std::get<SalesSaleEntry>(entry);
     const SaleListItem& item = sale.item;
     const bool cancelled = item.sale.status == kCancelled;
     const SaleStatusLook look = saleStatusOf(item);
-    QString customer;
     if (item.sale.customerName) {
-      customer = *item.sale.customerName;
-      if (item.sale.sellerName) customer += QStringLiteral(" · ") + *item.sale.sellerName;
+      row.customer = *item.sale.customerName;
+      if (item.sale.sellerName) row.customer += QStringLiteral(" · ") + *item.sale.sellerName;
     }
-    QString word = statusText(*l, look.word);
-    word.replace(QLatin1Char(' '), QChar(0x00A0));
-    rows << filled(QVariantMap{{QStringLiteral("kind"), QStringLiteral("sale")},
-                               {QStringLiteral("key"), QStringLiteral("sale:") + item.sale.id},
-                               {QStringLiteral("saleId"), item.sale.id},
-                               {QStringLiteral("number"), item.sale.number},
-                               {QStringLiteral("amount"), money.format(item.sale.total)},
-                               {QStringLiteral("cancelled"), cancelled},
-                               {QStringLiteral("icon"), cancelled           ? QStringLiteral("cancelled")
-                                                        : item.refunded > 0 ? QStringLiteral("refunded")
-                                                                            : QStringLiteral("receipt")},
-                               {QStringLiteral("when"), hourMinute(item.sale.createdAt) + QStringLiteral(" · ") +
-                                                            l->itemsCount(item.itemCount)},
-                               {QStringLiteral("status"), word},
-                               {QStringLiteral("tone"), saleToneName(look.tone)},
-                               {QStringLiteral("methods"), saleMethodText(item)},
-                               {QStringLiteral("customer"), customer},
-                               {QStringLiteral("divider"), !sale.lastOfDay}});
+    row.status = statusText(*l, look.word);
+    row.status.replace(QLatin1Char(' '), QChar(0x00A0));
+    row.kind = QStringLiteral("sale");
+    row.key = QStringLiteral("sale:") + item.sale.id;
+    row.saleId = item.sale.id;
+    row.number = item.sale.number;
+    row.amount = money.format(item.sale.total);
+    row.cancelled = cancelled;
+    row.icon = cancelled           ? QStringLiteral("cancelled")
+               : item.refunded > 0 ? QStringLiteral("refunded")
+                                   : QStringLiteral("receipt");
+    row.when = hourMinute(item.sale.createdAt) + QStringLiteral(" · ") + l->itemsCount(item.itemCount);
+    row.tone = saleToneName(look.tone);
+    row.methods = saleMethodText(item);
+    row.divider = !sale.lastOfDay;
+    rows.push_back(std::move(row));
   }
   entries_->setRows(std::move(rows));
 }

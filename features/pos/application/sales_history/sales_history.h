@@ -77,7 +77,29 @@ QString salesDayLabel(const QDate& day, const QDateTime& now, const AppLocalizat
 
 // --- The list the view draws ---
 
-// Rows of plain values with a key. A new list keeps the rows whose keys it still has (their
+// One entry as the view reads it: a day (label, total, first) or a sale (the other fields).
+struct SalesRow {
+  QString kind;  // "day" or "sale"
+  QString key;
+  QString label;
+  QString total;  // empty: none shown
+  bool first = false;
+  QString saleId;
+  QString number;
+  QString amount;
+  bool cancelled = false;
+  QString icon;  // "cancelled", "refunded" or "receipt"
+  QString when;
+  QString status;
+  QString tone;
+  QString methods;
+  QString customer;  // empty: no third line
+  bool divider = false;
+
+  bool operator==(const SalesRow&) const = default;
+};
+
+// Rows with a key. A new list keeps the rows whose keys it still has (their
 // views stay, and the list keeps its place when a page is added); rows whose keys are gone are
 // removed and new ones inserted where they belong.
 class SalesEntriesModel : public QAbstractListModel {
@@ -89,8 +111,8 @@ class SalesEntriesModel : public QAbstractListModel {
 
   explicit SalesEntriesModel(QObject* parent = nullptr);
 
-  void setRows(QList<QVariantMap> rows);
-  const QList<QVariantMap>& rows() const { return rows_; }
+  void setRows(QList<SalesRow> rows);
+  const QList<SalesRow>& rows() const { return rows_; }
   int count() const { return int(rows_.size()); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -101,7 +123,7 @@ class SalesEntriesModel : public QAbstractListModel {
   void countChanged();
 
  private:
-  QList<QVariantMap> rows_;
+  QList<SalesRow> rows_;
 };
 
 // --- The page ---

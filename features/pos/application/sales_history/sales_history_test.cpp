@@ -143,8 +143,12 @@ TEST(SalesHistoryTest, DayLabelsStartWithACapital) {
 TEST(SalesHistoryTest, AnEntriesModelKeepsItsRowsWhenAPageIsAdded) {
   SalesEntriesModel model;
   const auto rows = [](std::initializer_list<const char*> keys) {
-    QList<QVariantMap> out;
-    for (const char* k : keys) out << QVariantMap{{QStringLiteral("key"), QString::fromLatin1(k)}};
+    QList<SalesRow> out;
+    for (const char* k : keys) {
+      SalesRow row;
+      row.key = QString::fromLatin1(k);
+      out << row;
+    }
     return out;
   };
   model.setRows(rows({"a", "b", "c"}));
@@ -158,7 +162,7 @@ TEST(SalesHistoryTest, AnEntriesModelKeepsItsRowsWhenAPageIsAdded) {
   EXPECT_EQ(resets, 0);
   EXPECT_EQ(inserted, 3);
   QStringList keys;
-  for (const QVariantMap& r : model.rows()) keys << r.value(QStringLiteral("key")).toString();
+  for (const SalesRow& r : model.rows()) keys << r.key;
   EXPECT_EQ(keys, (QStringList{"new", "a", "c", "d", "e"}));
 }
 
@@ -284,18 +288,18 @@ TEST_F(SalesPageTest, AScannedNumberOpensItsTicketOrSearchesTheList) {
 }
 
 TEST_F(SalesPageTest, RowsCarryTheirDayBandsAndTodayMovesOnAtMidnight) {
-  const QList<QVariantMap>& rows = page.entries()->rows();
+  const QList<SalesRow>& rows = page.entries()->rows();
   ASSERT_FALSE(rows.isEmpty());
-  EXPECT_EQ(rows.front().value(QStringLiteral("kind")).toString(), "day");
-  EXPECT_EQ(rows.front().value(QStringLiteral("label")).toString(), "Aujourd'hui");
-  EXPECT_TRUE(rows.front().value(QStringLiteral("first")).toBool());
-  EXPECT_EQ(rows[1].value(QStringLiteral("number")).toString(), "TK-2025-000001");
-  EXPECT_EQ(rows[1].value(QStringLiteral("status")).toString(), "Payé");
-  EXPECT_EQ(rows[1].value(QStringLiteral("tone")).toString(), "success");
-  EXPECT_TRUE(rows[1].value(QStringLiteral("when")).toString().startsWith(QStringLiteral("10:00 · ")));
+  EXPECT_EQ(rows.front().kind, "day");
+  EXPECT_EQ(rows.front().label, "Aujourd'hui");
+  EXPECT_TRUE(rows.front().first);
+  EXPECT_EQ(rows[1].number, "TK-2025-000001");
+  EXPECT_EQ(rows[1].status, "Payé");
+  EXPECT_EQ(rows[1].tone, "success");
+  EXPECT_TRUE(rows[1].when.startsWith(QStringLiteral("10:00 · ")));
   clock->setLocal(local(2025, 6, 11, 0, 0));
   c.get(todayWindowProvider).check();
-  EXPECT_EQ(page.entries()->rows().front().value(QStringLiteral("label")).toString(), "Hier");
+  EXPECT_EQ(page.entries()->rows().front().label, "Hier");
 }
 
 }  // namespace
