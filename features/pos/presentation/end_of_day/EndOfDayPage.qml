@@ -103,6 +103,8 @@ Item {
                 visible: day.ready
                 enabled: !root.wide
                 interactive: !root.wide
+                // Under the desktop view it is only there to be printed.
+                Accessible.ignored: root.wide
                 contentWidth: width
                 contentHeight: narrowColumn.implicitHeight + 32
                 boundsBehavior: Flickable.StopAtBounds
