@@ -239,6 +239,27 @@ TEST_F(RefundSheetStateTest, ConfirmRecordsTheRefundOrTellsWhyNot) {
       [](Db& d) { return d.selectAll<SaleRefundsTable>(QStringLiteral("WHERE kind = 'credit'")); }));
   ASSERT_EQ(refunds.size(), 1u);
   EXPECT_EQ(refunds[0].total, 3600);
+
+  // The rest goes back in cash on the sheet opened again; then nothing is left.
+  RefundSheetState again;
+  again.attach(c);
+  again.setSaleId(QStringLiteral("sale"));
+  ASSERT_TRUE(processEventsUntil([&] { return again.loaded(); }));
+  EXPECT_EQ(column(again.lines(), "id"), (QStringList{"l1", "l2"}));
+  again.chooseWay(QStringLiteral("cash"));
+  again.refundAll();
+  EXPECT_EQ(again.amount(), 4500);
+  awaitTask(again.confirming());
+  EXPECT_TRUE(again.error().isEmpty());
+  RefundSheetState done_;
+  done_.attach(c);
+  done_.setSaleId(QStringLiteral("sale"));
+  ASSERT_TRUE(processEventsUntil([&] { return done_.loaded(); }));
+  EXPECT_TRUE(done_.allRefunded());
+  EXPECT_FALSE(done_.canRefundAll());
+  EXPECT_TRUE(done_.lines().isEmpty());
+  EXPECT_TRUE(done_.ways().isEmpty());
+  EXPECT_FALSE(done_.canConfirm());
 }
 
 }  // namespace
