@@ -44,19 +44,19 @@ Button {
                 implicitWidth: 18
                 implicitHeight: 18
                 strokeWidth: 2
-                color: root.filled ? "white" : TvThemeX.colors.primary
+                color: root.filled ? TvThemeX.colors.onPrimary : TvThemeX.colors.primary
             }
             TvIcon {
                 visible: !root.busy
                 name: root.iconName
                 size: 20
-                color: root.filled ? "white" : TvThemeX.colors.primary
+                color: root.filled ? TvThemeX.colors.onPrimary : TvThemeX.colors.primary
             }
             TvText {
                 text: root.label
                 textStyle: TvThemeX.text.labelLarge
                 weight: 600
-                color: root.filled ? "white" : TvThemeX.colors.primary
+                color: root.filled ? TvThemeX.colors.onPrimary : TvThemeX.colors.primary
             }
         }
     }
