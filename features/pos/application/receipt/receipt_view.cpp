@@ -15,6 +15,27 @@
 #include "features/stock/application/stock_views/stock_texts.h"
 #include "l10n/app_localizations.h"
 
+ReceiptData ReceiptData::of(const SaleView& view, const QString& storeName, std::vector<ReceiptAmount> refunds) {
+  const Sale& sale = view.sale;
+  ReceiptData d;
+  d.storeName = storeName;
+  d.number = sale.number;
+  d.date = sale.createdAt;
+  d.customerName = sale.customerName;
+  d.sellerName = sale.sellerName;
+  for (const SaleLine& line : view.lines)
+    d.lines.push_back({line.name, line.note, line.qtyMilli, line.lineTotal, line.unitPrice});
+  d.subtotal = sale.subtotal;
+  d.discount = sale.discount;
+  d.total = sale.total;
+  for (const SalePayment& payment : view.payments) d.payments.push_back({payment.amount, payment.methodName});
+  d.change = sale.changeGiven;
+  d.refunds = std::move(refunds);
+  d.cancelled = view.isCancelled();
+  d.note = sale.note;
+  return d;
+}
+
 ReceiptData ReceiptData::withLoyalty(qint64 earned, std::optional<qint64> balance) const {
   ReceiptData copy = *this;
   copy.pointsEarned = earned;
@@ -53,7 +74,8 @@ QFont fontOf(const Style& s) {
 // Lays out (and paints, with a painter) the blocks of a receipt from the top down.
 class Column {
  public:
-  Column(QPainter* painter, qreal width, bool rtl) : p_(painter), width_(width), rtl_(rtl) {}
+  Column(QPainter* painter, qreal width, bool rtl, std::vector<ReceiptText>* texts)
+      : p_(painter), width_(width), rtl_(rtl), texts_(texts) {}
 
   qreal y = kTopBottom;
   qreal inner() const { return width_ - 2 * kSide; }
@@ -76,6 +98,10 @@ class Column {
       h += lineHeight;
     }
     tl.endLayout();
+    if (texts_) {
+      const QRectF drawn = tl.boundingRect();
+      texts_->push_back({t, QRectF(x + drawn.x(), top, drawn.width(), h), s.size, s.weight, s.italic});
+    }
     if (p_) {
       p_->setPen(Qt::black);
       tl.draw(p_, QPointF(x, top));
@@ -95,8 +121,10 @@ class Column {
     const qreal lw = std::max<qreal>(0, inner() - vw - 8);
     const qreal lx = rtl_ ? kSide + vw + 8 : kSide;
     const qreal vx = rtl_ ? kSide : kSide + inner() - vw;
-    const qreal h = std::max(text(label, s, start(), lx, lw, y), text(value, s, end(), vx, vw, y));
-    y += h;
+    // The label first, then its value: the drawn order is the reading order.
+    const qreal labelHeight = text(label, s, start(), lx, lw, y);
+    const qreal valueHeight = text(value, s, end(), vx, vw, y);
+    y += std::max(labelHeight, valueHeight);
   }
 
   void divider() {
@@ -113,6 +141,7 @@ class Column {
   QPainter* p_;
   qreal width_;
   bool rtl_;
+  std::vector<ReceiptText>* texts_;
 };
 
 qint64 grossOf(const ReceiptLine& line) {
@@ -154,10 +183,22 @@ QRectF ReceiptView::logoBox(qreal width) const {
   return QRectF((width - size.width()) / 2, kTopBottom, size.width(), size.height());
 }
 
-qreal ReceiptView::layout(QPainter* p, qreal width) const {
+std::vector<ReceiptText> ReceiptView::texts(qreal width) const {
+  std::vector<ReceiptText> out;
+  layout(nullptr, width, &out);
+  return out;
+}
+
+QRectF ReceiptView::barcodeBox(qreal width) const {
+  QRectF box;
+  layout(nullptr, width, nullptr, &box);
+  return box;
+}
+
+qreal ReceiptView::layout(QPainter* p, qreal width, std::vector<ReceiptText>* texts, QRectF* barcode) const {
   const auto l = lookupAppLocalizations(QLocale(language_));
   const MoneyFormatter money(language_);
-  Column c(p, width, rightToLeft());
+  Column c(p, width, rightToLeft(), texts);
   const TicketLayout& t = layout_;
   const ReceiptData& d = data_;
   const QString dot = QStringLiteral("  ·  ");
@@ -316,6 +357,7 @@ qreal ReceiptView::layout(QPainter* p, qreal width) const {
     c.y += 10;
     const QSizeF box(width * 0.75, 56);
     const qreal x = (width - box.width()) / 2;
+    if (barcode) *barcode = QRectF(QPointF(x, c.y), box);
     if (p)
       for (const QRectF& bar : barcodeBars(d.number, BarcodeSymbology::code128, box))
         p->fillRect(bar.translated(x, c.y), Qt::black);

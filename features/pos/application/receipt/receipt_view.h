@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "features/pos/domain/sale_models.h"
 #include "shared/printing/printable_view.h"
 #include "shared/printing/ticket_layout.h"
 
@@ -48,7 +49,20 @@ struct ReceiptData {
   // None hides the loyalty block.
   std::optional<qint64> pointsBalance;
 
+  // The receipt of a recorded sale: its number, date, names, lines, amounts, payments, change,
+  // cancelled mark and comment, with the caller's shop name and refund lines; no loyalty block.
+  static ReceiptData of(const SaleView& view, const QString& storeName, std::vector<ReceiptAmount> refunds);
   ReceiptData withLoyalty(qint64 earned, std::optional<qint64> balance) const;
+};
+
+// One text of a laid-out receipt, as drawn: what the tests and the share text read.
+struct ReceiptText {
+  QString text;
+  QRectF rect;
+  qreal size = 16;
+  int weight = 500;
+  bool italic = false;
+  bool operator==(const ReceiptText&) const = default;
 };
 
 class ReceiptView final : public PrintableView {
@@ -67,9 +81,14 @@ class ReceiptView final : public PrintableView {
   void paint(QPainter& painter, qreal width) const override;
   // The box the logo is drawn in, when there is one.
   QRectF logoBox(qreal width) const;
+  // Every text from the top down, and where the barcode's bars go (empty without one).
+  std::vector<ReceiptText> texts(qreal width) const;
+  QRectF barcodeBox(qreal width) const;
+  const ReceiptData& data() const { return data_; }
 
  private:
-  qreal layout(QPainter* painter, qreal width) const;
+  qreal layout(QPainter* painter, qreal width, std::vector<ReceiptText>* texts = nullptr,
+               QRectF* barcode = nullptr) const;
 
   ReceiptData data_;
   TicketLayout layout_;
