@@ -35,7 +35,13 @@ class FakeSystemPrinting final : public SystemPrinting {
     if (listingFails) throw std::runtime_error("no print service");
     return printers;
   }
-  QCoro::Task<bool> printWithDialog(QString, QByteArray) override { co_return false; }
+  // The dialogs opened (job name and document); each answers dialogConfirms.
+  std::vector<Job> dialogs;
+  bool dialogConfirms = false;
+  QCoro::Task<bool> printWithDialog(QString jobName, QByteArray pdf) override {
+    dialogs.push_back({QString(), jobName, pdf});
+    co_return dialogConfirms;
+  }
   QCoro::Task<void> printTo(SystemPrinter printer, QString jobName, QByteArray pdf) override {
     if (printFails) throw std::runtime_error("printer stopped");
     jobs.push_back({printer.name, jobName, pdf});
