@@ -67,6 +67,7 @@ AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(p
   // The sales history and the day's closing.
   registerPage(QStringLiteral("SalesPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/SalesPage.qml")));
   registerPage(QStringLiteral("EndOfDayPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/EndOfDayPage.qml")));
+  registerPage(QStringLiteral("SaleDetailPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/SaleDetailPage.qml")));
 }
 
 AppContext::AppContext(QString startupError, QString crashLogPath, QObject* parent)

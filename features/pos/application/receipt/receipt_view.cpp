@@ -213,6 +213,10 @@ qreal ReceiptView::layout(QPainter* p, qreal width, std::vector<ReceiptText>* te
   QStringList numberDate;
   if (t.showNumber) numberDate << l->ticketLabel() + QLatin1Char(' ') + d.number;
   if (t.showDate) numberDate << formatDateTime(d.date);
+  // Right to left, each part is isolated: the number and the date would otherwise run together
+  // as one left-to-right stretch and read in the wrong order.
+  if (rightToLeft())
+    for (QString& part : numberDate) part = QChar(0x2068) + part + QChar(0x2069);
   if (!numberDate.isEmpty()) c.centred(numberDate.join(dot), small);
   if (t.showCustomer && d.customerName && !d.customerName->isEmpty())
     c.centred(l->customerButton() + QStringLiteral(" : ") + *d.customerName, small);

@@ -40,7 +40,7 @@ void SaleDetailPageState::setServices(QObject* services) {
   if (services == services_) return;
   services_ = services;
   if (ServiceContainer* ref = ServiceScope::containerOf(services); ref && !ref_) attach(*ref);
-  emit changed();
+  emit inputsChanged();
 }
 
 void SaleDetailPageState::attach(ServiceContainer& ref) {
@@ -58,12 +58,14 @@ void SaleDetailPageState::setSaleId(const QString& id) {
     started_ = false;
     start();
   }
+  emit inputsChanged();
   emit changed();
 }
 
 void SaleDetailPageState::setDone(bool done) {
   if (done == done_) return;
   done_ = done;
+  emit inputsChanged();
   emit changed();
 }
 
@@ -72,6 +74,7 @@ void SaleDetailPageState::setInterfaceLanguage(const QString& locale) {
   if (language.isEmpty() || language == language_) return;
   language_ = language;
   rebuildReceipt();
+  emit inputsChanged();
   emit changed();
 }
 
@@ -105,6 +108,7 @@ QCoro::Task<void> SaleDetailPageState::autoPrint() {
 void SaleDetailPageState::update() {
   if (sale_ && sale_->value()) view_ = *sale_->value();
   refundRows_ = refunds_ && refunds_->value() ? *refunds_->value() : std::vector<SaleRefund>{};
+  thumbnails_ = thumbnailsOf();
   rebuildReceipt();
   emit changed();
 }
@@ -168,7 +172,7 @@ QString SaleDetailPageState::summaryLine() const {
 PrintableView* SaleDetailPageState::receipt() const { return receipt_ ? receipt_->view() : nullptr; }
 int SaleDetailPageState::receiptWidth() const { return receipt_ ? receipt_->width() : 384; }
 
-QVariantList SaleDetailPageState::thumbnails() const {
+QVariantList SaleDetailPageState::thumbnailsOf() const {
   QVariantList out;
   if (!ref_ || !view_) return out;
   std::shared_ptr<ProductImages> images = ref_->read(productImagesProvider);
@@ -200,7 +204,7 @@ void SaleDetailPageState::share() {
   if (!ref_->get(addressOpenerProvider)(address)) emit problem(QStringLiteral("errorUnknown"));
 }
 
-void SaleDetailPageState::print() {
+void SaleDetailPageState::printTicket() {
   runDetached([](SaleDetailPageState* self) -> QCoro::Task<void> {
     auto task = self->printNow();
     co_await task;

@@ -33,10 +33,10 @@ extern const Provider<AddressOpener> addressOpenerProvider;
 
 class SaleDetailPageState : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QObject* services READ services WRITE setServices NOTIFY changed)
-  Q_PROPERTY(QString saleId READ saleId WRITE setSaleId NOTIFY changed)
-  Q_PROPERTY(bool done READ done WRITE setDone NOTIFY changed)
-  Q_PROPERTY(QString interfaceLanguage READ interfaceLanguage WRITE setInterfaceLanguage NOTIFY changed)
+  Q_PROPERTY(QObject* services READ services WRITE setServices NOTIFY inputsChanged)
+  Q_PROPERTY(QString saleId READ saleId WRITE setSaleId NOTIFY inputsChanged)
+  Q_PROPERTY(bool done READ done WRITE setDone NOTIFY inputsChanged)
+  Q_PROPERTY(QString interfaceLanguage READ interfaceLanguage WRITE setInterfaceLanguage NOTIFY inputsChanged)
   // "loading", "error", "missing" or "ready".
   Q_PROPERTY(QString status READ status NOTIFY changed)
   Q_PROPERTY(QString number READ number NOTIFY changed)
@@ -56,7 +56,8 @@ class SaleDetailPageState : public QObject {
   Q_PROPERTY(QString methodLine READ methodLine NOTIFY changed)
   // The method line and the creation time joined with " · ".
   Q_PROPERTY(QString summaryLine READ summaryLine NOTIFY changed)
-  Q_PROPERTY(PrintableView* receipt READ receipt NOTIFY receiptChanged)
+  // The receipt as it prints (a PrintableView, for PrintablePreview).
+  Q_PROPERTY(QObject* receipt READ receiptObject NOTIFY receiptChanged)
   Q_PROPERTY(int receiptWidth READ receiptWidth NOTIFY receiptChanged)
   // {source, name} per line with a photo: the file URL inside the photo folder.
   Q_PROPERTY(QVariantList thumbnails READ thumbnails NOTIFY changed)
@@ -91,8 +92,9 @@ class SaleDetailPageState : public QObject {
   QString methodLine() const;
   QString summaryLine() const;
   PrintableView* receipt() const;
+  QObject* receiptObject() const { return receipt(); }
   int receiptWidth() const;
-  QVariantList thumbnails() const;
+  const QVariantList& thumbnails() const { return thumbnails_; }
   bool printing() const { return printing_; }
   const std::optional<SaleView>& sale() const { return view_; }
 
@@ -102,7 +104,7 @@ class SaleDetailPageState : public QObject {
   Q_INVOKABLE QUrl shareAddress() const;
 
   // The print button: the A5 sheet or the receipt, as the receipt printer's settings say.
-  Q_INVOKABLE void print();
+  Q_INVOKABLE void printTicket();
   QCoro::Task<bool> printNow();
   Q_INVOKABLE void share();
   // The refund and cancel entries: they ask for the permission first (permissionWanted when a
@@ -117,6 +119,7 @@ class SaleDetailPageState : public QObject {
   Q_INVOKABLE void newSale();
 
  signals:
+  void inputsChanged();
   void changed();
   void receiptChanged();
   // A notice for the view by catalogue key; problem or done.
@@ -131,6 +134,7 @@ class SaleDetailPageState : public QObject {
   void start();
   void update();
   void rebuildReceipt();
+  QVariantList thumbnailsOf() const;
   QString money(qint64 centimes) const;
   QCoro::Task<void> autoPrint();
   void afterPermission(const QString& permission);
@@ -146,6 +150,7 @@ class SaleDetailPageState : public QObject {
   std::optional<SaleView> view_;
   std::vector<SaleRefund> refundRows_;
   SaleReceipt* receipt_ = nullptr;
+  QVariantList thumbnails_;
   QString asked_;
   bool printing_ = false;
 };

@@ -330,6 +330,14 @@ TEST(ReceiptViewTest, TheLayoutsLanguageWinsOverTheInterfaces) {
   ASSERT_NE(label, laid.end());
   EXPECT_GT(label->rect.left(), (label + 1)->rect.right());
 
+  // The number and the date read in order: each part isolated.
+  TicketLayout dated = allOff();
+  dated.language = QStringLiteral("ar");
+  dated.showNumber = dated.showDate = true;
+  const ReceiptView numbered(ReceiptData::of(sampleSale(), {}, {}), dated, 80, {}, QStringLiteral("fr"));
+  EXPECT_EQ(textsOf(numbered).front(), QStringLiteral("\u2068") + ar->ticketLabel() +
+                                           QStringLiteral(" TK-2026-000042\u2069  ·  \u206805/03/2026 14:07\u2069"));
+
   t.language.clear();
   const ReceiptView french(ReceiptData::of(sampleSale(), {}, {}), t, 80, {}, QStringLiteral("fr"));
   EXPECT_FALSE(french.rightToLeft());
