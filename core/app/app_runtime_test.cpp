@@ -42,10 +42,12 @@ void collectShown(QQuickItem* item, const char* typeName, QList<QQuickItem*>& ou
   for (QQuickItem* child : item->childItems()) collectShown(child, typeName, out);
 }
 
-// The one placeholder page on screen once transitions have settled, or null.
+// The one page on screen once transitions have settled (a placeholder, or the sale ticket page
+// the frame's test opens), or null.
 QQuickItem* shownPage(QQuickItem* root) {
   QList<QQuickItem*> shown;
   collectShown(root, "PlaceholderPage", shown);
+  collectShown(root, "SaleDetailPage", shown);
   return shown.size() == 1 ? shown.front() : nullptr;
 }
 

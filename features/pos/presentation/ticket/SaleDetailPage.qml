@@ -25,6 +25,9 @@ Item {
     readonly property bool desk: ticket.isDesk(width)
     readonly property bool justDone: ticket.done
     readonly property bool ready: ticket.status === "ready"
+    // The refund sheet and the invoices have no screens yet: their entries show, disabled.
+    readonly property bool refundSheet: false
+    readonly property bool invoices: false
 
     SaleDetailPageState {
         id: ticket
@@ -178,6 +181,8 @@ Item {
                     y: parent.height
                     MenuItem {
                         objectName: "ticketMoreRefund"
+                        // Until the refund sheet is on screen.
+                        enabled: root.refundSheet
                         contentItem: MenuLine {
                             icon: "keyboard_return"
                             label: L10n.refundAction
@@ -611,6 +616,7 @@ Item {
                     }
                     DeskButton {
                         objectName: "ticketDeskInvoice"
+                        enabled: root.invoices
                         visible: !ticket.cancelled
                         iconName: "description"
                         label: L10n.invoiceMake
@@ -624,6 +630,7 @@ Item {
                             spacing: 8
                             DeskButton {
                                 objectName: "ticketDeskRefund"
+                                enabled: root.refundSheet
                                 iconName: "keyboard_return"
                                 label: L10n.refundAction
                                 onClicked: ticket.refund()
@@ -789,6 +796,7 @@ Item {
         implicitHeight: 44
         flat: !primary
         highlighted: primary
+        opacity: enabled ? 1 : 0.5
         font.capitalization: Font.MixedCase
         Accessible.name: label
         background: Rectangle {

@@ -5,8 +5,8 @@ import Talvorin.L10n
 import Talvorin.Theme
 import Talvorin.Widgets
 
-// The receipt full screen, as wide as the window with 16-pixel margins, to be pinched or
-// wheeled from 1× to 4× and panned.
+// The receipt full screen within 16-pixel margins, to be pinched (or zoomed with Ctrl and the
+// wheel) from 1× to 4× and panned.
 Popup {
     id: root
     objectName: "ticketPreviewPage"
@@ -61,8 +61,12 @@ Popup {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            contentWidth: Math.max(width, paper.width * zoom.scale + 32)
-            contentHeight: paper.height * zoom.scale + 16 + 24
+            // The receipt keeps the width it prints at: a narrower screen shrinks it to fit
+            // between the margins, a wider one centres it; the zoom works on top of that.
+            readonly property real fit: Math.min(1, Math.max(0, width - 32) / Math.max(1, root.paperWidth))
+            readonly property real shown: fit * zoom.scale
+            contentWidth: Math.max(width, root.paperWidth * shown + 32)
+            contentHeight: paper.height * shown + 16 + 24
             boundsBehavior: Flickable.StopAtBounds
 
             Item {
@@ -72,14 +76,14 @@ Popup {
                 height: viewer.contentHeight
                 TicketPaper {
                     id: paper
-                    x: 16
+                    x: Math.max(16, (viewer.contentWidth - root.paperWidth * viewer.shown) / 2)
                     y: 16
-                    width: Math.max(0, viewer.width - 32)
+                    width: root.paperWidth
                     height: implicitHeight
-                    paperWidth: Math.max(0, viewer.width - 32)
+                    paperWidth: root.paperWidth
                     view: root.view
                     transformOrigin: Item.TopLeft
-                    scale: zoom.scale
+                    scale: viewer.shown
                 }
             }
             PinchHandler {
