@@ -305,6 +305,21 @@ TEST_F(SaleTicketWorld, AFailedBackgroundPrintSaysSoAndGoes) {
   EXPECT_EQ(notices, QStringList{QStringLiteral("printError")});
 }
 
+TEST_F(SaleTicketWorld, WithSheetsOnABackgroundPrintIsAnA5Sheet) {
+  saveConfig({.sheetA5 = true});
+  system->printers = {FakeSystemPrinting::printer(QStringLiteral("Bureau"), true)};
+  BackgroundPrints& prints = c.get(backgroundPrintsProvider);
+  printSaleInBackground(c, saleId);
+  ASSERT_TRUE(processEventsUntil([&] { return !releases.empty(); }));
+  release();
+  ASSERT_TRUE(processEventsUntil([&] { return prints.entries().empty(); }));
+  ASSERT_EQ(system->jobs.size(), 1u);
+  EXPECT_EQ(system->jobs[0].printer, QStringLiteral("Bureau"));
+  EXPECT_TRUE(system->jobs[0].name.endsWith(QStringLiteral(".pdf")));
+  settle();
+  EXPECT_TRUE(printer.jobs.empty());
+}
+
 TEST_F(SaleTicketWorld, SheetsGoToTheNamedPrinterElseTheDefaultElseTheDialog) {
   const SaleView view = [&] {
     auto q = c.get(saleServiceProvider).watchSale(userIn(kStore), saleId);
