@@ -4,6 +4,7 @@
 
 #include <QtCore/QMetaObject>
 #include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 
 #include "core/container/service_container.h"
 #include "core/db/app_database.h"
@@ -172,6 +173,32 @@ TV_SCREEN_SCENE({.name = QStringLiteral("till_sale_line"),
                          return r && r->askQty;
                        },
                        5000);
+                   onState(stage, "add", rice);
+                 }});
+
+// The same dialog in a window of little height, as above an on-screen keyboard: its compact
+// arrangement, the fields in one row.
+TV_SCREEN_SCENE({.name = QStringLiteral("till_sale_line_compact"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto shop = tillShop(stage);
+                   const DemoProducts p = co_await shop;
+                   const QString rice = p.rice;
+                   auto flag = stage.container().read(appDatabaseProvider)->transaction<void>([rice](Tx& tx) {
+                     tx.execute(QStringLiteral("UPDATE products SET ask_qty = 1, ask_price = 1 WHERE id = ?"), {rice});
+                   });
+                   co_await flag;
+                   processEventsUntil(
+                       [&] {
+                         const std::optional<Product> r = tillProduct(stage.container(), rice);
+                         return r && r->askQty;
+                       },
+                       5000);
+                   if (QQuickItem* page = waitForItem(stage, QStringLiteral("posPage")); page && page->window())
+                     page->window()->resize(page->window()->width(), 460);
+                   processEventsUntil([] { return false; }, 200);
                    onState(stage, "add", rice);
                  }});
 

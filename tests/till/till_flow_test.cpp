@@ -53,7 +53,8 @@ class TillFlowTest : public ::testing::Test {
     }));
     auth->setSession(AuthSession{userIn(kStore)});
     awaitTask(db->writeSetting(QStringLiteral("pos.parkTickets"), QStringLiteral("1")));
-    L10n::instance().setLanguage(QStringLiteral("fr"));
+    L10n::instance().setLanguage(language());
+    if (language() != QLatin1String("fr")) awaitTask(c.get(preferencesProvider).changeLocale(language()));
     app = std::make_unique<AppContext>(c);
     AppContext::setInstance(app.get());
 
@@ -63,8 +64,8 @@ class TillFlowTest : public ::testing::Test {
     });
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/talvorin/tests/TillHarness.qml")));
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    window.reset(qobject_cast<QQuickWindow*>(
-        component.createWithInitialProperties({{QStringLiteral("language"), QStringLiteral("fr")}})));
+    window.reset(
+        qobject_cast<QQuickWindow*>(component.createWithInitialProperties({{QStringLiteral("language"), language()}})));
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
@@ -72,7 +73,10 @@ class TillFlowTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     AppContext::setInstance(nullptr);
+    L10n::instance().setLanguage(QStringLiteral("fr"));
   }
+
+  virtual QString language() const { return QStringLiteral("fr"); }
 
   // Through the visual tree: items made by loaders are not always QObject children.
   static QQuickItem* visibleIn(QQuickItem* at, const QString& name) {
@@ -167,6 +171,26 @@ TEST_F(TillFlowTest, ACashierSellsParksResumesAndOpensTheDrawer) {
   click(QStringLiteral("tillDrawer"));
   ASSERT_TRUE(processEventsUntil([&] { return printer.jobs.size() == 1; }, 5000));
   EXPECT_TRUE(printer.jobs[0].contains("\x1b\x70"));
+}
+
+// The same till in Arabic.
+class ArabicTillFlowTest : public TillFlowTest {
+ protected:
+  QString language() const override { return QStringLiteral("ar"); }
+};
+
+// At phone width the bar's item count shares its row with a long charge label: it reads whole.
+TEST_F(ArabicTillFlowTest, ThePhoneBarsItemCountReadsWhole) {
+  window->resize(390, 844);
+  CartController& cart = c.get(cartProvider);
+  for (qint64 price : {700, 2450, 12500, 99900}) cart.addFree(QStringLiteral("Article"), price);
+  QQuickItem* items = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] { return (items = item(QStringLiteral("cartBarItems"))) != nullptr; }));
+  QQuickItem* label = items->property("contentItem").value<QQuickItem*>();
+  ASSERT_TRUE(label);
+  processEventsUntil([] { return false; }, 200);
+  EXPECT_GE(label->width() + 0.5, label->implicitWidth()) << items->property("text").toString().toStdString();
+  EXPECT_GE(items->width() + 0.5, items->implicitWidth());
 }
 
 }  // namespace

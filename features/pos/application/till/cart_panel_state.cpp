@@ -1,6 +1,8 @@
 #include "features/pos/application/till/cart_panel_state.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSet>
 
 #include "core/async/detached.h"
 #include "core/container/service_scope.h"
@@ -9,13 +11,16 @@
 #include "core/money/money.h"
 #include "core/money/qty.h"
 #include "core/time/clock.h"
+#include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
 #include "features/employees/application/employees_list.h"
 #include "features/employees/application/pin_lock.h"
+#include "features/pos/application/cafe_providers.h"
 #include "features/pos/application/pos_providers.h"
 #include "features/pos/application/till/pos_page_state.h"
 #include "features/pos/application/till/till_prompts.h"
 #include "features/pos/application/till/till_rules.h"
+#include "features/pos/data/cafe_repository.h"
 #include "features/registers/application/pos_products.h"
 #include "features/stock/application/stock_views/stock_texts.h"
 #include "l10n/app_localizations.h"
@@ -360,4 +365,88 @@ void CartPanelState::chooseSeller(const QString& name) {
 
 void CartPanelState::lock() {
   if (ref_) ref_->get(pinLockProvider).lock();
+}
+
+// --- Café ---
+
+namespace {
+
+// The kitchen's side of a send: this device builds no kitchen ticket yet and has no station
+// printer to print one on, so nothing reaches the kitchen. Like a device without a kitchen
+// printer it answers true only when there was nothing to send.
+bool sendToKitchen(const std::vector<KitchenLine>& lines) { return lines.empty(); }
+
+}  // namespace
+
+QString CartPanelState::sendLabel() const { return l10n()->contactSend(); }
+
+void CartPanelState::send() {
+  if (!canSend()) return;
+  const CartExtras& extras = ref_->get(cartExtrasProvider).value();
+  if (!extras.tableName) {
+    emit tableWanted();
+    return;
+  }
+  runDetached(sendOrder(std::nullopt, std::nullopt));
+}
+
+QVariantMap CartPanelState::tableChoices() const {
+  if (!ref_) return {};
+  const std::vector<OpenOrder>& open = ref_->get(openOrdersProvider).value();
+  const std::vector<DiningTable>& tables = ref_->get(diningTablesProvider).value();
+  QSet<QString> taken;
+  for (const OpenOrder& o : open)
+    if (o.row.tableId) taken.insert(*o.row.tableId);
+  QVariantList free;
+  for (const DiningTable& t : tables)
+    if (!taken.contains(t.id))
+      free.push_back(QVariantMap{{QStringLiteral("id"), t.id}, {QStringLiteral("name"), t.name}});
+  return {{QStringLiteral("takeaway"), nextTakeawayLabel(open, *l10n())},
+          {QStringLiteral("tables"), free},
+          {QStringLiteral("noTables"), tables.empty()}};
+}
+
+void CartPanelState::sendTo(const QString& tableId, const QString& label) {
+  if (label.isEmpty()) return;
+  runDetached(sendOrder(tableId.isEmpty() ? std::nullopt : std::optional<QString>(tableId), label));
+}
+
+QCoro::Task<void> CartPanelState::sendOrder(std::optional<QString> tableId, std::optional<QString> label) {
+  if (!ref_ || sending_) co_return;
+  ServiceContainer& ref = *ref_;
+  const std::vector<CartLine> lines = ref.get(cartProvider).value();
+  if (lines.empty()) co_return;
+  CartExtras extras = ref.get(cartExtrasProvider).value();
+  if (!extras.tableName) {
+    // A cart that is no café order yet goes where the picker said.
+    if (!label) co_return;
+    extras.tableId = tableId;
+    extras.tableName = label;
+  }
+  const std::optional<AuthUser> user = signedInUser(ref.get(authControllerProvider));
+  if (!user) co_return;
+  QPointer<CartPanelState> self(this);
+  sending_ = true;
+  emit changed();
+  // A failing save ends here: the cart keeps its lines and the error goes on.
+  auto cleanup = qScopeGuard([self] {
+    if (self) {
+      self->sending_ = false;
+      emit self->changed();
+    }
+  });
+  const QString orderLabel = *extras.tableName;
+  auto saving = ref.get(cafeRepositoryProvider).save(*user, extras, orderLabel, lines, extras.orderId, extras.tableId);
+  const std::pair<QString, std::vector<KitchenLine>> saved = co_await saving;
+  // Gone meanwhile: the order is stored, nothing goes to the kitchen and the cart stays.
+  if (!self || !self->onScreen_) co_return;
+  const bool sent = sendToKitchen(saved.second);
+  ref.get(cartProvider).clear();
+  ref.get(cartExtrasProvider).resetAfterSale();
+  emit closeNotice();
+  const std::unique_ptr<AppLocalizations> t = l10n();
+  TillNotice notice{.text = sent ? t->orderSent(orderLabel) : t->orderSavedNoPrinter(orderLabel),
+                    .tone = sent ? TillTone::done : TillTone::info};
+  emit this->notice(notice.toMap());
+  emit orderSent();
 }

@@ -56,6 +56,10 @@ class CartPanelState : public QObject {
   Q_PROPERTY(bool pinLock READ pinLock NOTIFY changed)
   Q_PROPERTY(bool hasTicketDiscount READ hasTicketDiscount NOTIFY changed)
   Q_PROPERTY(QString note READ note NOTIFY changed)
+  // The café's send-order button: its label; it is live while the cart has lines and no send
+  // is under way.
+  Q_PROPERTY(QString sendLabel READ sendLabel NOTIFY changed)
+  Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
 
  public:
   explicit CartPanelState(QObject* parent = nullptr);
@@ -83,6 +87,8 @@ class CartPanelState : public QObject {
   bool pinLock() const;
   bool hasTicketDiscount() const;
   QString note() const;
+  QString sendLabel() const;
+  bool canSend() const { return hasLines() && !sending_; }
 
   // --- Lines ---
   Q_INVOKABLE void clear();
@@ -118,10 +124,25 @@ class CartPanelState : public QObject {
 
   QCoro::Task<void> changeLevel(QString key, int level);
 
+  // --- Café ---
+  // Sends the cart as the table's order. A cart that is no café order yet first asks at which
+  // table (tableWanted); the answer comes back through sendTo.
+  Q_INVOKABLE void send();
+  // The table picker's rows, read once: {takeaway (the next takeaway label), tables [{id,
+  // name}] (the free ones), noTables (the store has none)}.
+  Q_INVOKABLE QVariantMap tableChoices() const;
+  // The picker's answer: a table's id and name, or no id and the takeaway label.
+  Q_INVOKABLE void sendTo(const QString& tableId, const QString& label);
+  // Stores the order, hands its changes to the kitchen, empties the cart and tells the result.
+  QCoro::Task<void> sendOrder(std::optional<QString> tableId, std::optional<QString> label);
+
  signals:
   void changed();
   void notice(const QVariantMap& notice);
   void closeNotice();
+  void tableWanted();
+  // The order was sent: the tables page follows.
+  void orderSent();
 
  private:
   std::optional<CartLine> line(const QString& key) const;
@@ -134,4 +155,5 @@ class CartPanelState : public QObject {
   ServiceContainer* ref_ = nullptr;
   std::shared_ptr<void> employees_;
   bool onScreen_ = true;
+  bool sending_ = false;
 };

@@ -1,5 +1,9 @@
 #include "features/pos/application/till/cart_panel_state.h"
 
+#include "features/pos/application/cafe_providers.h"
+#include "features/pos/data/cafe_repository.h"
+#include "l10n/app_localizations.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
@@ -311,6 +315,76 @@ TEST_F(CartPanelStateTest, ParkingAndResuming) {
   EXPECT_EQ(cart().value()[0].productId, "cola");
 
   EXPECT_EQ(sheet.deleteTitle(c.get(parkedTicketsProvider).value()[0].id), "Supprimer « Ticket 2 » ?");
+}
+
+// Café mode: the cart is sent as a table's order, the kitchen's changes go nowhere on this device.
+TEST_F(CartPanelStateTest, SendingTheCartStoresTheTablesOrder) {
+  const std::unique_ptr<AppLocalizations> fr = lookupAppLocalizations(QLocale("fr"));
+  awaitTask(c.get(cafeRepositoryProvider).addTables(userIn(kStore), std::nullopt, 2, QStringLiteral("T")));
+  ASSERT_TRUE(processEventsUntil([&] { return c.get(diningTablesProvider).value().size() == 2; }));
+  int wanted = 0, sent = 0;
+  QObject::connect(panel.get(), &CartPanelState::tableWanted, [&] { ++wanted; });
+  QObject::connect(panel.get(), &CartPanelState::orderSent, [&] { ++sent; });
+
+  // Nothing to send.
+  EXPECT_FALSE(panel->canSend());
+  panel->send();
+  EXPECT_EQ(wanted, 0);
+
+  // An ordinary sale asks for a table first: takeaway or a free one.
+  cart().addProduct(product("cola"), {.qtyMilli = 2000});
+  extras().set(CartExtras{.sellerName = QStringLiteral("Yassine")});
+  EXPECT_TRUE(panel->canSend());
+  panel->send();
+  EXPECT_EQ(wanted, 1);
+  QVariantMap choices = panel->tableChoices();
+  EXPECT_EQ(choices.value("takeaway"), fr->takeawayName(1));
+  EXPECT_EQ(choices.value("tables").toList().size(), 2);
+  EXPECT_FALSE(choices.value("noTables").toBool());
+  const QString t1 = c.get(diningTablesProvider).value().front().id;
+  awaitTask(panel->sendOrder(t1, QStringLiteral("T1")));
+  EXPECT_TRUE(cart().value().empty());
+  EXPECT_EQ(extras().value().sellerName, "Yassine");  // only the seller stays
+  EXPECT_FALSE(extras().value().tableName.has_value());
+  ASSERT_FALSE(notices.isEmpty());
+  EXPECT_EQ(notices.back().value("text"), fr->orderSavedNoPrinter(QStringLiteral("T1")));
+  EXPECT_EQ(sent, 1);
+  ASSERT_TRUE(processEventsUntil([&] { return c.get(openOrdersProvider).value().size() == 1; }));
+  const OpenOrder order = c.get(openOrdersProvider).value().front();
+  EXPECT_EQ(order.row.tableId, t1);
+  EXPECT_EQ(order.row.label, "T1");
+  ASSERT_EQ(order.lines.size(), 1u);
+  EXPECT_EQ(order.lines[0].qtyMilli, 2000);
+  // T1 is taken now.
+  choices = panel->tableChoices();
+  ASSERT_EQ(choices.value("tables").toList().size(), 1);
+  EXPECT_NE(choices.value("tables").toList()[0].toMap().value("id"), t1);
+
+  // The order opened again and sent unchanged: no table is asked and nothing is left to tell
+  // the kitchen.
+  cart().load(order.lines);
+  CartExtras back = order.extras;
+  back.orderId = order.row.id;
+  back.tableId = order.row.tableId;
+  back.tableName = order.row.label;
+  extras().set(back);
+  panel->send();
+  ASSERT_TRUE(processEventsUntil([&] { return sent == 2; }));
+  EXPECT_EQ(wanted, 1);
+  EXPECT_EQ(notices.back().value("text"), fr->orderSent(QStringLiteral("T1")));
+  EXPECT_EQ(c.get(openOrdersProvider).value().size(), 1u);
+
+  // The panel gone during the save: the order is stored, the cart keeps its lines.
+  cart().addProduct(product("cola"));
+  CartExtras gone;
+  gone.tableName = QStringLiteral("T2");
+  extras().set(gone);
+  QCoro::Task<void> sending = panel->sendOrder(std::nullopt, std::nullopt);
+  panel->setOnScreen(false);
+  awaitTask(std::move(sending));
+  EXPECT_EQ(cart().value().size(), 1u);
+  EXPECT_EQ(sent, 2);
+  EXPECT_TRUE(processEventsUntil([&] { return c.get(openOrdersProvider).value().size() == 2; }));
 }
 
 }  // namespace

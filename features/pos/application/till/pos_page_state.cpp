@@ -14,6 +14,7 @@
 #include "features/employees/application/pin_lock.h"
 #include "features/pos/application/cafe_providers.h"
 #include "features/pos/application/cart_sound.h"
+#include "features/pos/application/display_link.h"
 #include "features/pos/application/parked_tickets.h"
 #include "features/pos/application/pos_providers.h"
 #include "features/pos/application/sale_providers.h"
@@ -147,6 +148,9 @@ void PosPageState::attach(ServiceContainer& ref) {
   // value without waiting.
   held_.push_back(ref.read(optionGroupsProvider));
   held_.push_back(ref.read(loyaltyRulesProvider));
+  // The customer display's link lives from the till's first display on.
+  held_.push_back(ref.read(displayLinkProvider));
+  connect(ref.read(displayLinkProvider).get(), &DisplayLink::changed, this, &PosPageState::changed);
 
   const std::shared_ptr<PosProducts> products = watchPosProducts(ref);
   held_.push_back(products);

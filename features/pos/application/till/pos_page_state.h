@@ -30,7 +30,7 @@
 class AppLocalizations;
 
 // The till's notice tones, as TvNoticeTone numbers them.
-enum class TillTone { none = -1, problem = 0, done = 1 };
+enum class TillTone { none = -1, problem = 0, done = 1, info = 2 };
 
 struct TillNotice {
   QString text;

@@ -11,6 +11,7 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
 #include "features/pos/application/cart_sound.h"
+#include "features/pos/application/display_link.h"
 #include "features/pos/application/pos_providers.h"
 #include "features/pos/application/till/free_amount_pad_state.h"
 #include "features/pos/application/till_stock.h"
@@ -164,6 +165,11 @@ TEST_F(PosPageStateTest, LayoutAndTabsFollowTheWidthAndTheLanguage) {
   state->setRightToLeft(true);
   EXPECT_EQ(state->tabs(), (QStringList{"buttons", "products", "free"}));
   EXPECT_EQ(state->firstTab(), 1);
+}
+
+TEST_F(PosPageStateTest, TheTillKeepsTheCustomerDisplayLinkWhileShown) {
+  EXPECT_TRUE(c.isBuilt(displayLinkProvider));
+  EXPECT_FALSE(c.get(displayLinkProvider).active());  // no cloud link on this device
 }
 
 TEST_F(PosPageStateTest, TheGridShowsTopLevelProductsAndFollowsTheSearch) {

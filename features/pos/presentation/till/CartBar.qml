@@ -43,16 +43,32 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
+            // Its own label, measured in the face it is drawn in, so that the count always
+            // reads whole; the charge button takes what is left.
             Button {
-                font.capitalization: Font.MixedCase
+                id: items
                 objectName: "cartBarItems"
-                Layout.minimumWidth: implicitContentWidth + leftPadding + rightPadding
+                font.capitalization: Font.MixedCase
+                Layout.fillWidth: false
+                Layout.minimumWidth: implicitWidth
+                Layout.preferredWidth: implicitWidth
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                leftPadding: 16
+                rightPadding: 16
                 text: cart.itemsLabel
+                contentItem: TvText {
+                    text: items.text
+                    textStyle: TvThemeX.text.labelLarge
+                    color: TvThemeX.colors.primary
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
                 onClicked: root.cartRequested()
             }
             TvPrimaryButton {
                 objectName: "cartBarCharge"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 label: cart.chargeLabel
                 pressAction: () => root.chargeRequested()
             }

@@ -354,6 +354,8 @@ Item {
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     horizontalAlignment: TextInput.AlignLeft
                     LayoutMirroring.enabled: false
+                    // The suffix stays at the right end in both directions.
+                    LayoutMirroring.childrenInherit: true
                     Component.onCompleted: {
                         forceActiveFocus()
                         selectAll()
@@ -527,6 +529,8 @@ Item {
                             regularExpression: /[0-9.,]*/
                         }
                         LayoutMirroring.enabled: false
+                        // The suffix stays at the right end in both directions.
+                        LayoutMirroring.childrenInherit: true
                         rightPadding: suffix.implicitWidth + 8
                         Component.onCompleted: {
                             forceActiveFocus()

@@ -7,6 +7,7 @@
 #include "features/pos/application/till/cart_panel_state.h"
 #include "features/pos/application/till/customer_picker_state.h"
 #include "features/pos/application/till/free_amount_pad_state.h"
+#include "features/pos/application/till/free_product_sheet_state.h"
 #include "features/pos/application/till/parked_sheet_state.h"
 #include "features/pos/application/till/pos_page_state.h"
 #include "features/pos/application/till/till_prompts.h"
@@ -74,4 +75,10 @@ struct SaleLineDialogStateForeign {
   QML_FOREIGN(SaleLineDialogState)
   QML_NAMED_ELEMENT(SaleLineDialogState)
   QML_UNCREATABLE("a prompt's state comes from the till's prompts")
+};
+
+struct FreeProductSheetStateForeign {
+  Q_GADGET
+  QML_FOREIGN(FreeProductSheetState)
+  QML_NAMED_ELEMENT(FreeProductSheetState)
 };
