@@ -3,6 +3,7 @@
 // and the customer picker, on the demo catalogue.
 
 #include <QtCore/QMetaObject>
+#include <QtGui/QImage>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
@@ -129,6 +130,46 @@ TV_SCREEN_SCENE({.name = QStringLiteral("till_free"),
                    auto shop = tillShop(stage);
                    co_await shop;
                    showTab(stage, QStringLiteral("free"));
+                 }});
+
+// The free product sheet with a photo taken.
+TV_SCREEN_SCENE({.name = QStringLiteral("till_free_photo"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto shop = tillShop(stage);
+                   co_await shop;
+                   openOnPage(stage, QStringLiteral("freeProduct"));
+                   QQuickItem* price = waitForItem(stage, QStringLiteral("freeProductPrice"));
+                   QObject* sheet = price && price->window()
+                                        ? price->window()->findChild<QObject*>(QStringLiteral("freeProductSheetState"))
+                                        : nullptr;
+                   if (!sheet) co_return;
+                   QString folder;
+                   QMetaObject::invokeMethod(sheet, "captureFolder", Q_RETURN_ARG(QString, folder));
+                   QImage photo(640, 480, QImage::Format_RGB32);
+                   photo.fill(QColor(0xC8, 0x8A, 0x3D));
+                   const QString taken = folder + QStringLiteral("/camera.jpg");
+                   photo.save(taken);
+                   QMetaObject::invokeMethod(sheet, "useCapturedPicture", Q_ARG(QString, taken));
+                   processEventsUntil([&] { return !sheet->property("photoName").toString().isEmpty(); }, 5000);
+                 }});
+
+// Café mode with parking: the park and send buttons share the row above the charge button.
+TV_SCREEN_SCENE({.name = QStringLiteral("till_cafe"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto shop = tillShop(stage);
+                   const DemoProducts p = co_await shop;
+                   auto parking = stage.container().get(parkTicketsEnabledProvider).toggle();
+                   co_await parking;
+                   auto cafe = stage.container().get(cafeModeProvider).toggle();
+                   co_await cafe;
+                   auto fill = fillCart(stage, p);
+                   co_await fill;
                  }});
 
 TV_SCREEN_SCENE({.name = QStringLiteral("till_buttons"),

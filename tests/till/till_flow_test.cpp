@@ -34,7 +34,10 @@ using namespace SalesWorld;
 
 class TillFlowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { prepareQuick(); }
+  static void SetUpTestSuite() {
+    static const bool prepared = (prepareQuick(), true);
+    (void)prepared;
+  }
 
   void SetUp() override {
     c.override(appDatabaseProvider, db);
@@ -171,6 +174,30 @@ TEST_F(TillFlowTest, ACashierSellsParksResumesAndOpensTheDrawer) {
   click(QStringLiteral("tillDrawer"));
   ASSERT_TRUE(processEventsUntil([&] { return printer.jobs.size() == 1; }, 5000));
   EXPECT_TRUE(printer.jobs[0].contains("\x1b\x70"));
+}
+
+// The free product sheet, from the free-amount tab's note button: a typed price and a note
+// make one free line named after the note, with the shop's currency beside the price.
+TEST_F(TillFlowTest, TheFreeProductSheetAddsANamedLine) {
+  QQuickItem* page = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] { return (page = item(QStringLiteral("posPage"))) != nullptr; }));
+  QMetaObject::invokeMethod(page, "open", Q_ARG(QVariant, QStringLiteral("freeProduct")));
+  QQuickItem* price = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] { return (price = item(QStringLiteral("freeProductPrice"))) != nullptr; }));
+  QStringList texts;
+  for (QQuickItem* child : price->childItems()) texts << child->property("text").toString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("DH"))) << texts.join(QLatin1Char('|')).toStdString();
+  price->forceActiveFocus();
+  for (const char k : std::string("12,5")) QTest::keyClick(window.get(), k);
+  QQuickItem* note = item(QStringLiteral("freeProductNote"));
+  ASSERT_TRUE(note);
+  note->forceActiveFocus();
+  for (const char k : std::string("Gravure")) QTest::keyClick(window.get(), k);
+  click(QStringLiteral("freeProductAdd"));
+  ASSERT_TRUE(processEventsUntil([&] { return lines().size() == 1; }));
+  EXPECT_EQ(lines()[0].name, "Gravure");
+  EXPECT_EQ(lines()[0].unitPrice, 1250);
+  EXPECT_TRUE(processEventsUntil([&] { return !shows(QStringLiteral("freeProductPrice")); }));
 }
 
 // The same till in Arabic.

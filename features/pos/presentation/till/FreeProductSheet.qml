@@ -20,6 +20,7 @@ TillPopupBody {
 
     FreeProductSheetState {
         id: sheet
+        objectName: "freeProductSheetState"
         services: App.services
     }
 
@@ -74,6 +75,17 @@ TillPopupBody {
             maximumLength: 80
             onAccepted: root.done()
         }
+    }
+    // The note's counter, outside the tight layout.
+    TvText {
+        objectName: "freeProductNoteCounter"
+        visible: !root.tight
+        Layout.fillWidth: true
+        Layout.topMargin: -8
+        horizontalAlignment: Text.AlignRight
+        text: note.length + " / " + note.maximumLength
+        textStyle: TvThemeX.text.bodySmall
+        color: TvThemeX.tv.muted
     }
     // The photo row, only with a photo folder; tight, the add button ends it.
     RowLayout {

@@ -20,6 +20,8 @@ Item {
     property string page
     property string path
     property var arguments: ({})
+    // For the sheets built by the popups' loader, whose own property would hide the id.
+    readonly property PosPageState tillState: till
 
     LayoutMirroring.enabled: L10n.rightToLeft
     LayoutMirroring.childrenInherit: true
@@ -564,7 +566,7 @@ Item {
     Component {
         id: freeProductComponent
         FreeProductSheet {
-            till: till
+            till: root.tillState
         }
     }
 
