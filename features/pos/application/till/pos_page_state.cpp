@@ -86,23 +86,44 @@ QHash<int, QByteArray> TillProductsModel::roleNames() const {
 
 void TillProductsModel::setRows(std::vector<ProductWithStock> rows, const QString& language) {
   if (rows == rows_ && language == language_) return;
-  const bool countChanges = rows.size() != rows_.size();
-  beginResetModel();
-  rows_ = std::move(rows);
   language_ = language;
   const MoneyFormatter money(language);
   const std::unique_ptr<AppLocalizations> l10n = lookupAppLocalizations(QLocale(language));
-  prices_.clear();
-  stock_.clear();
-  prices_.reserve(rows_.size());
-  stock_.reserve(rows_.size());
-  for (const ProductWithStock& r : rows_) {
-    prices_.push_back(money.format(r.product.salePrice));
-    stock_.push_back(r.product.trackStock
-                         ? l10n->lowStockSaleHint(ProductUnitL10n::format(parseProductUnit(r.product.unit), r.qtyMilli))
-                         : QString());
+  std::vector<QString> prices, stock;
+  prices.reserve(rows.size());
+  stock.reserve(rows.size());
+  for (const ProductWithStock& r : rows) {
+    prices.push_back(money.format(r.product.salePrice));
+    stock.push_back(r.product.trackStock
+                        ? l10n->lowStockSaleHint(ProductUnitL10n::format(parseProductUnit(r.product.unit), r.qtyMilli))
+                        : QString());
   }
-  endResetModel();
+  // The rows kept get their new contents in place and only the end is taken or added, so that
+  // a view keeps the delegates it made (a reset would make them all again at every keystroke).
+  const size_t kept = std::min(rows.size(), rows_.size());
+  const bool countChanges = rows.size() != rows_.size();
+  if (rows.size() < rows_.size()) {
+    beginRemoveRows({}, int(kept), int(rows_.size()) - 1);
+    rows_.resize(kept);
+    prices_.resize(kept);
+    stock_.resize(kept);
+    endRemoveRows();
+  }
+  for (size_t i = 0; i < kept; ++i) {
+    rows_[i] = std::move(rows[i]);
+    prices_[i] = std::move(prices[i]);
+    stock_[i] = std::move(stock[i]);
+  }
+  if (kept > 0) emit dataChanged(index(0), index(int(kept) - 1));
+  if (rows.size() > kept) {
+    beginInsertRows({}, int(kept), int(rows.size()) - 1);
+    for (size_t i = kept; i < rows.size(); ++i) {
+      rows_.push_back(std::move(rows[i]));
+      prices_.push_back(std::move(prices[i]));
+      stock_.push_back(std::move(stock[i]));
+    }
+    endInsertRows();
+  }
   if (countChanges) emit countChanged();
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "core/db/app_database.h"
+#include "core/money/money.h"
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
@@ -182,6 +183,45 @@ TEST_F(PosPageStateTest, TheGridShowsTopLevelProductsAndFollowsTheSearch) {
   state->setSearch(QStringLiteral("nothing like it"));
   EXPECT_EQ(state->shown().count(), 0);
   EXPECT_TRUE(state->hasCatalog());  // the empty state tells a search without result
+}
+
+// A keystroke gives the shown rows new contents and takes or adds rows at the end only: the
+// grid keeps its tiles instead of making them all again.
+TEST_F(PosPageStateTest, ASearchReplacesTheShownRowsInPlace) {
+  TillProductsModel* model = state->products();
+  QStringList signals_;
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { signals_ << "reset"; });
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+    signals_ << QStringLiteral("removed %1-%2").arg(first).arg(last);
+  });
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+    signals_ << QStringLiteral("inserted %1-%2").arg(first).arg(last);
+  });
+  QObject::connect(model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+    signals_ << QStringLiteral("changed %1-%2").arg(from.row()).arg(to.row());
+  });
+  int counts = 0;
+  QObject::connect(model, &TillProductsModel::countChanged, [&] { ++counts; });
+  auto ids = [&] {
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row)
+      shown << model->data(model->index(row), TillProductsModel::productId).toString();
+    return shown;
+  };
+  state->setSearch(QStringLiteral("t-shirt"));
+  EXPECT_EQ(ids(), QStringList{"tee"});
+  EXPECT_EQ(model->data(model->index(0), TillProductsModel::price).toString(), MoneyFormatter("fr").format(10000));
+  EXPECT_EQ(signals_, (QStringList{"removed 1-3", "changed 0-0"}));
+  signals_.clear();
+  state->setSearch(QString());
+  EXPECT_EQ(ids(), (QStringList{"burger", "cola", "milk", "tee"}));
+  EXPECT_EQ(model->data(model->index(3), TillProductsModel::price).toString(), MoneyFormatter("fr").format(10000));
+  EXPECT_EQ(signals_, (QStringList{"changed 0-0", "inserted 1-3"}));
+  signals_.clear();
+  state->setSearch(QStringLiteral("nothing like it"));
+  EXPECT_EQ(signals_, QStringList{"removed 0-3"});
+  EXPECT_EQ(counts, 3);
+  EXPECT_EQ(model->count(), 0);
 }
 
 TEST_F(PosPageStateTest, AProductCodeGoesStraightToTheCartWithTheClick) {

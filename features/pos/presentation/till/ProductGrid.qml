@@ -28,6 +28,13 @@ GridView {
     reuseItems: true
     cacheBuffer: 0
     model: root.products
+    // The rows change in place at each keystroke; a list of another length starts at its top.
+    Connections {
+        target: root.products
+        function onCountChanged() {
+            root.positionViewAtBeginning()
+        }
+    }
 
     delegate: Item {
         id: cell

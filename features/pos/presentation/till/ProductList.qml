@@ -19,6 +19,13 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     reuseItems: true
     model: root.products
+    // The rows change in place at each keystroke; a list of another length starts at its top.
+    Connections {
+        target: root.products
+        function onCountChanged() {
+            root.positionViewAtBeginning()
+        }
+    }
 
     delegate: ItemDelegate {
         id: row
