@@ -15,6 +15,8 @@ RowLayout {
 
     signal parkRequested
     property var tableChoices: ({})
+    readonly property int shown: (parked.enabled ? 1 : 0) + (cart.cafeMode ? 1 : 0)
+    readonly property real share: shown > 0 ? Math.max(0, (width - spacing * (shown - 1)) / shown) : 0
 
     visible: parked.enabled || cart.cafeMode
     spacing: 12
@@ -46,8 +48,10 @@ RowLayout {
     Button {
         font.capitalization: Font.MixedCase
         objectName: "parkButton"
+        // Equal shares of the row, whatever their texts.
         Layout.fillWidth: true
-        Layout.preferredWidth: 1
+        Layout.preferredWidth: root.share
+        Layout.minimumWidth: 0
         visible: parked.enabled
         enabled: parked.canPark
         text: L10n.parkButton
@@ -58,8 +62,10 @@ RowLayout {
     Button {
         id: sendButton
         objectName: "sendOrderButton"
+        // Equal shares of the row, whatever their texts.
         Layout.fillWidth: true
-        Layout.preferredWidth: 1
+        Layout.preferredWidth: root.share
+        Layout.minimumWidth: 0
         visible: cart.cafeMode
         enabled: cart.canSend
         Material.background: TvThemeX.colors.primaryContainer
