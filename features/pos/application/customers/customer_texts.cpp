@@ -75,7 +75,9 @@ QString reminderDigits(const QString& phone) {
 
 std::optional<QUrl> reminderUrl(const QString& base, const QString& digits, const QString& text) {
   const QUrl root(base.trimmed(), QUrl::StrictMode);
-  if (!root.isValid() || root.scheme() != QStringLiteral("https") || root.host().isEmpty()) return std::nullopt;
+  if (!root.isValid() || root.scheme() != QStringLiteral("https") || root.host().isEmpty() ||
+      !root.userInfo().isEmpty())
+    return std::nullopt;
   if (digits.isEmpty()) return std::nullopt;
   for (const QChar c : digits)
     if (c < u'0' || c > u'9') return std::nullopt;
