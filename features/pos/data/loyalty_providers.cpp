@@ -18,6 +18,22 @@ void LoyaltyRulesController::apply(const LoyaltyRules& rules) {
 
 QCoro::Task<void> LoyaltyRulesController::load() {
   QPointer<LoyaltyRulesController> self(this);
+  std::exception_ptr failure;
+  try {
+    auto read = readStored();
+    co_await read;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (self && !self->loaded_) {
+    self->loaded_ = true;
+    emit self->changed();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> LoyaltyRulesController::readStored() {
+  QPointer<LoyaltyRulesController> self(this);
   const std::shared_ptr<AppDatabase> db = db_;
   const quint64 savesBefore = saves_;
   auto read = db->readSetting(settingKey);
@@ -31,6 +47,7 @@ QCoro::Task<void> LoyaltyRulesController::load() {
 
 QCoro::Task<void> LoyaltyRulesController::save(LoyaltyRules rules) {
   ++saves_;
+  loaded_ = true;
   apply(rules);
   const std::shared_ptr<AppDatabase> db = db_;
   auto write = db->writeSetting(settingKey, writeJson(rules.toJson()));

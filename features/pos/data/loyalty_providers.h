@@ -34,6 +34,9 @@ class LoyaltyRulesController : public QObject {
 
   const LoyaltyRules& value() const { return value_; }
   bool enabled() const { return value_.enabled; }
+  // True once the stored rules have been read (or found missing or unreadable), or a save made
+  // them the rules in force: what a form may be filled from.
+  bool loaded() const { return loaded_; }
 
   // Reads the setting; run once by the provider. A save made meanwhile is not undone by it.
   QCoro::Task<void> load();
@@ -48,7 +51,10 @@ class LoyaltyRulesController : public QObject {
   void apply(const LoyaltyRules& rules);
 
   std::shared_ptr<AppDatabase> db_;
+  QCoro::Task<void> readStored();
+
   LoyaltyRules value_;
+  bool loaded_ = false;
   // Counts the saves: a read that started before one must not replace what it stored.
   quint64 saves_ = 0;
 };
