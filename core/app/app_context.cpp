@@ -68,6 +68,10 @@ AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(p
   registerPage(QStringLiteral("SalesPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/SalesPage.qml")));
   registerPage(QStringLiteral("EndOfDayPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/EndOfDayPage.qml")));
   registerPage(QStringLiteral("SaleDetailPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/SaleDetailPage.qml")));
+  // The customer book.
+  for (const char* page : {"CustomersPage", "CustomerDetailPage"})
+    registerPage(QString::fromLatin1(page),
+                 QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/%1.qml").arg(QLatin1String(page))));
 }
 
 AppContext::AppContext(QString startupError, QString crashLogPath, QObject* parent)

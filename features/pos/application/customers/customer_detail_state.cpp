@@ -200,7 +200,7 @@ QCoro::Task<void> CustomerDetailState::updating(CustomerInput input) {
   if (failed && self && self->onScreen_) emit self->problem(failure);
 }
 
-void CustomerDetailState::adjustDebt(qint64 delta, const QString& note) { runDetached(adjusting(delta, note)); }
+void CustomerDetailState::adjustDebt(double delta, const QString& note) { runDetached(adjusting(qint64(delta), note)); }
 
 QCoro::Task<void> CustomerDetailState::adjusting(qint64 delta, QString note) {
   QPointer<CustomerDetailState> self(this);

@@ -41,7 +41,7 @@ class CustomerDetailState : public QObject {
   Q_PROPERTY(QString phone READ phone NOTIFY changed)
   // "Customer discount : 10,00 %", empty without a discount.
   Q_PROPERTY(QString discountLine READ discountLine NOTIFY changed)
-  Q_PROPERTY(qint64 debt READ debt NOTIFY changed)
+  Q_PROPERTY(double debt READ debtNumber NOTIFY changed)
   Q_PROPERTY(QString debtText READ debtText NOTIFY changed)
   // Below 1 centime: drawn as settled.
   Q_PROPERTY(bool settled READ settled NOTIFY changed)
@@ -74,6 +74,7 @@ class CustomerDetailState : public QObject {
   QString phone() const;
   QString discountLine() const;
   qint64 debt() const { return customer_ ? customer_->debt : 0; }
+  double debtNumber() const { return double(debt()); }
   QString debtText() const;
   bool settled() const { return debt() < 1; }
   bool canCollect() const { return found() && debt() >= 1; }
@@ -92,7 +93,7 @@ class CustomerDetailState : public QObject {
   Q_INVOKABLE void update(const QVariant& input);
   QCoro::Task<void> updating(CustomerInput input);
   // The debt adjustment sheet's answer, once the permission was given.
-  Q_INVOKABLE void adjustDebt(qint64 delta, const QString& note);
+  Q_INVOKABLE void adjustDebt(double delta, const QString& note);
   QCoro::Task<void> adjusting(qint64 delta, QString note);
 
  signals:
@@ -125,7 +126,7 @@ class CollectSheetState : public QObject {
   Q_OBJECT
   Q_PROPERTY(QObject* services READ services WRITE setServices NOTIFY changed)
   Q_PROPERTY(QString customerId READ customerId WRITE setCustomerId NOTIFY changed)
-  Q_PROPERTY(qint64 debt READ debt WRITE setDebt NOTIFY changed)
+  Q_PROPERTY(double debt READ debtNumber WRITE setDebtNumber NOTIFY changed)
   Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY changed)
   Q_PROPERTY(QString debtText READ debtText NOTIFY changed)
   // {id, name, chosen}
@@ -144,8 +145,10 @@ class CollectSheetState : public QObject {
   const QString& customerId() const { return customerId_; }
   void setCustomerId(const QString& id);
   qint64 debt() const { return debt_; }
+  double debtNumber() const { return double(debt_); }
   // Sets the amount field to the whole debt the first time.
   void setDebt(qint64 debt);
+  void setDebtNumber(double debt) { setDebt(qint64(debt)); }
   bool onScreen() const { return onScreen_; }
   void setOnScreen(bool onScreen);
   QString debtText() const;
@@ -187,7 +190,7 @@ class CollectSheetState : public QObject {
 class DebtAdjustSheetState : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString partyName READ partyName WRITE setPartyName NOTIFY changed)
-  Q_PROPERTY(qint64 debt READ debt WRITE setDebt NOTIFY changed)
+  Q_PROPERTY(double debt READ debtNumber WRITE setDebtNumber NOTIFY changed)
   Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
   Q_PROPERTY(bool add READ add WRITE setAdd NOTIFY changed)
   Q_PROPERTY(QString amount READ amount WRITE setAmount NOTIFY changed)
@@ -209,6 +212,8 @@ class DebtAdjustSheetState : public QObject {
   void setPartyName(const QString& v);
   qint64 debt() const { return debt_; }
   void setDebt(qint64 v);
+  double debtNumber() const { return double(debt_); }
+  void setDebtNumber(double v) { setDebt(qint64(v)); }
   const QString& language() const { return language_; }
   void setLanguage(const QString& v);
   bool add() const { return add_; }

@@ -525,7 +525,7 @@ void CardSheetState::refresh() {
                   customer_.value(QStringLiteral("cardCode")).toString());
 }
 
-void CardSheetState::print() { runDetached(printing()); }
+void CardSheetState::printCard() { runDetached(printing()); }
 
 QCoro::Task<void> CardSheetState::printing() {
   QPointer<CardSheetState> self(this);
@@ -538,7 +538,7 @@ QCoro::Task<void> CardSheetState::printing() {
   if (!ok && self && self->onScreen_) emit self->problem(failure);
 }
 
-void CardSheetState::share() {
+void CardSheetState::shareCard() {
   if (busy_) return;
   runDetached(sharing());
 }

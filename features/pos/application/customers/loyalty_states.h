@@ -89,7 +89,7 @@ class CustomerLoyaltyCardState : public QObject {
   Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY changed)
   // False while the scheme is off and the customer has neither points nor moves.
   Q_PROPERTY(bool shown READ shown NOTIFY changed)
-  Q_PROPERTY(qint64 balance READ balance NOTIFY changed)
+  Q_PROPERTY(double balance READ balanceNumber NOTIFY changed)
   Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed)
   Q_PROPERTY(QString valueText READ valueText NOTIFY changed)
   Q_PROPERTY(QString expiringText READ expiringText NOTIFY changed)
@@ -118,6 +118,7 @@ class CustomerLoyaltyCardState : public QObject {
 
   bool shown() const;
   qint64 balance() const { return balance_; }
+  double balanceNumber() const { return double(balance_); }
   QString balanceText() const;
   QString valueText() const;
   QString expiringText() const;
@@ -231,9 +232,9 @@ class CardSheetState : public QObject {
   CustomerCardView* cardView() const { return view_; }
   bool busy() const { return busy_; }
 
-  Q_INVOKABLE void print();
+  Q_INVOKABLE void printCard();
   QCoro::Task<void> printing();
-  Q_INVOKABLE void share();
+  Q_INVOKABLE void shareCard();
   QCoro::Task<void> sharing();
 
  signals:

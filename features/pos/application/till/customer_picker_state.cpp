@@ -1,5 +1,7 @@
 #include "features/pos/application/till/customer_picker_state.h"
 
+#include "features/pos/application/customers/customers_page_state.h"
+
 #include "core/async/detached.h"
 #include "core/container/service_scope.h"
 #include "core/money/money.h"
@@ -128,6 +130,10 @@ void CustomerPickerState::create(const QString& name, const QString& phone, qint
   input.openingDebt = canDebt() ? openingDebt : 0;
   input.discountBp = canDiscount() ? discountBp : 0;
   runDetached(createCustomer(input));
+}
+
+void CustomerPickerState::createFromForm(const QVariant& input) {
+  if (std::optional<CustomerInput> in = customerInputFromMap(input)) runDetached(createCustomer(std::move(*in)));
 }
 
 QCoro::Task<void> CustomerPickerState::createCustomer(CustomerInput input) {

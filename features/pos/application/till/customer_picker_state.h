@@ -56,6 +56,8 @@ class CustomerPickerState : public QObject {
   Q_INVOKABLE void removeCustomer();
   // The form's answer: the customer is made for the signed-in account, then chosen.
   Q_INVOKABLE void create(const QString& name, const QString& phone, qint64 openingDebt, qint64 discountBp);
+  // The customer form's answer (customerInputMap), price level included.
+  Q_INVOKABLE void createFromForm(const QVariant& input);
 
   QCoro::Task<void> choose(Customer customer);
   QCoro::Task<void> createCustomer(CustomerInput input);

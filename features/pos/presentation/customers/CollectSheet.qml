@@ -15,10 +15,10 @@ Item {
     id: root
 
     function start(customerId, debt) {
-        collect.customerId = customerId
-        collect.debt = debt
-        amountField.input.forceActiveFocus()
-        amountField.input.selectAll()
+        collect.customerId = customerId;
+        collect.debt = debt;
+        amountField.input.forceActiveFocus();
+        amountField.input.selectAll();
     }
 
     implicitWidth: 480
@@ -60,16 +60,20 @@ Item {
             Layout.fillWidth: true
             spacing: 8
             visible: collect.methods.length > 0
+            // The delegates read the page's own objects.
+            // qmllint disable unqualified
             Repeater {
                 model: collect.methods
                 ChoiceChip {
+                    id: delegate4
                     required property var modelData
-                    objectName: "collectMethod_" + modelData.id
-                    label: modelData.name
-                    selected: modelData.chosen
-                    onClicked: collect.choose(modelData.id)
+                    objectName: "collectMethod_" + delegate4.modelData.id
+                    label: delegate4.modelData.name
+                    selected: delegate4.modelData.chosen
+                    onClicked: collect.choose(delegate4.modelData.id)
                 }
             }
+            // qmllint enable unqualified
         }
         TvTextField {
             id: amountField
@@ -79,12 +83,14 @@ Item {
             keyboardType: "decimal"
             textDirection: "ltr"
             inputFormatter: (previous, next) => next.replace(/[^0-9.,]/g, "")
+            // qmllint disable unqualified
             suffix: Component {
                 TvText {
                     text: "DH"
                     color: TvThemeX.tv.muted
                 }
             }
+            // qmllint enable unqualified
             text: collect.amount
             onEdited: text => collect.amount = text
             onSubmitted: collect.save()

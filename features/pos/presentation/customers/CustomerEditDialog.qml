@@ -14,17 +14,17 @@ Item {
 
     // customerMap of the customer to edit, or null for a new one.
     function start(customer, initialName, canDebt, canDiscount) {
-        editor.start(customer, initialName, canDebt, canDiscount)
-        nameField.input.forceActiveFocus()
+        editor.start(customer, initialName, canDebt, canDiscount);
+        nameField.input.forceActiveFocus();
     }
 
     function finish(confirmed) {
-        const answer = editor.finish(confirmed)
-        TvPopups.closePopup(root, answer ? answer : false)
+        const answer = editor.finish(confirmed);
+        TvPopups.closePopup(root, answer ? answer : false);
     }
 
     function amountOnly(previous, next) {
-        return next.replace(/[^0-9.,]/g, "")
+        return next.replace(/[^0-9.,]/g, "");
     }
 
     implicitWidth: 480
@@ -80,12 +80,15 @@ Item {
             keyboardType: "decimal"
             textDirection: "ltr"
             inputFormatter: root.amountOnly
+            // qmllint disable unqualified
             suffix: Component {
                 TvText {
                     text: "DH"
                     color: TvThemeX.tv.muted
                 }
             }
+            // qmllint enable unqualified
+            // qmllint disable unqualified
             below: Component {
                 TvText {
                     horizontalAlignment: Text.AlignLeft
@@ -95,6 +98,7 @@ Item {
                     wrapMode: Text.Wrap
                 }
             }
+            // qmllint enable unqualified
             text: editor.openingDebt
             onEdited: text => editor.openingDebt = text
             onSubmitted: root.finish(true)
@@ -108,12 +112,15 @@ Item {
             keyboardType: "decimal"
             textDirection: "ltr"
             inputFormatter: root.amountOnly
+            // qmllint disable unqualified
             suffix: Component {
                 TvText {
                     text: "%"
                     color: TvThemeX.tv.muted
                 }
             }
+            // qmllint enable unqualified
+            // qmllint disable unqualified
             below: Component {
                 TvText {
                     horizontalAlignment: Text.AlignLeft
@@ -123,6 +130,7 @@ Item {
                     wrapMode: Text.Wrap
                 }
             }
+            // qmllint enable unqualified
             text: editor.discount
             onEdited: text => editor.discount = text
             onSubmitted: root.finish(true)
@@ -146,7 +154,22 @@ Item {
                 Layout.fillWidth: true
                 textRole: "label"
                 valueRole: "value"
-                model: [{ "value": 1, "label": L10n.messages.priceLevelN(1) + " · " + L10n.salePriceLabel }, { "value": 2, "label": L10n.messages.priceLevelN(2) }, { "value": 3, "label": L10n.messages.priceLevelN(3) }, { "value": 4, "label": L10n.messages.priceLevelN(4) }, { "value": 5, "label": L10n.messages.priceLevelN(5) }]
+                model: [{
+                        "value": 1,
+                        "label": L10n.messages.priceLevelN(1) + " · " + L10n.salePriceLabel
+                    }, {
+                        "value": 2,
+                        "label": L10n.messages.priceLevelN(2)
+                    }, {
+                        "value": 3,
+                        "label": L10n.messages.priceLevelN(3)
+                    }, {
+                        "value": 4,
+                        "label": L10n.messages.priceLevelN(4)
+                    }, {
+                        "value": 5,
+                        "label": L10n.messages.priceLevelN(5)
+                    }]
                 currentIndex: Math.max(0, editor.priceLevel - 1)
                 onActivated: index => editor.priceLevel = index + 1
             }

@@ -16,8 +16,8 @@ Item {
             "initialName": initialName ? initialName : "",
             "canDebt": canDebt,
             "canDiscount": canDiscount
-        }
-        return TvPopups.showTvPopup(context, dialogComponent).then(answer => answer ? answer : null)
+        };
+        return TvPopups.showTvPopup(context, dialogComponent).then(answer => answer ? answer : null);
     }
 
     // Built by the popup's loader in the kit, in this file's context.

@@ -32,9 +32,9 @@ Item {
 
     function create() {
         editor.editCustomerDialog(root, customers.canDebt, customers.canDiscount, null, "").then(input => {
-            if (input)
-                customers.create(input)
-        })
+                if (input)
+                    customers.create(input);
+            });
     }
 
     Rectangle {
@@ -59,7 +59,9 @@ Item {
             objectName: "customersSearch"
             Layout.fillWidth: true
             placeholderText: L10n.searchCustomer
-            leftPadding: 44
+            // The icon sits at the start, on the right in Arabic.
+            leftPadding: L10n.rightToLeft ? 12 : 44
+            rightPadding: L10n.rightToLeft ? 44 : 12
             onTextEdited: customers.query = text
             TvIcon {
                 anchors.left: parent.left
@@ -79,23 +81,43 @@ Item {
             clip: true
             Row {
                 id: chips
+                // As wide as the strip at least, so that the chips start at the start side.
+                width: Math.max(implicitWidth, parent.width)
                 spacing: 8
+                // The delegates read the page's own objects.
+                // qmllint disable unqualified
                 Repeater {
-                    model: [{ "value": "all", "label": L10n.all }, { "value": "withDebt", "label": L10n.filterWithDebt }, { "value": "noDebt", "label": L10n.filterNoDebt }, { "value": "withDiscount", "label": L10n.filterWithDiscount }]
+                    model: [{
+                            "value": "all",
+                            "label": L10n.all
+                        }, {
+                            "value": "withDebt",
+                            "label": L10n.filterWithDebt
+                        }, {
+                            "value": "noDebt",
+                            "label": L10n.filterNoDebt
+                        }, {
+                            "value": "withDiscount",
+                            "label": L10n.filterWithDiscount
+                        }]
                     ChoiceChip {
+                        id: delegate2
                         required property var modelData
-                        objectName: "customerFilter_" + modelData.value
-                        label: modelData.label
-                        selected: customers.filter === modelData.value
-                        onClicked: customers.filter = modelData.value
+                        objectName: "customerFilter_" + delegate2.modelData.value
+                        label: delegate2.modelData.label
+                        selected: customers.filter === delegate2.modelData.value
+                        onClicked: customers.filter = delegate2.modelData.value
                     }
                 }
+                // qmllint enable unqualified
                 ChoiceChip {
                     id: sortChip
                     objectName: "customerSortByDebt"
                     label: L10n.sortByDebt
                     selected: customers.byDebt
-                    leftPadding: 36
+                    leftPadding: L10n.rightToLeft ? 16 : 36
+                    rightPadding: L10n.rightToLeft ? 36 : 16
+                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
                     onClicked: customers.byDebt = !customers.byDebt
                     TvIcon {
                         anchors.left: parent.left
@@ -136,6 +158,8 @@ Item {
                 title: L10n.customersTitle
                 body: L10n.noCustomers
             }
+            // The delegates read the page's own objects.
+            // qmllint disable unqualified
             ListView {
                 id: list
                 objectName: "customersList"
@@ -152,7 +176,7 @@ Item {
                     required property int index
                     objectName: "customerRow"
                     width: ListView.view.width
-                    implicitHeight: Math.max(64, content.implicitHeight + 16)
+                    implicitHeight: Math.max(64, implicitContentHeight + 16)
                     onClicked: App.router.push("/customers/" + modelData.id)
                     Rectangle {
                         anchors.top: parent.top
@@ -162,7 +186,6 @@ Item {
                         color: TvThemeX.tv.line
                     }
                     contentItem: RowLayout {
-                        id: content
                         spacing: 14
                         TvIconTile {
                             icon: "person"
@@ -181,13 +204,14 @@ Item {
                             TvText {
                                 Layout.fillWidth: true
                                 visible: row.modelData.subtitle.length > 0
-                                text: row.modelData.subtitle
+                                // Written left to right (an isolate), aligned to the start.
+                                text: "\u2066" + row.modelData.subtitle + "\u2069"
                                 textStyle: TvThemeX.text.bodySmall
                                 color: TvThemeX.tv.muted
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
                                 elide: Text.ElideRight
-                                // Written left to right, aligned to the start.
-                                LayoutMirroring.enabled: false
-                                horizontalAlignment: L10n.rightToLeft ? Text.AlignRight : Text.AlignLeft
+                                horizontalAlignment: Text.AlignLeft
                             }
                         }
                         TvText {
@@ -199,6 +223,7 @@ Item {
                     }
                 }
             }
+            // qmllint enable unqualified
             Button {
                 id: fab
                 objectName: "newCustomerButton"

@@ -12,8 +12,8 @@ Item {
         root.pending = {
             "name": partyName,
             "debt": debt
-        }
-        return TvPopups.showTvPopup(context, sheetComponent).then(answer => answer ? answer : null)
+        };
+        return TvPopups.showTvPopup(context, sheetComponent).then(answer => answer ? answer : null);
     }
 
     // Built by the popup's loader in the kit, in this file's context.

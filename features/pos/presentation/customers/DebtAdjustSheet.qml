@@ -12,15 +12,15 @@ Item {
     id: root
 
     function start(partyName, debt) {
-        sheet.partyName = partyName
-        sheet.debt = debt
-        amountField.input.forceActiveFocus()
+        sheet.partyName = partyName;
+        sheet.debt = debt;
+        amountField.input.forceActiveFocus();
     }
 
     function done() {
-        const result = sheet.done()
+        const result = sheet.done();
         if (result)
-            TvPopups.closePopup(root, result)
+            TvPopups.closePopup(root, result);
     }
 
     implicitWidth: 480
@@ -55,19 +55,31 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
+            // The delegates read the page's own objects.
+            // qmllint disable unqualified
             Repeater {
-                model: [{ "add": true, "icon": "add", "label": L10n.debtAdjustAdd }, { "add": false, "icon": "remove", "label": L10n.debtAdjustReduce }]
+                model: [{
+                        "add": true,
+                        "icon": "add",
+                        "label": L10n.debtAdjustAdd
+                    }, {
+                        "add": false,
+                        "icon": "remove",
+                        "label": L10n.debtAdjustReduce
+                    }]
                 Button {
+                    id: delegate3
                     required property var modelData
-                    objectName: modelData.add ? "debtAdjustAddSegment" : "debtAdjustReduceSegment"
+                    objectName: delegate3.modelData.add ? "debtAdjustAddSegment" : "debtAdjustReduceSegment"
                     Layout.fillWidth: true
                     font.capitalization: Font.MixedCase
-                    highlighted: sheet.add === modelData.add
-                    flat: sheet.add !== modelData.add
-                    text: (modelData.add ? "+  " : "−  ") + modelData.label
-                    onClicked: sheet.add = modelData.add
+                    highlighted: sheet.add === delegate3.modelData.add
+                    flat: sheet.add !== delegate3.modelData.add
+                    text: (delegate3.modelData.add ? "+  " : "−  ") + delegate3.modelData.label
+                    onClicked: sheet.add = delegate3.modelData.add
                 }
             }
+            // qmllint enable unqualified
         }
         TvTextField {
             id: amountField
@@ -77,12 +89,14 @@ Item {
             keyboardType: "decimal"
             textDirection: "ltr"
             inputFormatter: (previous, next) => next.replace(/[^0-9.,]/g, "")
+            // qmllint disable unqualified
             suffix: Component {
                 TvText {
                     text: sheet.symbol
                     color: TvThemeX.tv.muted
                 }
             }
+            // qmllint enable unqualified
             text: sheet.amount
             onEdited: text => sheet.amount = text
             onSubmitted: root.done()

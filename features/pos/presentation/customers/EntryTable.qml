@@ -12,11 +12,21 @@ TvDeskTable {
     signal opened(var entry)
 
     rowHeight: 60
-    columns: [{ "title": L10n.deskDate, "flex": 3 }, { "title": L10n.deskOperation, "flex": 5 }, { "title": L10n.colAmount, "flex": 3, "end": true }]
+    columns: [{
+            "title": L10n.deskDate,
+            "flex": 3
+        }, {
+            "title": L10n.deskOperation,
+            "flex": 5
+        }, {
+            "title": L10n.colAmount,
+            "flex": 3,
+            "end": true
+        }]
     rows: entries.map(e => [whenCell, labelCell, amountCell])
     rowTapAction: index => {
         if (index >= 0 && index < root.entries.length && root.entries[index].ref.length > 0)
-            root.opened(root.entries[index])
+            root.opened(root.entries[index]);
     }
     empty: Component {
         TvText {
@@ -25,49 +35,67 @@ TvDeskTable {
         }
     }
 
+    // The cells are built by the table, in this file's context.
+    // qmllint disable unqualified
     Component {
         id: whenCell
         TvText {
+            id: whenText
             property int row: -1
-            text: row >= 0 && row < root.entries.length ? root.entries[row].when : ""
+            text: whenText.row >= 0 && whenText.row < root.entries.length ? root.entries[whenText.row].when : ""
             textStyle: TvThemeX.text.bodySmall
         }
     }
     Component {
         id: labelCell
-        Column {
+        Item {
+            id: labelColumn
             property int row: -1
-            readonly property var entry: row >= 0 && row < root.entries.length ? root.entries[row] : null
-            // As wide as its cell allows.
+            readonly property var entry: labelColumn.row >= 0 && labelColumn.row < root.entries.length ? root.entries[labelColumn.row] : null
+            // As wide as its cell allows: the cell's loader holds it to its width.
             implicitWidth: 10000
-            TvText {
-                width: parent.width
-                horizontalAlignment: Text.AlignLeft
-                text: parent.entry ? parent.entry.label : ""
-                elide: Text.ElideRight
-                maximumLineCount: 1
-            }
-            TvText {
-                width: parent.width
-                horizontalAlignment: Text.AlignLeft
-                visible: parent.entry !== null && parent.entry.note.length > 0
-                text: parent.entry ? parent.entry.note : ""
-                textStyle: TvThemeX.text.bodySmall
-                color: TvThemeX.tv.muted
-                elide: Text.ElideRight
-                maximumLineCount: 1
+            implicitHeight: lines.implicitHeight
+            Column {
+                id: lines
+                width: labelColumn.width
+                TvText {
+                    width: lines.width
+                    horizontalAlignment: Text.AlignLeft
+                    text: labelColumn.entry ? labelColumn.entry.label : ""
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                TvText {
+                    width: lines.width
+                    horizontalAlignment: Text.AlignLeft
+                    visible: labelColumn.entry !== null && labelColumn.entry.note.length > 0
+                    text: labelColumn.entry ? labelColumn.entry.note : ""
+                    textStyle: TvThemeX.text.bodySmall
+                    color: TvThemeX.tv.muted
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
             }
         }
     }
     Component {
         id: amountCell
-        TvText {
+        // The whole cell, so that the end side is the end in Arabic too.
+        Item {
+            id: amountText
             property int row: -1
-            readonly property var entry: row >= 0 && row < root.entries.length ? root.entries[row] : null
-            text: entry ? entry.amount : ""
-            weight: 700
-            LayoutMirroring.enabled: false
-            color: entry && entry.debit ? TvThemeX.tv.danger : TvThemeX.tv.success
+            readonly property var entry: amountText.row >= 0 && amountText.row < root.entries.length ? root.entries[amountText.row] : null
+            implicitWidth: 10000
+            implicitHeight: amountLabel.implicitHeight
+            TvText {
+                id: amountLabel
+                width: amountText.width
+                horizontalAlignment: Text.AlignRight
+                text: amountText.entry ? "\u2066" + amountText.entry.amount + "\u2069" : ""
+                weight: 700
+                color: amountText.entry && amountText.entry.debit ? TvThemeX.tv.danger : TvThemeX.tv.success
+            }
         }
     }
+    // qmllint enable unqualified
 }

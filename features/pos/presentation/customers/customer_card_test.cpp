@@ -79,9 +79,9 @@ TEST_F(CustomerCardTest, TheMembershipCardIsSharedFromAPrivateFolderUnderItsCode
   sheet.attach(c);
   sheet.setCustomer(*customer);
   EXPECT_EQ(sheet.cardView()->code(), code);
-  sheet.share();
+  sheet.shareCard();
   ASSERT_TRUE(processEventsUntil([&] { return shares->shared.size() == 1 && !sheet.busy(); }));
-  sheet.share();
+  sheet.shareCard();
   ASSERT_TRUE(processEventsUntil([&] { return shares->shared.size() == 2 && !sheet.busy(); }));
   const auto& [path, text, bytes] = shares->shared[0];
   EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("carte_") + code + QStringLiteral(".png"));

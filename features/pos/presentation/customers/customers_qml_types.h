@@ -6,6 +6,7 @@
 
 #include "features/pos/application/customers/customer_detail_state.h"
 #include "features/pos/application/customers/customers_page_state.h"
+#include "features/pos/application/customers/loyalty_states.h"
 
 struct CustomersPageStateForeign {
   Q_GADGET
@@ -35,4 +36,22 @@ struct DebtAdjustSheetStateForeign {
   Q_GADGET
   QML_FOREIGN(DebtAdjustSheetState)
   QML_NAMED_ELEMENT(DebtAdjustSheetState)
+};
+
+struct LoyaltySettingsStateForeign {
+  Q_GADGET
+  QML_FOREIGN(LoyaltySettingsState)
+  QML_NAMED_ELEMENT(LoyaltySettingsState)
+};
+
+struct CustomerLoyaltyCardStateForeign {
+  Q_GADGET
+  QML_FOREIGN(CustomerLoyaltyCardState)
+  QML_NAMED_ELEMENT(CustomerLoyaltyCardState)
+};
+
+struct CardSheetStateForeign {
+  Q_GADGET
+  QML_FOREIGN(CardSheetState)
+  QML_NAMED_ELEMENT(CardSheetState)
 };

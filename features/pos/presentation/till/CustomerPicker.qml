@@ -53,7 +53,11 @@ TillPopupBody {
             font.capitalization: Font.MixedCase
             objectName: "newCustomer"
             text: L10n.newCustomer
-            onClicked: newCustomer.open()
+            // The customer form, with the search text as the name.
+            onClicked: editor.editCustomerDialog(root, picker.canDebt, picker.canDiscount, null, search.text).then(input => {
+                    if (input)
+                        picker.createFromForm(input);
+                })
         }
         Button {
             font.capitalization: Font.MixedCase
@@ -123,39 +127,7 @@ TillPopupBody {
         }
     }
 
-    // A short form until the customer screens bring theirs: the name (the search text at
-    // first) and the phone.
-    Dialog {
-        id: newCustomer
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        title: L10n.newCustomer
-        width: Math.min(420, parent ? parent.width - 32 : 420)
-        standardButtons: Dialog.Cancel | Dialog.Ok
-        onAboutToShow: {
-            name.text = search.text
-            phone.text = ""
-            name.forceActiveFocus()
-        }
-        onAccepted: {
-            if (name.text.trim().length > 0)
-                picker.create(name.text, phone.text, 0, 0)
-        }
-        ColumnLayout {
-            anchors.fill: parent
-            TextField {
-                id: name
-                Layout.fillWidth: true
-                placeholderText: L10n.customerNameLabel
-            }
-            TextField {
-                id: phone
-                Layout.fillWidth: true
-                placeholderText: L10n.customerPhone
-                inputMethodHints: Qt.ImhDialableCharactersOnly
-                LayoutMirroring.enabled: false
-            }
-        }
+    CustomerEditor {
+        id: editor
     }
 }
