@@ -320,18 +320,18 @@ Item {
                         onClicked: root.edit()
                     }
                 }
-                RowLayout {
+                // 35 : 65 of the row, 16 apart.
+                Item {
                     id: panes
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    spacing: 16
 
                     Flickable {
-                        // 35 : 65 of the row.
-                        Layout.preferredWidth: (panes.width - 16) * 0.35
-                        Layout.minimumWidth: Layout.preferredWidth
-                        Layout.maximumWidth: Layout.preferredWidth
-                        Layout.fillHeight: true
+                        id: leftPane
+                        anchors.left: parent.left
+                        anchors.top: parent.top
+                        anchors.bottom: parent.bottom
+                        width: (panes.width - 16) * 0.35
                         contentWidth: width
                         contentHeight: leftColumn.implicitHeight
                         boundsBehavior: Flickable.StopAtBounds
@@ -437,12 +437,18 @@ Item {
                         }
                     }
                     ColumnLayout {
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.bottom: parent.bottom
+                        width: panes.width - 16 - leftPane.width
                         spacing: 0
                         TabBar {
                             id: tabs
                             Layout.fillWidth: true
+                            // The style draws it black in a mirrored window.
+                            background: Rectangle {
+                                color: TvThemeX.colors.surface
+                            }
                             TabButton {
                                 objectName: "historyTab"
                                 width: implicitWidth
