@@ -116,14 +116,21 @@ QCoro::Task<QQuickItem*> karimPage(ScreenStage& stage) {
 
 const char kLoyaltyBoard[] = R"(
 import QtQuick
+import QtQuick.Controls.Material
 import Talvorin.L10n
 import Talvorin.Pos
 import Talvorin.Theme
 
 Rectangle {
     color: TvThemeX.tv.background
+    // Outside the root view, as the overlay is: it sets the theme itself.
     LayoutMirroring.enabled: L10n.rightToLeft
     LayoutMirroring.childrenInherit: true
+    Material.theme: TvThemeX.dark ? Material.Dark : Material.Light
+    Material.primary: TvThemeX.colors.primary
+    Material.accent: TvThemeX.colors.primary
+    Material.background: TvThemeX.colors.surface
+    Material.foreground: TvThemeX.colors.onSurface
     Flickable {
         anchors.fill: parent
         contentHeight: card.implicitHeight + 32

@@ -64,8 +64,8 @@ Item {
             rightPadding: L10n.rightToLeft ? 44 : 12
             onTextEdited: customers.query = text
             TvIcon {
-                anchors.left: parent.left
-                anchors.leftMargin: 12
+                // The field's own children are not mirrored.
+                x: L10n.rightToLeft ? search.width - width - 12 : 12
                 anchors.verticalCenter: parent.verticalCenter
                 name: "search"
                 size: 22
@@ -75,8 +75,15 @@ Item {
         Flickable {
             Layout.fillWidth: true
             implicitHeight: chips.implicitHeight
-            contentWidth: chips.implicitWidth
+            id: chipStrip
+            contentWidth: chips.width
             flickableDirection: Flickable.HorizontalFlick
+            // In Arabic the strip starts scrolled to its right end, where the first chip is.
+            function toStart() {
+                chipStrip.contentX = L10n.rightToLeft ? Math.max(0, chipStrip.contentWidth - chipStrip.width) : 0
+            }
+            onWidthChanged: toStart()
+            onContentWidthChanged: toStart()
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             Row {
