@@ -89,7 +89,7 @@ Item {
             Row {
                 id: chips
                 // As wide as the strip at least, so that the chips start at the start side.
-                width: Math.max(implicitWidth, parent.width)
+                width: Math.max(implicitWidth, chipStrip.width)
                 spacing: 8
                 // The delegates read the page's own objects.
                 // qmllint disable unqualified
