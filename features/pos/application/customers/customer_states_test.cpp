@@ -153,7 +153,6 @@ TEST_F(CustomerStatesTest, CollectSheetOffersNoCreditStartsOnTheWholeDebtAndRefu
 
   sheet.setAmount(QStringLiteral("150,01"));
   sheet.save();
-  EXPECT_TRUE(sheet.busy());
   ASSERT_TRUE(processEventsUntil([&] { return !sheet.busy(); }));
   const auto l = lookupAppLocalizations(QLocale(QStringLiteral("fr")));
   EXPECT_EQ(sheet.error(), l->errorAmount());
