@@ -18,16 +18,12 @@
 
 #include "core/container/service_container.h"
 #include "core/db/app_database.h"
+#include "features/pos/application/chat_base.h"
 #include "features/pos/domain/customer_models.h"
 #include "features/stock/data/signed_in_list.h"
 
 class LoyaltyRulesController;
 class UrlLauncher;
-
-// The setting holding the base address of the messaging service's click-to-chat links (an
-// https address); "https://wa.me" while it is not set.
-inline constexpr char kChatBaseSetting[] = "chat.base";
-inline constexpr char kChatBaseDefault[] = "https://wa.me";
 
 class CustomerDetailState : public QObject {
   Q_OBJECT

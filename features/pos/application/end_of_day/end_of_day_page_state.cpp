@@ -322,7 +322,7 @@ QCoro::Task<void> EndOfDayPageState::sharing() {
   const std::optional<QString> stored = co_await read;
   std::optional<QUrl> url;
   if (stored && !stored->trimmed().isEmpty()) url = zShareUrl(*stored, text);
-  if (!url) url = zShareUrl(QString::fromLatin1(kDefaultChatBase), text);
+  if (!url) url = zShareUrl(QString::fromLatin1(kChatBaseDefault), text);
   // Whether it opened is not looked at.
   if (guard && url) emit openExternally(*url);
 }

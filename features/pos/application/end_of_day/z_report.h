@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/db/tables/sales_tables.h"
+#include "features/pos/application/chat_base.h"
 #include "features/pos/domain/day_report_models.h"
 #include "shared/printing/printable_view.h"
 
@@ -71,10 +72,6 @@ QString zClosurePeriod(const DayClosure& closure, bool rightToLeft = false);
 // every character but the unreserved ones percent-encoded. The base (scheme, host, optional
 // path) must be an https address with a host and without user info; otherwise nothing.
 std::optional<QUrl> zShareUrl(const QString& base, const QString& text);
-// The base used when the setting holds none.
-inline constexpr const char* kDefaultChatBase = "https://wa.me/";
-// The setting that holds another base.
-inline constexpr const char* kChatBaseSetting = "share.chatBase";
 
 // The compact report: title, store and period, the closer, the card of figures, then the
 // payments by method. Drawn the same on screen and on paper; printed, it always uses the light
