@@ -70,6 +70,7 @@ AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(p
   registerPage(QStringLiteral("SaleDetailPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/SaleDetailPage.qml")));
   // The customer book.
   for (const char* page : {"CustomersPage", "CustomerDetailPage"})
+  for (const char* page : {"InvoicesPage", "InvoiceDetailPage"})
     registerPage(QString::fromLatin1(page),
                  QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/%1.qml").arg(QLatin1String(page))));
 }

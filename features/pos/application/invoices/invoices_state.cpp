@@ -20,9 +20,18 @@ namespace {
 
 const QString kSeparator = QStringLiteral("  \u00B7  ");
 
+// "HT 12,00 DH": a Latin label and its amount, kept in that order on a right-to-left line.
+QString labelled(const QString& label, const QString& amount, const QString& language) {
+  const QString text = label + QLatin1Char(' ') + amount;
+  if (QLocale(language).language() != QLocale::Arabic) return text;
+  return QChar(0x2066) + text + QChar(0x2069);
+}
+
+// The language the page is shown in; before the view gives it, the preferences' (whose own
+// default is French).
 QString languageOf(const QString& set, ServiceContainer* ref) {
-  if (!set.isEmpty() || !ref) return set;
-  return ref->get(preferencesProvider).locale();
+  if (!set.isEmpty()) return set;
+  return ref ? ref->get(preferencesProvider).locale() : QStringLiteral("fr");
 }
 
 }  // namespace
@@ -240,12 +249,13 @@ QVariantList InvoiceDetailState::taxRows() const {
   const MoneyFormatter money(language());
   for (const RateTotal& r : w->totals.perRate)
     rows << QVariantMap{{QStringLiteral("title"), QStringLiteral("TVA ") + invoiceRateText(r.rate)},
-                        {QStringLiteral("subtitle"), QStringLiteral("HT ") + money.format(r.ht)},
+                        {QStringLiteral("subtitle"), labelled(QStringLiteral("HT"), money.format(r.ht), language())},
                         {QStringLiteral("amount"), money.format(r.tax)}};
   return rows;
 }
 
 QString InvoiceDetailState::totalTitle() const {
+  if (!loaded()) return {};
   return lookupAppLocalizations(QLocale(language()))->docTotal() + QStringLiteral(" TTC");
 }
 
@@ -253,8 +263,8 @@ QString InvoiceDetailState::totalSubtitle() const {
   const std::optional<Worked> w = worked(invoice());
   if (!w) return {};
   const MoneyFormatter money(language());
-  return QStringLiteral("HT ") + money.format(w->totals.ht()) + QStringLiteral("  ·  TVA ") +
-         money.format(w->totals.tax());
+  return labelled(QStringLiteral("HT"), money.format(w->totals.ht()), language()) + kSeparator +
+         labelled(QStringLiteral("TVA"), money.format(w->totals.tax()), language());
 }
 
 QString InvoiceDetailState::totalText() const {

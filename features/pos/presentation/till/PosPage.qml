@@ -83,6 +83,10 @@ Item {
     PermissionCheck {
         id: check
     }
+    InvoiceActions {
+        id: invoiceActions
+        objectName: "invoiceActions"
+    }
     BarcodeScanner {
         id: scanner
     }
@@ -121,6 +125,8 @@ Item {
             cartPanelProxy.editComment()
         else if (what === "seller")
             cartPanelProxy.seller()
+        else if (what === "quote")
+            invoiceActions.quoteFromCart(root)
     }
 
     function parkCart() {
