@@ -68,9 +68,8 @@ AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(p
   registerPage(QStringLiteral("SalesPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/SalesPage.qml")));
   registerPage(QStringLiteral("EndOfDayPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/EndOfDayPage.qml")));
   registerPage(QStringLiteral("SaleDetailPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/SaleDetailPage.qml")));
-  // The customer book.
-  for (const char* page : {"CustomersPage", "CustomerDetailPage"})
-  for (const char* page : {"InvoicesPage", "InvoiceDetailPage"})
+  // The customer book, invoices and quotes.
+  for (const char* page : {"CustomersPage", "CustomerDetailPage", "InvoicesPage", "InvoiceDetailPage"})
     registerPage(QString::fromLatin1(page),
                  QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/%1.qml").arg(QLatin1String(page))));
 }
