@@ -72,6 +72,7 @@ AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(p
   for (const char* page : {"CustomersPage", "CustomerDetailPage", "InvoicesPage", "InvoiceDetailPage"})
     registerPage(QString::fromLatin1(page),
                  QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/%1.qml").arg(QLatin1String(page))));
+  registerPage(QStringLiteral("StockPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/StockPage.qml")));
 }
 
 AppContext::AppContext(QString startupError, QString crashLogPath, QObject* parent)

@@ -69,6 +69,8 @@ class ProductTableState : public QObject {
   // The optional columns shown, by name, in their order; every optional column for the menu.
   Q_PROPERTY(QStringList columns READ columns NOTIFY viewChanged)
   Q_PROPERTY(QStringList allColumns READ allColumns CONSTANT)
+  // The name column, then the optional columns shown.
+  Q_PROPERTY(QStringList shownColumns READ shownColumns NOTIFY viewChanged)
   Q_PROPERTY(bool compact READ compact NOTIFY viewChanged)
   Q_PROPERTY(int rowHeight READ rowHeight NOTIFY viewChanged)
   Q_PROPERTY(int photoSize READ photoSize NOTIFY viewChanged)
@@ -84,11 +86,14 @@ class ProductTableState : public QObject {
   bool ascending() const { return sort_.ascending; }
   QStringList columns() const;
   QStringList allColumns() const;
+  QStringList shownColumns() const { return QStringList{QStringLiteral("name")} + columns(); }
   bool compact() const;
   int rowHeight() const { return compact() ? 44 : 50; }
   int photoSize() const { return compact() ? 30 : 40; }
   QString countText() const;
 
+  // The optional column of that name is shown.
+  Q_INVOKABLE bool shows(const QString& name) const { return columns().contains(name); }
   // A tap on the heading of that key.
   Q_INVOKABLE void sort(int key);
   // The column menu.

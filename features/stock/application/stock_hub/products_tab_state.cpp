@@ -7,7 +7,9 @@
 #include "core/async/detached.h"
 #include "core/container/service_scope.h"
 #include "core/diagnostics/crash_log.h"
+#include "core/money/money.h"
 #include "core/router/routes.h"
+#include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/permission_checks.h"
 #include "features/stock/application/catalog_view.h"
@@ -112,6 +114,8 @@ void ProductsTabState::rebuildRows() {
   if (!ref_) return;
   const ProductList& list = *ref_->read(productsProvider);
   shown_ = filterByStock(list.value(), ref_->read(stockFilterProvider)->state());
+  shownIndex_.clear();
+  for (size_t i = 0; i < shown_.size(); ++i) shownIndex_.insert(shown_[i].product.id, qsizetype(i));
   rows_->setRows(shown_);
   emit rowsChanged();
 }
@@ -282,9 +286,43 @@ std::vector<ProductWithStock> ProductsTabState::picked() const {
 }
 
 const ProductWithStock* ProductsTabState::shownRow(const QString& id) const {
-  for (const ProductWithStock& row : shown_)
-    if (row.product.id == id) return &row;
-  return nullptr;
+  const auto found = shownIndex_.constFind(id);
+  return found == shownIndex_.constEnd() ? nullptr : &shown_[size_t(*found)];
+}
+
+QString ProductsTabState::subtitleOf(const QString& id) const {
+  const ProductWithStock* row = shownRow(id);
+  if (!row) return {};
+  const auto l10n = lookupAppLocalizations(QLocale(language_));
+  QString price = MoneyFormatter(language_).format(row->product.salePrice);
+  if (row->product.taxRateBp != 0)
+    price += QLatin1Char(' ') + (row->product.priceIncludesTax ? l10n->ttc() : l10n->ht());
+  QStringList parts{price};
+  if (row->variantCount >= 1)
+    parts << l10n->variantsCount(int(row->variantCount));
+  else if (row->product.barcode && !row->product.barcode->isEmpty())
+    parts << *row->product.barcode;
+  return parts.join(QStringLiteral("  ·  "));
+}
+
+bool ProductsTabState::hasVariants(const QString& id) const {
+  const ProductWithStock* row = shownRow(id);
+  return row && row->variantCount >= 1;
+}
+
+QString ProductsTabState::expiryOf(const QString& id) const {
+  const ProductWithStock* row = shownRow(id);
+  if (!row || !ref_) return {};
+  switch (::expiryOf(row->product, ref_->read(clockProvider)->now().date())) {
+    case ExpiryState::expired:
+      return QStringLiteral("expired");
+    case ExpiryState::soon:
+      return QStringLiteral("soon");
+    case ExpiryState::none:
+    case ExpiryState::ok:
+      break;
+  }
+  return {};
 }
 
 QVariantMap ProductsTabState::rowOf(const QString& id) const {

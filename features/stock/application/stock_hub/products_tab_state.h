@@ -10,6 +10,7 @@
 // a number) go to the view by permissionWanted / promptWanted and come back by answerPermission /
 // answerPrompt; tests give their own answers instead.
 
+#include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -36,7 +37,8 @@ class ProductsTabState : public QObject {
   Q_OBJECT
   Q_PROPERTY(QObject* services READ services WRITE setServices NOTIFY servicesChanged)
   Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
-  Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
+  // Whether the tab is on screen; a tab that leaves answers its open questions with no.
+  Q_PROPERTY(bool shown READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
 
   // "loading" (the first result), "failed", "empty" or "ready".
   Q_PROPERTY(QString status READ status NOTIFY rowsChanged)
@@ -137,6 +139,12 @@ class ProductsTabState : public QObject {
   Q_INVOKABLE QVariantMap rowOf(const QString& id) const;
   // The row offers a stock correction.
   Q_INVOKABLE bool canCorrect(const QString& id) const;
+  // A tile's second line: the price with its tax mention, the barcode or the variant count.
+  Q_INVOKABLE QString subtitleOf(const QString& id) const;
+  // The shown row of that id has active variants.
+  Q_INVOKABLE bool hasVariants(const QString& id) const;
+  // "expired", "soon" or "" for the tile's expiry mention.
+  Q_INVOKABLE QString expiryOf(const QString& id) const;
 
   // The actions; each works on the rows shown at that moment.
   Q_INVOKABLE void onCode(const QString& code);
@@ -199,6 +207,7 @@ class ProductsTabState : public QObject {
   bool onScreen_ = true;
   ProductRowsModel* rows_;
   std::vector<ProductWithStock> shown_;
+  QHash<QString, qsizetype> shownIndex_;
   StockCounts counts_;
   std::optional<QSet<QString>> selected_;
   // A question waiting for the view: its answer once given.

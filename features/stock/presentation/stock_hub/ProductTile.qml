@@ -1,0 +1,176 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Talvorin.App
+import Talvorin.L10n
+import Talvorin.Stock
+import Talvorin.Theme
+import Talvorin.Widgets
+
+// qmllint disable deferred-property-id
+
+// One product of the narrow products list: avatar (a check box in selection mode), name,
+// price line, stock. Swiped right it offers Delete; swiped left, for a product without
+// variants, a stock entry or exit.
+SwipeDelegate {
+    id: root
+
+    required property var row
+    required property string productId
+    required property ProductsTabState tab
+
+    readonly property bool selecting: tab.selecting
+    readonly property bool selected: root.selecting && root.tab.selectedCount >= 0 && root.tab.isSelected(root.productId)
+    readonly property bool hasVariants: root.tab.hasVariants(root.productId)
+
+    objectName: "productTile_" + productId
+    implicitHeight: Math.max(72, body.implicitHeight + 20)
+    padding: 0
+    swipe.enabled: !selecting
+    Accessible.name: row.name || ""
+
+    onClicked: {
+        if (root.selecting)
+            root.tab.toggle(root.productId)
+        else
+            App.router.push("/product/" + encodeURIComponent(root.productId))
+    }
+    onPressAndHold: {
+        if (!root.selecting)
+            root.tab.toggle(root.productId)
+    }
+
+    background: Rectangle {
+        color: root.selected ? Qt.rgba(TvThemeX.colors.primaryContainer.r, TvThemeX.colors.primaryContainer.g, TvThemeX.colors.primaryContainer.b, 0.6) : TvThemeX.tv.background
+    }
+
+    // qmllint disable unqualified
+    swipe.left: Rectangle {
+        width: root.width * 0.3
+        height: root.height
+        color: TvThemeX.tv.danger
+        SwipeAction {
+            anchors.fill: parent
+            iconName: "delete"
+            label: L10n.delete_
+            onClicked: {
+                root.swipe.close()
+                root.tab.deleteOne(root.productId)
+            }
+        }
+    }
+    swipe.right: Row {
+        anchors.right: parent ? parent.right : undefined
+        width: root.hasVariants ? 0 : root.width * 0.5
+        height: root.height
+        visible: !root.hasVariants
+        Rectangle {
+            width: parent.width / 2
+            height: parent.height
+            color: TvThemeX.tv.success
+            SwipeAction {
+                anchors.fill: parent
+                iconName: "add"
+                label: L10n.quickStockIn
+                onClicked: {
+                    root.swipe.close()
+                    App.router.push("/bon/new?type=entry&product=" + encodeURIComponent(root.productId))
+                }
+            }
+        }
+        Rectangle {
+            width: parent.width / 2
+            height: parent.height
+            color: TvThemeX.tv.danger
+            SwipeAction {
+                anchors.fill: parent
+                iconName: "remove"
+                label: L10n.quickStockOut
+                onClicked: {
+                    root.swipe.close()
+                    App.router.push("/bon/new?type=exit&product=" + encodeURIComponent(root.productId))
+                }
+            }
+        }
+    }
+
+    // qmllint enable unqualified
+
+    component SwipeAction: AbstractButton {
+        id: action
+        property string iconName
+        property string label
+        Accessible.name: label
+        contentItem: Column {
+            spacing: 2
+            anchors.centerIn: parent
+            TvIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: action.iconName
+                color: "white"
+            }
+            TvText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: action.label
+                textStyle: TvThemeX.text.labelMedium
+                color: "white"
+            }
+        }
+    }
+
+    contentItem: RowLayout {
+        id: body
+        spacing: 12
+        LayoutMirroring.enabled: L10n.rightToLeft
+        LayoutMirroring.childrenInherit: true
+
+        Item {
+            Layout.leftMargin: 16
+            implicitWidth: 44
+            implicitHeight: 44
+            ProductAvatar {
+                visible: !root.selecting
+                name: root.row.name || ""
+                imagePath: root.row.imagePath
+                size: 44
+                product: root.row
+            }
+            CheckBox {
+                objectName: "tileCheck"
+                anchors.centerIn: parent
+                visible: root.selecting
+                checked: root.selected
+                onToggled: root.tab.toggle(root.productId)
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            TvText {
+                Layout.fillWidth: true
+                text: root.row.name || ""
+                textStyle: TvThemeX.text.titleSmall
+                weight: 600
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+            }
+            TvText {
+                readonly property string expiry: root.tab.expiryOf(root.productId)
+                Layout.fillWidth: true
+                text: (L10n.rightToLeft ? "\u200F" : "") + root.tab.subtitleOf(root.productId) + (expiry === "expired" ? "  ·  <b><font color=\"" + TvThemeX.tv.danger + "\">" + L10n.expired + "</font></b>" : expiry === "soon" ? "  ·  <b><font color=\"" + TvThemeX.tv.warning + "\">" + L10n.expiresSoon + "</font></b>" : "")
+                textFormat: expiry.length > 0 ? Text.StyledText : Text.PlainText
+                textStyle: TvThemeX.text.bodySmall
+                color: TvThemeX.tv.muted
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+        StockQtyBadge {
+            Layout.rightMargin: 16
+            row: root.row
+        }
+    }
+}
