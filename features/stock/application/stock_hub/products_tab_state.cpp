@@ -43,7 +43,7 @@ ProductsTabState::ProductsTabState(ServiceContainer& container, ScreenAsk ask, Q
 
 ProductsTabState::~ProductsTabState() {
   // The stock page shows its add button again once the tab has gone.
-  if (ref_ && selected_) ref_->read(selectingProvider)->set(false);
+  if (selecting_ && selected_) selecting_->set(false);
 }
 
 void ProductsTabState::setServices(QObject* services) {
@@ -72,6 +72,7 @@ void ProductsTabState::setOnScreen(bool onScreen) {
 
 void ProductsTabState::attach(ServiceContainer& ref) {
   ref_ = &ref;
+  selecting_ = ref.read(selectingProvider);
   auto products = ref.read(productsProvider);
   auto all = ref.read(allProductsProvider);
   auto categories = ref.read(categoriesProvider);
@@ -106,7 +107,7 @@ void ProductsTabState::attach(ServiceContainer& ref) {
   // The flag starts false with every new tab, once the tab has been drawn.
   QPointer<ProductsTabState> self(this);
   QTimer::singleShot(0, this, [self] {
-    if (self && self->onScreen_ && !self->selected_) self->ref_->read(selectingProvider)->set(false);
+    if (self && self->onScreen_ && !self->selected_) self->selecting_->set(false);
   });
 }
 
@@ -241,7 +242,7 @@ void ProductsTabState::scrolled(double distanceToEnd) {
 void ProductsTabState::setSelected(std::optional<QSet<QString>> selected) {
   const bool was = selected_.has_value();
   selected_ = std::move(selected);
-  if (ref_ && was != selected_.has_value()) ref_->read(selectingProvider)->set(selected_.has_value());
+  if (selecting_ && was != selected_.has_value()) selecting_->set(selected_.has_value());
   emit selectionChanged();
 }
 

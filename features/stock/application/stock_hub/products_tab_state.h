@@ -215,6 +215,7 @@ class ProductsTabState : public QObject {
   std::optional<bool> permissionAnswer_;
   bool askingPrompt_ = false;
   std::optional<QVariant> promptAnswer_;
+  std::shared_ptr<SelectingFlag> selecting_;
   // The providers it reads, held while it lives.
   std::shared_ptr<void> keep_;
 };
