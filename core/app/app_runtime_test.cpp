@@ -141,8 +141,8 @@ TEST(AppRuntimeTest, SignedInTheFrameAndTheHomeShellKeepTheirPagesAlive) {
   ASSERT_TRUE(shows(runtime->root(), QStringLiteral("/home")));
   // Each section of the home shell keeps its page while another is shown.
   const QPointer<QQuickItem> home = shownPage(runtime->root());
-  router.goSection(int(HomeSection::stock));
-  ASSERT_TRUE(shows(runtime->root(), QStringLiteral("/stock")));
+  router.goSection(int(HomeSection::more));
+  ASSERT_TRUE(shows(runtime->root(), QStringLiteral("/more")));
   router.goSection(int(HomeSection::home));
   ASSERT_TRUE(shows(runtime->root(), QStringLiteral("/home")));
   EXPECT_EQ(shownPage(runtime->root()), home.data());

@@ -14,6 +14,7 @@ AbstractButton {
     property string iconName
     property string label
     property bool danger: false
+    readonly property color ink: root.danger ? "white" : TvThemeX.colors.onPrimary
 
     implicitHeight: 44
     implicitWidth: row.implicitWidth + 36
@@ -37,13 +38,13 @@ AbstractButton {
                 visible: root.iconName.length > 0
                 name: root.iconName
                 size: 20
-                color: "white"
+                color: root.ink
             }
             TvText {
                 text: root.label
                 textStyle: TvThemeX.text.labelLarge
                 weight: 600
-                color: "white"
+                color: root.ink
                 maximumLineCount: 1
             }
         }
