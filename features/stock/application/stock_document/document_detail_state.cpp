@@ -186,61 +186,74 @@ void DocumentDetailPageState::validate() { runValidate(); }
 void DocumentDetailPageState::cancel(const QString& reason) { runCancel(reason); }
 void DocumentDetailPageState::removeDraft() { runDelete(); }
 
-QCoro::Task<void> DocumentDetailPageState::run(std::function<QCoro::Task<QString>()> action) {
-  if (busy_ || !c_) co_return;
+bool DocumentDetailPageState::beginAction() {
+  if (busy_ || !c_ || !c_->read(authControllerProvider)->currentUser()) return false;
   busy_ = true;
   emit changed();
-  QPointer<DocumentDetailPageState> self(this);
-  const std::optional<DocumentView> before = view();
-  try {
-    const QString message = co_await action();
-    if (!self) co_return;
-    if (!message.isEmpty()) emit done(message);
-  } catch (...) {
-    if (!self) co_return;
-    emit problem(DocumentDetailRules::failureText(std::current_exception(), before.value_or(DocumentView{}), *l10n()));
-  }
+  return true;
+}
+
+void DocumentDetailPageState::endAction(std::exception_ptr error, const DocumentView& before, const QString& message) {
+  if (error)
+    emit problem(DocumentDetailRules::failureText(error, before, *l10n()));
+  else if (!message.isEmpty())
+    emit done(message);
   busy_ = false;
   emit changed();
 }
 
+// Each action keeps what it needs in its own frame: the page may close while it runs.
 QCoro::Task<void> DocumentDetailPageState::runValidate() {
-  ServiceContainer* c = c_;
+  if (!beginAction()) co_return;
+  QPointer<DocumentDetailPageState> self(this);
+  const DocumentView before = view().value_or(DocumentView{});
+  const AuthUser user = *c_->read(authControllerProvider)->currentUser();
+  const std::shared_ptr<StockService> stock = c_->read(stockServiceProvider);
   const QString id = documentId_;
-  const QString lang = language_;
-  co_await run([c, id, lang]() -> QCoro::Task<QString> {
-    const std::optional<AuthUser> user = c->read(authControllerProvider)->currentUser();
-    if (!user) co_return QString();
-    const QString number = co_await c->read(stockServiceProvider)->validate(*user, id);
-    co_return lookupAppLocalizations(QLocale(lang))->documentValidated(number);
-  });
+  std::exception_ptr error;
+  QString number;
+  try {
+    number = co_await stock->validate(user, id);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!self) co_return;
+  endAction(error, before, error ? QString() : l10n()->documentValidated(number));
 }
 
 QCoro::Task<void> DocumentDetailPageState::runCancel(QString reason) {
-  ServiceContainer* c = c_;
+  if (!beginAction()) co_return;
+  QPointer<DocumentDetailPageState> self(this);
+  const DocumentView before = view().value_or(DocumentView{});
+  const AuthUser user = *c_->read(authControllerProvider)->currentUser();
+  const std::shared_ptr<StockService> stock = c_->read(stockServiceProvider);
   const QString id = documentId_;
-  const QString lang = language_;
-  co_await run([c, id, lang, reason]() -> QCoro::Task<QString> {
-    const std::optional<AuthUser> user = c->read(authControllerProvider)->currentUser();
-    if (!user) co_return QString();
-    co_await c->read(stockServiceProvider)->cancel(*user, id, reason);
-    co_return lookupAppLocalizations(QLocale(lang))->documentCancelled();
-  });
+  std::exception_ptr error;
+  try {
+    co_await stock->cancel(user, id, reason);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!self) co_return;
+  endAction(error, before, error ? QString() : l10n()->documentCancelled());
 }
 
 QCoro::Task<void> DocumentDetailPageState::runDelete() {
-  ServiceContainer* c = c_;
-  const QString id = documentId_;
+  if (!beginAction()) co_return;
   QPointer<DocumentDetailPageState> self(this);
-  bool removed = false;
-  co_await run([c, id, &removed]() -> QCoro::Task<QString> {
-    const std::optional<AuthUser> user = c->read(authControllerProvider)->currentUser();
-    if (!user) co_return QString();
-    co_await c->read(stockServiceProvider)->deleteDraft(*user, id);
-    removed = true;
-    co_return QString();
-  });
-  if (self && removed) emit deleted();
+  const DocumentView before = view().value_or(DocumentView{});
+  const AuthUser user = *c_->read(authControllerProvider)->currentUser();
+  const std::shared_ptr<StockService> stock = c_->read(stockServiceProvider);
+  const QString id = documentId_;
+  std::exception_ptr error;
+  try {
+    co_await stock->deleteDraft(user, id);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!self) co_return;
+  endAction(error, before, QString());
+  if (!error) emit deleted();
 }
 
 QCoro::Task<QByteArray> DocumentDetailPageState::pdf(bool a5) {

@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -104,7 +105,8 @@ class DocumentDetailPageState : public QObject {
   void attach(ServiceContainer& container);
   void watch();
   std::unique_ptr<AppLocalizations> l10n() const;
-  QCoro::Task<void> run(std::function<QCoro::Task<QString>()> action);
+  bool beginAction();
+  void endAction(std::exception_ptr error, const DocumentView& before, const QString& message);
   QCoro::Task<void> printRun(bool a5, std::optional<QString> path);
 
   QPointer<QObject> services_;
