@@ -74,7 +74,7 @@ void CustomerDetailState::follow() {
   if (!ref_ || customerId_.isEmpty()) return;
   customer_.reset();
   entries_.clear();
-  moves_.clear();
+  moves_ = {};
   customerQuery_ = customerProvider(*ref_, customerId_);
   connect(customerQuery_.get(), &LiveQueryBase::updated, this, [this] {
     if (customerQuery_->value()) customer_ = *customerQuery_->value();
