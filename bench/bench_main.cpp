@@ -8,7 +8,11 @@
 
 #include <cstdlib>
 
+#include "bench/program_counters.h"
+
 int main(int argc, char** argv) {
+  // Before any thread starts, so that every thread is counted.
+  program_counters::start();
   // As the program does before Qt starts (host/platform/linux): the zone file read once, not
   // at every local time conversion.
   if (!std::getenv("TZ") && access("/etc/localtime", R_OK) == 0) setenv("TZ", ":/etc/localtime", 0);

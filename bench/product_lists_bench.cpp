@@ -12,6 +12,7 @@
 
 #include <atomic>
 
+#include "bench/program_counters.h"
 #include "core/db/app_database.h"
 #include "core/db/tables/core_tables.h"
 #include "core/time/clock.h"
@@ -71,7 +72,9 @@ struct Shop {
                                     "value_centimes, updated_at) VALUES (?, ?, 't1', ?, ?, 0)"),
                      {id, QStringLiteral("d%1").arg(d), qint64(next() % 100'000), qint64(next() % 500'000)});
       }
-    }));
+    }),
+              // Seeding takes a while under valgrind (bench/instructions).
+              600'000);
   }
 };
 
@@ -99,7 +102,9 @@ bool settled(const ProductList& list, size_t rows) {
 class RawList {
  public:
   explicit RawList(const ProductListFilter& filter) {
-    sqlite3_open_v2(QFile::encodeName(shop().path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    // Without SQLite's own lock around every call, as the worker's connection is opened.
+    sqlite3_open_v2(QFile::encodeName(shop().path).constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
     const ProductListSql sql = productListSql(kTenant, filter);
     const QByteArray text = sql.text.toUtf8();
     sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
@@ -152,14 +157,17 @@ class RawList {
 
 void BM_PosProductsFirstListEveryDepot(benchmark::State& state) {
   shop();
+  CountedLoop counted(state, __func__);
   for (auto _ : state) {
     auto run = std::make_unique<Run>();
     std::shared_ptr<PosProducts> till = watchPosProducts(run->c);
-    if (!processEventsUntil([&] { return till->now() && till->value().size() == kProducts; }, 60000))
+    if (!processEventsUntil([&] { return !till->loading() && till->value().size() == kProducts; }, 60000))
       state.SkipWithError("no list");
     state.PauseTiming();
+    counted.pause();
     till.reset();
     run.reset();
+    counted.resume();
     state.ResumeTiming();
   }
 }
@@ -167,6 +175,7 @@ BENCHMARK(BM_PosProductsFirstListEveryDepot)->Unit(benchmark::kMillisecond)->Use
 
 void BM_RawFirstListEveryDepot(benchmark::State& state) {
   RawList raw({});
+  CountedLoop counted(state, __func__);
   for (auto _ : state)
     if (raw.read() != kProducts) state.SkipWithError("rows");
 }
@@ -174,13 +183,16 @@ BENCHMARK(BM_RawFirstListEveryDepot)->Unit(benchmark::kMillisecond)->UseRealTime
 
 void BM_PosProductsFirstListRegisterDepot(benchmark::State& state) {
   shop();
+  CountedLoop counted(state, __func__);
   for (auto _ : state) {
     auto run = std::make_unique<Run>();
     std::shared_ptr<ProductList> list = depotProductsProvider(run->c, QStringLiteral("d2"));
     if (!settled(*list, kProducts)) state.SkipWithError("no list");
     state.PauseTiming();
+    counted.pause();
     list.reset();
     run.reset();
+    counted.resume();
     state.ResumeTiming();
   }
 }
@@ -188,6 +200,7 @@ BENCHMARK(BM_PosProductsFirstListRegisterDepot)->Unit(benchmark::kMillisecond)->
 
 void BM_RawFirstListRegisterDepot(benchmark::State& state) {
   RawList raw({.depotId = QStringLiteral("d2")});
+  CountedLoop counted(state, __func__);
   for (auto _ : state)
     if (raw.read() != kProducts) state.SkipWithError("rows");
 }
@@ -198,10 +211,11 @@ BENCHMARK(BM_RawFirstListRegisterDepot)->Unit(benchmark::kMillisecond)->UseRealT
 void BM_PosProductsAfterAPriceChange(benchmark::State& state) {
   Run run;
   std::shared_ptr<PosProducts> till = watchPosProducts(run.c);
-  processEventsUntil([&] { return till->now() && till->value().size() == kProducts; }, 60000);
+  processEventsUntil([&] { return !till->loading() && till->value().size() == kProducts; }, 60000);
   int told = 0;
   QObject::connect(till.get(), &PosProducts::changed, [&] { ++told; });
   qint64 price = 1000;
+  CountedLoop counted(state, __func__);
   for (auto _ : state) {
     const int before = told;
     ++price;
@@ -218,6 +232,7 @@ void BM_RawAfterAPriceChange(benchmark::State& state) {
   sqlite3* writer = nullptr;
   sqlite3_open(QFile::encodeName(shop().path).constData(), &writer);
   qint64 price = 5000;
+  CountedLoop counted(state, __func__);
   for (auto _ : state) {
     const QByteArray sql =
         QStringLiteral("UPDATE products SET sale_price = %1 WHERE id = 'p10001'").arg(++price).toUtf8();
@@ -240,6 +255,7 @@ void BM_StockPageSearchKeystroke(benchmark::State& state) {
   search.set(QStringLiteral("Thé"));
   processEventsUntil([&] { return !list.loading() && list.hasValue(); }, 60000);
   bool longer = false;
+  CountedLoop counted(state, __func__);
   for (auto _ : state) {
     longer = !longer;
     search.set(longer ? QStringLiteral("Thé m") : QStringLiteral("Thé"));
@@ -252,6 +268,7 @@ void BM_RawStockPageSearchKeystroke(benchmark::State& state) {
   RawList shorter({.catalog = true, .limit = 200, .query = QStringLiteral("Thé")});
   RawList longer({.catalog = true, .limit = 200, .query = QStringLiteral("Thé m")});
   bool flip = false;
+  CountedLoop counted(state, __func__);
   for (auto _ : state) {
     flip = !flip;
     benchmark::DoNotOptimize(flip ? longer.read() : shorter.read());
@@ -264,12 +281,15 @@ void BM_ProductSearchKeystroke(benchmark::State& state) {
   shop();
   CatalogRepository repository(shop().db, nullptr, nullptr);
   bool longer = false;
+  CountedLoop counted(state, __func__);
   for (auto _ : state) {
     longer = !longer;
     auto query = repository.watchProducts(kTenant, {.query = longer ? QStringLiteral("Thé m") : QStringLiteral("Thé")});
     if (!processEventsUntil([&] { return query->loaded(); }, 60000)) state.SkipWithError("no list");
     state.PauseTiming();
+    counted.pause();
     query.reset();
+    counted.resume();
     state.ResumeTiming();
   }
 }
@@ -279,6 +299,7 @@ void BM_RawProductSearchKeystroke(benchmark::State& state) {
   RawList shorter({.query = QStringLiteral("Thé")});
   RawList longer({.query = QStringLiteral("Thé m")});
   bool flip = false;
+  CountedLoop counted(state, __func__);
   for (auto _ : state) {
     flip = !flip;
     benchmark::DoNotOptimize(flip ? longer.read() : shorter.read());
@@ -299,11 +320,12 @@ int countListReads(unsigned, void*, void* statement, void*) {
 void BM_PosProductsAfterAnUnrelatedCommit(benchmark::State& state) {
   Run run;
   std::shared_ptr<PosProducts> till = watchPosProducts(run.c);
-  processEventsUntil([&] { return till->now() && till->value().size() == kProducts; }, 60000);
+  processEventsUntil([&] { return !till->loading() && till->value().size() == kProducts; }, 60000);
   awaitTask(shop().db->run<void>(
       [](Db& d) { sqlite3_trace_v2(d.connection().handle(), SQLITE_TRACE_STMT, countListReads, nullptr); }));
   gListReads = 0;
   qint64 n = 0;
+  CountedLoop counted(state, __func__);
   for (auto _ : state) {
     ++n;
     awaitTask(shop().db->transaction<void>([n](Tx& tx) {
@@ -347,6 +369,7 @@ void BM_WorkerReadSplit(benchmark::State& state) {
   const ProductListSql sql = productListSql(kTenant, {});
   double select = 0;
   double map = 0;
+  CountedLoop counted(state, __func__);
   for (auto _ : state) {
     const auto [s, m] = awaitTask(readSplit(sql));
     select += s;

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "bench/program_counters.h"
 #include "core/db/app_database.h"
 #include "core/db/db.h"
 #include "core/db/sqlite.h"
@@ -111,6 +112,7 @@ struct Service {
 
 void BM_SalesFirstPageThroughTheService(benchmark::State& state) {
   Service s;
+  CountedLoop counted(state, __func__);
   for (auto _ : state) firstResult(s.sales.watchSales(SalesWorld::kStore, SalesQuery{}));
 }
 BENCHMARK(BM_SalesFirstPageThroughTheService)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -119,6 +121,7 @@ void BM_YearTotalsThroughTheService(benchmark::State& state) {
   Service s;
   const QDateTime from = QDateTime::fromSecsSinceEpoch(kStart);
   const QDateTime to = QDateTime::fromSecsSinceEpoch(kStart + kSales * kStep);
+  CountedLoop counted(state, __func__);
   for (auto _ : state) firstResult(s.sales.watchTotals(SalesWorld::kStore, from, to));
 }
 BENCHMARK(BM_YearTotalsThroughTheService)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -130,6 +133,7 @@ void BM_SalesFirstPageRowsOnAConnection(benchmark::State& state) {
   QSet<QString> changed;
   Db d(c, changed);
   const QString sql = QString::fromUtf8(kFirstPage);
+  CountedLoop counted(state, __func__);
   for (auto _ : state) {
     std::vector<SaleListItem> out;
     for (const SqlRow& row : d.select(sql, {SalesWorld::kStore, qint64(30)})) {
@@ -155,6 +159,7 @@ void BM_OlderSalesPagesOnAConnection(benchmark::State& state) {
   Db d(c, changed);
   const QString sql = QString::fromUtf8(kOlderPage);
   qint64 before = kStart + kSales * kStep;
+  CountedLoop counted(state, __func__);
   for (auto _ : state) {
     before = olderPage(before);
     std::vector<Sale> out;
@@ -164,24 +169,45 @@ void BM_OlderSalesPagesOnAConnection(benchmark::State& state) {
 }
 BENCHMARK(BM_OlderSalesPagesOnAConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void rawRun(benchmark::State& state, const char* sql, const std::function<void(sqlite3_stmt*)>& bind) {
+void rawRun(benchmark::State& state, const char* name, const char* sql,
+            const std::function<void(sqlite3_stmt*)>& bind) {
   sqlite3* raw = nullptr;
-  sqlite3_open(QFile::encodeName(salesFile()).constData(), &raw);
+  // Without SQLite's own lock around every call, as the worker's connection is opened.
+  sqlite3_open_v2(QFile::encodeName(salesFile()).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                  nullptr);
   // Prepared once, as the service's statement cache keeps it.
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr);
-  for (auto _ : state) {
-    bind(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-      for (int i = 0; i < sqlite3_column_count(stmt); ++i) benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
-    sqlite3_reset(stmt);
+  const int columns = sqlite3_column_count(stmt);
+  {
+    CountedLoop counted(state, name);
+    for (auto _ : state) {
+      bind(stmt);
+      // Every column read as its own type, as the service reads it: a number as a number,
+      // not turned into text.
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+          switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER:
+              benchmark::DoNotOptimize(sqlite3_column_int64(stmt, i));
+              break;
+            case SQLITE_TEXT:
+              benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
+              break;
+            default:
+              break;
+          }
+        }
+      }
+      sqlite3_reset(stmt);
+    }
   }
   sqlite3_finalize(stmt);
   sqlite3_close(raw);
 }
 
 void BM_SalesFirstPageOnARawConnection(benchmark::State& state) {
-  rawRun(state, kFirstPage, [](sqlite3_stmt* stmt) {
+  rawRun(state, __func__, kFirstPage, [](sqlite3_stmt* stmt) {
     sqlite3_bind_text(stmt, 1, "s1", -1, SQLITE_STATIC);
     sqlite3_bind_int64(stmt, 2, 30);
   });
@@ -190,7 +216,7 @@ BENCHMARK(BM_SalesFirstPageOnARawConnection)->Unit(benchmark::kMillisecond)->Use
 
 void BM_OlderSalesPagesOnARawConnection(benchmark::State& state) {
   qint64 before = kStart + kSales * kStep;
-  rawRun(state, kOlderPage, [&before](sqlite3_stmt* stmt) {
+  rawRun(state, __func__, kOlderPage, [&before](sqlite3_stmt* stmt) {
     before = olderPage(before);
     sqlite3_bind_text(stmt, 1, "s1", -1, SQLITE_STATIC);
     sqlite3_bind_int64(stmt, 2, before);
@@ -200,7 +226,7 @@ void BM_OlderSalesPagesOnARawConnection(benchmark::State& state) {
 BENCHMARK(BM_OlderSalesPagesOnARawConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_YearTotalsOnARawConnection(benchmark::State& state) {
-  rawRun(state, kTotals, [](sqlite3_stmt* stmt) {
+  rawRun(state, __func__, kTotals, [](sqlite3_stmt* stmt) {
     sqlite3_bind_text(stmt, 1, "s1", -1, SQLITE_STATIC);
     sqlite3_bind_int64(stmt, 2, kStart);
     sqlite3_bind_int64(stmt, 3, kStart + kSales * kStep);
