@@ -87,6 +87,8 @@ struct WatchEntry {
   QPointer<QObject> poster;
   // Set and cleared on the live query's own thread only.
   LiveQueryBase* receiver = nullptr;
+  // Frees a value let go of by the live query on the worker (LiveQueryBase::release).
+  std::function<void(std::shared_ptr<const void>)> release;
 };
 
 }  // namespace db_detail
@@ -97,6 +99,14 @@ LiveQueryBase::~LiveQueryBase() {
   // A query gone before its first read arrived awaits it no longer: its thread stops looking
   // for that answer now rather than at the end of every later wait.
   if (entry_->firstRead.exchange(false)) db_detail::answerArrived();
+  // The read goes to the worker too: a distinct watch's read holds the last value, which
+  // would otherwise be freed here whenever the worker has let go of its own share first.
+  const auto release = entry_->release;
+  if (release) release(std::move(entry_));
+}
+
+void LiveQueryBase::release(std::shared_ptr<const void> value) {
+  if (value && entry_ && entry_->release) entry_->release(std::move(value));
 }
 
 namespace {
@@ -192,6 +202,9 @@ class AppDatabase::Worker {
 
   struct Job {
     bool transactional = false;
+    // Only frees what it holds: no work to look for more work after, and nothing that
+    // needs the file.
+    bool release = false;
     std::function<void(Tx&)> body;
     std::function<void(std::exception_ptr)> done;
     std::chrono::steady_clock::time_point posted{};
@@ -201,10 +214,18 @@ class AppDatabase::Worker {
     job.posted = std::chrono::steady_clock::now();
     {
       std::lock_guard lock(mutex_);
+      if (!job.release) queued_.fetch_add(1, std::memory_order_release);
       queue_.push_back(std::move(job));
-      queued_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_one();
+  }
+
+  // Frees the value on the worker, after the work already handed over.
+  void release(std::shared_ptr<const void> value) {
+    Job job;
+    job.release = true;
+    job.body = [value = std::move(value)](Tx&) {};
+    post(std::move(job));
   }
 
   void addWatch(const std::shared_ptr<db_detail::WatchEntry>& entry) {
@@ -217,8 +238,12 @@ class AppDatabase::Worker {
 
  private:
   void loop() {
+    // After a job that only freed a value, the looks of the last job's window are not made
+    // again (nor counted as fruitless once more).
+    bool afterRelease = false;
     for (;;) {
-      const bool found = awaitWork();
+      const bool found = !afterRelease && awaitWork();
+      afterRelease = false;
       Job job;
       {
         std::unique_lock lock(mutex_);
@@ -226,7 +251,13 @@ class AppDatabase::Worker {
         if (queue_.empty()) break;  // stopping, and nothing is left to do
         job = std::move(queue_.front());
         queue_.pop_front();
-        queued_.fetch_sub(1, std::memory_order_relaxed);
+        if (!job.release) queued_.fetch_sub(1, std::memory_order_relaxed);
+      }
+      if (job.release) {
+        // What it held goes with it, here.
+        job = Job();
+        afterRelease = true;
+        continue;
       }
       // Work handed over within the window after the last job: looking for it would have paid.
       if (!spinning_ && job.posted - idleSince_ < kSpinWindow) {
@@ -491,6 +522,11 @@ void AppDatabase::attachWatch(LiveQueryBase& query, const QStringList& tables, W
   entry->read = std::move(read);
   entry->poster = db_detail::threadPoster();
   entry->receiver = &query;
+  // Once the database is gone, what the query lets go of is freed where it is.
+  std::weak_ptr<AppDatabase> self = weak_from_this();
+  entry->release = [self](std::shared_ptr<const void> value) {
+    if (std::shared_ptr<AppDatabase> db = self.lock()) db->worker_->release(std::move(value));
+  };
   query.entry_ = entry;
   db_detail::answerAwaited();
   worker_->addWatch(entry);

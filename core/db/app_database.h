@@ -134,6 +134,11 @@ class LiveQueryBase : public QObject {
  protected:
   LiveQueryBase() = default;
   friend class AppDatabase;
+  // Hands a value this query lets go of to the worker that made it, which frees it there (or
+  // here, once the database is gone). Memory freed by the thread that allocated it is taken
+  // up again by that thread's next reads from its own caches; freed here, each later read of
+  // the worker paid for it.
+  void release(std::shared_ptr<const void> value);
   std::shared_ptr<db_detail::WatchEntry> entry_;
   bool loaded_ = false;
   QString error_;
@@ -142,11 +147,22 @@ class LiveQueryBase : public QObject {
 template <class T>
 class LiveQuery : public LiveQueryBase {
  public:
-  const std::optional<T>& value() const { return value_; }
+  ~LiveQuery() override { release(std::move(value_)); }
+  const std::optional<T>& value() const {
+    static const std::optional<T> none;
+    return value_ ? *value_ : none;
+  }
 
  private:
   friend class AppDatabase;
-  std::optional<T> value_;
+  // Published by the worker and never changed after: a distinct watch keeps the same value
+  // to compare the next read with, instead of a copy of its own.
+  void publish(std::shared_ptr<const std::optional<T>> value) {
+    std::shared_ptr<const std::optional<T>> last = std::move(value_);
+    value_ = std::move(value);
+    release(std::move(last));
+  }
+  std::shared_ptr<const std::optional<T>> value_;
 };
 
 class AppDatabase : public std::enable_shared_from_this<AppDatabase> {
@@ -217,11 +233,8 @@ class AppDatabase : public std::enable_shared_from_this<AppDatabase> {
     auto query = std::unique_ptr<LiveQuery<T>>(new LiveQuery<T>());
     attachWatch(*query, tables, [read = std::move(read)](Db& db) -> std::function<void(LiveQueryBase&)> {
       try {
-        auto value = std::make_shared<T>(read(db));
-        return [value](LiveQueryBase& q) {
-          static_cast<LiveQuery<T>&>(q).value_ = std::move(*value);
-          q.error_.clear();
-        };
+        auto value = std::make_shared<const std::optional<T>>(std::in_place, read(db));
+        return published<T>(std::move(value));
       } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         return [message](LiveQueryBase& q) { q.error_ = message; };
@@ -232,22 +245,19 @@ class AppDatabase : public std::enable_shared_from_this<AppDatabase> {
 
   // The same, for reads whose results compare with ==: a re-read that gives what was last
   // published tells nobody, so updated() fires for the first result and for real changes
-  // only. The last result stays on the worker to compare with (its texts are shared with the
-  // published copy, not duplicated).
+  // only. The worker compares with the very value it last published (shared, never copied:
+  // neither side changes it).
   template <class T>
   std::unique_ptr<LiveQuery<T>> watchDistinct(const QStringList& tables, std::function<T(Db&)> read) {
     auto query = std::unique_ptr<LiveQuery<T>>(new LiveQuery<T>());
     // Worker thread only: every read of one live query runs there, one after the other.
-    auto last = std::make_shared<std::optional<T>>();
+    auto last = std::make_shared<std::shared_ptr<const std::optional<T>>>();
     attachWatch(*query, tables, [read = std::move(read), last](Db& db) -> std::function<void(LiveQueryBase&)> {
       try {
-        auto value = std::make_shared<T>(read(db));
+        auto value = std::make_shared<const std::optional<T>>(std::in_place, read(db));
         if (*last && **last == *value) return {};
-        *last = *value;
-        return [value](LiveQueryBase& q) {
-          static_cast<LiveQuery<T>&>(q).value_ = std::move(*value);
-          q.error_.clear();
-        };
+        *last = value;
+        return published<T>(std::move(value));
       } catch (const std::exception& e) {
         // The next good result is published whatever it holds: the error replaced the last one.
         last->reset();
@@ -273,6 +283,15 @@ class AppDatabase : public std::enable_shared_from_this<AppDatabase> {
   }
 
   void post(bool transactional, std::function<void(Tx&)> body, std::function<void(std::exception_ptr)> done);
+
+  // What the live query's own thread does with a read's value.
+  template <class T>
+  static std::function<void(LiveQueryBase&)> published(std::shared_ptr<const std::optional<T>> value) {
+    return [value = std::move(value)](LiveQueryBase& q) mutable {
+      static_cast<LiveQuery<T>&>(q).publish(std::move(value));
+      q.error_.clear();
+    };
+  }
 
   // Runs on the worker; what it returns is applied to the live query on its own thread.
   // An empty function: nothing to tell the live query.
