@@ -91,11 +91,16 @@ std::unique_ptr<LiveQuery<std::vector<ProductWithStock>>> CatalogRepository::wat
     QString tenantId, ProductListFilter filter) const {
   const ProductListSql sql = productListSql(tenantId, filter);
   return db_->watchDistinct<std::vector<ProductWithStock>>({kProducts, kLevels}, [sql](Db& d) {
+    // Found once per column list, not by name for every row.
+    static const char* const kSums[] = {"stock_qty", "stock_value", "variant_count"};
+    const SqlRows found = d.select(sql.text, sql.params);
     std::vector<ProductWithStock> rows;
-    for (const SqlRow& row : d.select(sql.text, sql.params))
-      rows.push_back(ProductWithStock{Product::fromRow(row), row.integerOr(QStringLiteral("stock_qty")),
-                                      row.integerOr(QStringLiteral("stock_value")),
-                                      row.integerOr(QStringLiteral("variant_count"))});
+    rows.reserve(found.size());
+    for (const SqlRow& row : found) {
+      const stored::RowReader sums(row, {}, kSums);
+      rows.push_back(ProductWithStock{Product::fromRow(row), sums.optInteger(0).value_or(0),
+                                      sums.optInteger(1).value_or(0), sums.optInteger(2).value_or(0)});
+    }
     return rows;
   });
 }
