@@ -87,13 +87,15 @@ struct WatchEntry {
   QPointer<QObject> poster;
   // Set and cleared on the live query's own thread only.
   LiveQueryBase* receiver = nullptr;
-  // Frees a value let go of by the live query on the worker (LiveQueryBase::release).
-  std::function<void(std::shared_ptr<const void>)> release;
+  // Frees what the live query lets go of on the worker (LiveQueryBase::release).
+  std::function<void(std::shared_ptr<const void>, std::shared_ptr<const void>)> release;
 };
 
 }  // namespace db_detail
 
-LiveQueryBase::~LiveQueryBase() {
+LiveQueryBase::~LiveQueryBase() { detach(nullptr); }
+
+void LiveQueryBase::detach(std::shared_ptr<const void> value) {
   if (!entry_) return;
   entry_->receiver = nullptr;
   // A query gone before its first read arrived awaits it no longer: its thread stops looking
@@ -102,11 +104,12 @@ LiveQueryBase::~LiveQueryBase() {
   // The read goes to the worker too: a distinct watch's read holds the last value, which
   // would otherwise be freed here whenever the worker has let go of its own share first.
   const auto release = entry_->release;
-  if (release) release(std::move(entry_));
+  if (release) release(std::move(value), std::move(entry_));
+  entry_.reset();
 }
 
 void LiveQueryBase::release(std::shared_ptr<const void> value) {
-  if (value && entry_ && entry_->release) entry_->release(std::move(value));
+  if (value && entry_ && entry_->release) entry_->release(std::move(value), nullptr);
 }
 
 namespace {
@@ -220,11 +223,11 @@ class AppDatabase::Worker {
     wake_.notify_one();
   }
 
-  // Frees the value on the worker, after the work already handed over.
-  void release(std::shared_ptr<const void> value) {
+  // Frees both on the worker, after the work already handed over.
+  void release(std::shared_ptr<const void> value, std::shared_ptr<const void> more) {
     Job job;
     job.release = true;
-    job.body = [value = std::move(value)](Tx&) {};
+    job.body = [value = std::move(value), more = std::move(more)](Tx&) {};
     post(std::move(job));
   }
 
@@ -524,8 +527,8 @@ void AppDatabase::attachWatch(LiveQueryBase& query, const QStringList& tables, W
   entry->receiver = &query;
   // Once the database is gone, what the query lets go of is freed where it is.
   std::weak_ptr<AppDatabase> self = weak_from_this();
-  entry->release = [self](std::shared_ptr<const void> value) {
-    if (std::shared_ptr<AppDatabase> db = self.lock()) db->worker_->release(std::move(value));
+  entry->release = [self](std::shared_ptr<const void> value, std::shared_ptr<const void> more) {
+    if (std::shared_ptr<AppDatabase> db = self.lock()) db->worker_->release(std::move(value), std::move(more));
   };
   query.entry_ = entry;
   db_detail::answerAwaited();

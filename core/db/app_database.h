@@ -139,6 +139,9 @@ class LiveQueryBase : public QObject {
   // up again by that thread's next reads from its own caches; freed here, each later read of
   // the worker paid for it.
   void release(std::shared_ptr<const void> value);
+  // The query is going: nothing more is delivered to it, and its read (which a distinct
+  // watch's last value is part of) goes to the worker with its value, in one hand-over.
+  void detach(std::shared_ptr<const void> value);
   std::shared_ptr<db_detail::WatchEntry> entry_;
   bool loaded_ = false;
   QString error_;
@@ -147,7 +150,7 @@ class LiveQueryBase : public QObject {
 template <class T>
 class LiveQuery : public LiveQueryBase {
  public:
-  ~LiveQuery() override { release(std::move(value_)); }
+  ~LiveQuery() override { detach(std::move(value_)); }
   const std::optional<T>& value() const {
     static const std::optional<T> none;
     return value_ ? *value_ : none;
