@@ -87,29 +87,16 @@ struct WatchEntry {
   QPointer<QObject> poster;
   // Set and cleared on the live query's own thread only.
   LiveQueryBase* receiver = nullptr;
-  // Frees what the live query lets go of on the worker (LiveQueryBase::release).
-  std::function<void(std::shared_ptr<const void>, std::shared_ptr<const void>)> release;
 };
 
 }  // namespace db_detail
 
-LiveQueryBase::~LiveQueryBase() { detach(nullptr); }
-
-void LiveQueryBase::detach(std::shared_ptr<const void> value) {
+LiveQueryBase::~LiveQueryBase() {
   if (!entry_) return;
   entry_->receiver = nullptr;
   // A query gone before its first read arrived awaits it no longer: its thread stops looking
   // for that answer now rather than at the end of every later wait.
   if (entry_->firstRead.exchange(false)) db_detail::answerArrived();
-  // The read goes to the worker too: a distinct watch's read holds the last value, which
-  // would otherwise be freed here whenever the worker has let go of its own share first.
-  const auto release = entry_->release;
-  if (release) release(std::move(value), std::move(entry_));
-  entry_.reset();
-}
-
-void LiveQueryBase::release(std::shared_ptr<const void> value) {
-  if (value && entry_ && entry_->release) entry_->release(std::move(value), nullptr);
 }
 
 namespace {
@@ -205,9 +192,6 @@ class AppDatabase::Worker {
 
   struct Job {
     bool transactional = false;
-    // Only frees what it holds: no work to look for more work after, and nothing that
-    // needs the file.
-    bool release = false;
     std::function<void(Tx&)> body;
     std::function<void(std::exception_ptr)> done;
     std::chrono::steady_clock::time_point posted{};
@@ -217,18 +201,10 @@ class AppDatabase::Worker {
     job.posted = std::chrono::steady_clock::now();
     {
       std::lock_guard lock(mutex_);
-      if (!job.release) queued_.fetch_add(1, std::memory_order_release);
       queue_.push_back(std::move(job));
+      queued_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_one();
-  }
-
-  // Frees both on the worker, after the work already handed over.
-  void release(std::shared_ptr<const void> value, std::shared_ptr<const void> more) {
-    Job job;
-    job.release = true;
-    job.body = [value = std::move(value), more = std::move(more)](Tx&) {};
-    post(std::move(job));
   }
 
   void addWatch(const std::shared_ptr<db_detail::WatchEntry>& entry) {
@@ -241,12 +217,8 @@ class AppDatabase::Worker {
 
  private:
   void loop() {
-    // After a job that only freed a value, the looks of the last job's window are not made
-    // again (nor counted as fruitless once more).
-    bool afterRelease = false;
     for (;;) {
-      const bool found = !afterRelease && awaitWork();
-      afterRelease = false;
+      const bool found = awaitWork();
       Job job;
       {
         std::unique_lock lock(mutex_);
@@ -254,13 +226,7 @@ class AppDatabase::Worker {
         if (queue_.empty()) break;  // stopping, and nothing is left to do
         job = std::move(queue_.front());
         queue_.pop_front();
-        if (!job.release) queued_.fetch_sub(1, std::memory_order_relaxed);
-      }
-      if (job.release) {
-        // What it held goes with it, here.
-        job = Job();
-        afterRelease = true;
-        continue;
+        queued_.fetch_sub(1, std::memory_order_relaxed);
       }
       // Work handed over within the window after the last job: looking for it would have paid.
       if (!spinning_ && job.posted - idleSince_ < kSpinWindow) {
@@ -525,11 +491,6 @@ void AppDatabase::attachWatch(LiveQueryBase& query, const QStringList& tables, W
   entry->read = std::move(read);
   entry->poster = db_detail::threadPoster();
   entry->receiver = &query;
-  // Once the database is gone, what the query lets go of is freed where it is.
-  std::weak_ptr<AppDatabase> self = weak_from_this();
-  entry->release = [self](std::shared_ptr<const void> value, std::shared_ptr<const void> more) {
-    if (std::shared_ptr<AppDatabase> db = self.lock()) db->worker_->release(std::move(value), std::move(more));
-  };
   query.entry_ = entry;
   db_detail::answerAwaited();
   worker_->addWatch(entry);

@@ -134,14 +134,6 @@ class LiveQueryBase : public QObject {
  protected:
   LiveQueryBase() = default;
   friend class AppDatabase;
-  // Hands a value this query lets go of to the worker that made it, which frees it there (or
-  // here, once the database is gone). Memory freed by the thread that allocated it is taken
-  // up again by that thread's next reads from its own caches; freed here, each later read of
-  // the worker paid for it.
-  void release(std::shared_ptr<const void> value);
-  // The query is going: nothing more is delivered to it, and its read (which a distinct
-  // watch's last value is part of) goes to the worker with its value, in one hand-over.
-  void detach(std::shared_ptr<const void> value);
   std::shared_ptr<db_detail::WatchEntry> entry_;
   bool loaded_ = false;
   QString error_;
@@ -150,7 +142,6 @@ class LiveQueryBase : public QObject {
 template <class T>
 class LiveQuery : public LiveQueryBase {
  public:
-  ~LiveQuery() override { detach(std::move(value_)); }
   const std::optional<T>& value() const {
     static const std::optional<T> none;
     return value_ ? *value_ : none;
@@ -160,11 +151,7 @@ class LiveQuery : public LiveQueryBase {
   friend class AppDatabase;
   // Published by the worker and never changed after: a distinct watch keeps the same value
   // to compare the next read with, instead of a copy of its own.
-  void publish(std::shared_ptr<const std::optional<T>> value) {
-    std::shared_ptr<const std::optional<T>> last = std::move(value_);
-    value_ = std::move(value);
-    release(std::move(last));
-  }
+  void publish(std::shared_ptr<const std::optional<T>> value) { value_ = std::move(value); }
   std::shared_ptr<const std::optional<T>> value_;
 };
 

@@ -331,70 +331,49 @@ TEST_F(AppDatabaseTest, ADistinctLiveQueryTellsOnlyOfResultsThatDiffer) {
   EXPECT_EQ(reads, 6);
 }
 
-// A read's value that tells how often it was copied and on which threads it was freed.
+// A read's value that tells how often it was copied.
 struct TrackedValue {
-  struct Log {
-    std::mutex mutex;
-    std::vector<std::thread::id> freedOn;
-    std::atomic<int> copies{0};
-  };
-  std::shared_ptr<Log> log;
+  std::shared_ptr<std::atomic<int>> copies;
   qint64 n = 0;
 
-  TrackedValue(std::shared_ptr<Log> l, qint64 v) : log(std::move(l)), n(v) {}
-  TrackedValue(const TrackedValue& other) : log(other.log), n(other.n) { ++log->copies; }
-  TrackedValue(TrackedValue&& other) noexcept : log(std::move(other.log)), n(other.n) {}
+  TrackedValue(std::shared_ptr<std::atomic<int>> c, qint64 v) : copies(std::move(c)), n(v) {}
+  TrackedValue(const TrackedValue& other) : copies(other.copies), n(other.n) { ++*copies; }
+  TrackedValue(TrackedValue&&) noexcept = default;
   TrackedValue& operator=(const TrackedValue& other) {
-    log = other.log;
+    copies = other.copies;
     n = other.n;
-    ++log->copies;
+    ++*copies;
     return *this;
   }
-  TrackedValue& operator=(TrackedValue&& other) noexcept {
-    log = std::move(other.log);
-    n = other.n;
-    return *this;
-  }
-  ~TrackedValue() {
-    if (!log) return;
-    std::lock_guard lock(log->mutex);
-    log->freedOn.push_back(std::this_thread::get_id());
-  }
+  TrackedValue& operator=(TrackedValue&&) noexcept = default;
   bool operator==(const TrackedValue& other) const { return n == other.n; }
 };
 
-TEST_F(AppDatabaseTest, ALiveQueryNeverCopiesItsValuesAndFreesThemOnTheWorker) {
+TEST_F(AppDatabaseTest, ALiveQueryNeverCopiesItsValues) {
   for (const bool distinct : {false, true}) {
     SCOPED_TRACE(distinct ? "watchDistinct" : "watch");
     auto db = AppDatabase::open(
         {dir.filePath(distinct ? QStringLiteral("distinct.sqlite") : QStringLiteral("all.sqlite")), {}});
-    auto log = std::make_shared<TrackedValue::Log>();
-    auto worker = std::make_shared<std::thread::id>();
+    auto copies = std::make_shared<std::atomic<int>>(0);
     int reads = 0;
-    std::function<TrackedValue(Db&)> read = [log, worker, &reads](Db& d) {
-      *worker = std::this_thread::get_id();
+    std::function<TrackedValue(Db&)> read = [copies, &reads](Db& d) {
       ++reads;
       return TrackedValue(
-          log, d.selectOne(QStringLiteral("SELECT count(*) AS n FROM tenants"))->integerOr(QStringLiteral("n")));
+          copies, d.selectOne(QStringLiteral("SELECT count(*) AS n FROM tenants"))->integerOr(QStringLiteral("n")));
     };
     auto query = distinct ? db->watchDistinct<TrackedValue>({QStringLiteral("tenants")}, read)
                           : db->watch<TrackedValue>({QStringLiteral("tenants")}, read);
     ASSERT_TRUE(processEventsUntil([&] { return query->loaded(); }));
-    // A new count replaces the first value; the same count again is told by watch only.
+    // A new count replaces the first value; the same count again is told by watch only (a
+    // distinct watch compares it with the value it published, not with a copy of it).
     awaitTask(seedAccount(db));
     ASSERT_TRUE(processEventsUntil([&] { return query->value()->n == 1; }));
     awaitTask(db->run<void>([](Db& d) { d.execute(QStringLiteral("UPDATE tenants SET name = 'Renamed'")); }));
     awaitTask(db->readSetting(QStringLiteral("k")));
     QCoreApplication::processEvents();
     EXPECT_EQ(query->value()->n, 1);
-    query.reset();
-    // What the query let go of is freed by the worker after the work before it.
-    awaitTask(db->readSetting(QStringLiteral("k")));
-
-    std::lock_guard lock(log->mutex);
     EXPECT_EQ(reads, 3);
-    EXPECT_EQ(log->copies.load(), 0);
-    EXPECT_EQ(log->freedOn, std::vector<std::thread::id>(size_t(reads), *worker));
+    EXPECT_EQ(copies->load(), 0);
   }
 }
 
