@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "features/pos/application/ticket/background_print.h"
 #include "features/pos/data/sale_service.h"
 
 namespace {
@@ -35,9 +36,14 @@ class NoKitchen final : public KitchenLink {
   QCoro::Task<bool> sendToKitchen(KitchenOrder) override { co_return true; }
 };
 
-class NoBackgroundPrint final : public SalePrintLink {
+// The run's background prints; the container outlives every service it made.
+class BackgroundPrintLink final : public SalePrintLink {
  public:
-  void printSaleInBackground(QString) override {}
+  explicit BackgroundPrintLink(ServiceContainer& ref) : ref_(ref) {}
+  void printSaleInBackground(QString saleId) override { ::printSaleInBackground(ref_, saleId); }
+
+ private:
+  ServiceContainer& ref_;
 };
 
 }  // namespace
@@ -57,4 +63,4 @@ const Provider<KitchenLink> kitchenLinkProvider{"kitchenLinkProvider", [](Servic
 
 const Provider<SalePrintLink> salePrintLinkProvider{
     "salePrintLinkProvider",
-    [](ServiceContainer&) { return std::shared_ptr<SalePrintLink>(std::make_shared<NoBackgroundPrint>()); }};
+    [](ServiceContainer& c) { return std::shared_ptr<SalePrintLink>(std::make_shared<BackgroundPrintLink>(c)); }};

@@ -72,5 +72,5 @@ class SalePrintLink {
   virtual void printSaleInBackground(QString saleId) = 0;
 };
 
-// Until background printing comes, nothing is printed.
+// The receipt printed once, off screen, after the ticket's wait (printSaleInBackground).
 extern const Provider<SalePrintLink> salePrintLinkProvider;

@@ -25,9 +25,8 @@ Item {
     readonly property bool desk: ticket.isDesk(width)
     readonly property bool justDone: ticket.done
     readonly property bool ready: ticket.status === "ready"
-    // The refund sheet and the invoices have no screens yet: their entries show, disabled.
-    readonly property bool refundSheet: false
-    readonly property bool invoices: false
+    readonly property bool refundSheet: true
+    readonly property bool invoices: true
 
     SaleDetailPageState {
         id: ticket
@@ -39,11 +38,23 @@ Item {
         onDoneNotice: key => TvMessenger.done(L10n[key])
         onPermissionWanted: permission => check.requirePermission(root, permission).then(allowed => ticket.answerPermission(allowed))
         onConfirmCancelWanted: cancelDialog.open()
+        // The permission was granted by refund(): the sheet loads the sale and tells its own notice.
+        onRefundWanted: refunds.showRefundSheet(root, ticket.saleId)
         onLeave: location => App.router.go(location)
     }
 
     PermissionCheck {
         id: check
+    }
+    RefundSheets {
+        id: refunds
+    }
+    // Asks the invoices permission itself, then opens the sale's invoice or makes one.
+    InvoiceActions {
+        id: invoiceActions
+    }
+    function makeInvoice() {
+        invoiceActions.invoiceFromSale(root, "", "", ticket.saleId)
     }
 
     function outcomeText() {
@@ -421,6 +432,7 @@ Item {
                     Layout.preferredWidth: 1
                     icon: "description"
                     label: L10n.invoiceMake
+                    tapAction: () => root.makeInvoice()
                 }
             }
 
@@ -620,6 +632,7 @@ Item {
                         visible: !ticket.cancelled
                         iconName: "description"
                         label: L10n.invoiceMake
+                        onClicked: root.makeInvoice()
                     }
                     // Refund and cancel, on a sale from the history that is not cancelled.
                     Loader {
