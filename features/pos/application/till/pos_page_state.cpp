@@ -18,6 +18,7 @@
 #include "features/pos/application/parked_tickets.h"
 #include "features/pos/application/pos_providers.h"
 #include "features/pos/application/sale_providers.h"
+#include "features/pos/application/ticket/background_print.h"
 #include "features/pos/data/customer_repository.h"
 #include "features/pos/data/loyalty_providers.h"
 #include "features/registers/application/pos_products.h"
@@ -172,6 +173,10 @@ void PosPageState::attach(ServiceContainer& ref) {
   // The customer display's link lives from the till's first display on.
   held_.push_back(ref.read(displayLinkProvider));
   connect(ref.read(displayLinkProvider).get(), &DisplayLink::changed, this, &PosPageState::changed);
+  // A receipt printed in the background after a sale tells its failure where the cashier is.
+  connect(&ref.get(backgroundPrintsProvider), &BackgroundPrints::notice, this, [this] {
+    tell({l10n()->printError(), TillTone::problem});
+  });
 
   const std::shared_ptr<PosProducts> products = watchPosProducts(ref);
   held_.push_back(products);

@@ -1,4 +1,5 @@
 #include "features/pos/application/till/pos_page_state.h"
+#include "features/pos/application/ticket/background_print.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,17 @@ TEST_F(PosPageStateTest, LayoutAndTabsFollowTheWidthAndTheLanguage) {
 TEST_F(PosPageStateTest, TheTillKeepsTheCustomerDisplayLinkWhileShown) {
   EXPECT_TRUE(c.isBuilt(displayLinkProvider));
   EXPECT_FALSE(c.get(displayLinkProvider).active());  // no cloud link on this device
+}
+
+// A sale's receipt printed in the background fails after the till took the next sale: the till
+// says so.
+TEST_F(PosPageStateTest, AFailedBackgroundReceiptIsToldOnTheTill) {
+  QVariantList told;
+  QObject::connect(state.get(), &PosPageState::notice, [&](const QVariantMap& n) { told << n; });
+  emit c.get(backgroundPrintsProvider).notice(QStringLiteral("printError"));
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_EQ(told[0].toMap().value(QStringLiteral("tone")).toInt(), int(TillTone::problem));
+  EXPECT_FALSE(told[0].toMap().value(QStringLiteral("text")).toString().isEmpty());
 }
 
 TEST_F(PosPageStateTest, TheGridShowsTopLevelProductsAndFollowsTheSearch) {
