@@ -4,6 +4,8 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <future>
+
 #include "core/db/app_database.h"
 #include "core/db/tables/core_tables.h"
 #include "core/db/tables/stock_tables.h"
@@ -255,10 +257,17 @@ TEST_F(RegisterScreensTest, AFailedSaveClearsBusyAndSaysSoInTheOpenSheet) {
     QObject::connect(&editor, &RegisterEditorState::closed, [&] { ++closed; });
     editor.setName(QStringLiteral("Caisse"));
     editor.setDepot(depot);
+    // The worker is held until both presses are in: a write answered within the waiting
+    // thread's poll would otherwise end the save before it returns.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    QCoro::Task<void> hold = db->run<void>([held](Db&) { held.wait(); });
     editor.save();
     EXPECT_TRUE(editor.busy());
     // A second press while it runs does nothing.
     editor.save();
+    release.set_value();
+    awaitTask(std::move(hold));
     ASSERT_TRUE(processEventsUntil([&] { return !editor.busy(); }));
     EXPECT_TRUE(editor.failed());
     EXPECT_EQ(closed, 0);
