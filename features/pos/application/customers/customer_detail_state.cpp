@@ -272,6 +272,10 @@ QString CollectSheetState::debtText() const {
   return ref_ ? MoneyFormatter(customersLanguage(*ref_)).format(debt_) : QString();
 }
 
+QString CollectSheetState::symbol() const {
+  return ref_ ? MoneyFormatter(customersLanguage(*ref_)).symbol() : QString();
+}
+
 std::vector<PaymentMethod> CollectSheetState::offered() const {
   std::vector<PaymentMethod> out;
   if (!ref_) return out;

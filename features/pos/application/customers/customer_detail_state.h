@@ -125,6 +125,7 @@ class CollectSheetState : public QObject {
   Q_PROPERTY(double debt READ debtNumber WRITE setDebtNumber NOTIFY changed)
   Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY changed)
   Q_PROPERTY(QString debtText READ debtText NOTIFY changed)
+  Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
   // {id, name, chosen}
   Q_PROPERTY(QVariantList methods READ methods NOTIFY changed)
   Q_PROPERTY(QString amount READ amount WRITE setAmount NOTIFY changed)
@@ -147,6 +148,7 @@ class CollectSheetState : public QObject {
   void setDebtNumber(double debt) { setDebt(qint64(debt)); }
   bool onScreen() const { return onScreen_; }
   void setOnScreen(bool onScreen);
+  QString symbol() const;
   QString debtText() const;
   QVariantList methods() const;
   const QString& amount() const { return amount_; }

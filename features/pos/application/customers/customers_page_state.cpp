@@ -193,6 +193,8 @@ QCoro::Task<void> CustomersPageState::creating(CustomerInput input) {
 
 CustomerEditorState::CustomerEditorState(QObject* parent) : QObject(parent) {}
 
+QString CustomerEditorState::symbol() const { return MoneyFormatter(language_).symbol(); }
+
 void CustomerEditorState::start(const QVariant& customer, const QString& initialName, bool canDebt, bool canDiscount) {
   customer_ = customerFromMap(customer);
   values_ = customerFormStart(customer_, initialName, canDebt, canDiscount);

@@ -120,9 +120,13 @@ class CustomerEditorState : public QObject {
   Q_PROPERTY(int priceLevel READ priceLevel WRITE setPriceLevel NOTIFY changed)
   Q_PROPERTY(bool canDebt READ canDebt NOTIFY changed)
   Q_PROPERTY(bool canDiscount READ canDiscount NOTIFY changed)
+  // The interface language: the opening debt's field shows the shop's currency in it.
+  Q_PROPERTY(QString language MEMBER language_ NOTIFY changed)
+  Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
 
  public:
   explicit CustomerEditorState(QObject* parent = nullptr);
+  QString symbol() const;
 
   // customer: customerMap of the customer edited, or null for a new one.
   Q_INVOKABLE void start(const QVariant& customer, const QString& initialName, bool canDebt, bool canDiscount);
@@ -147,6 +151,7 @@ class CustomerEditorState : public QObject {
   void changed();
 
  private:
+  QString language_;
   std::optional<Customer> customer_;
   CustomerFormValues values_;
 };

@@ -86,7 +86,7 @@ Item {
             // qmllint disable unqualified
             suffix: Component {
                 TvText {
-                    text: "DH"
+                    text: collect.symbol
                     color: TvThemeX.tv.muted
                 }
             }

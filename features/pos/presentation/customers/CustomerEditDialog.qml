@@ -32,6 +32,7 @@ Item {
 
     CustomerEditorState {
         id: editor
+        language: L10n.localeCode
     }
 
     Keys.onEscapePressed: root.finish(false)
@@ -83,7 +84,7 @@ Item {
             // qmllint disable unqualified
             suffix: Component {
                 TvText {
-                    text: "DH"
+                    text: editor.symbol
                     color: TvThemeX.tv.muted
                 }
             }
