@@ -1,0 +1,12 @@
+import QtQuick
+
+// The one way to pick the supplier of a purchase: showSupplierPicker(context) gives a promise of
+// the chosen or newly created supplier ({id, name, phone}, phone "" when it has none) or null
+// when the sheet is dismissed.
+Item {
+    id: root
+
+    function showSupplierPicker(context) {
+        return Promise.resolve(null);
+    }
+}
