@@ -246,4 +246,30 @@ TEST_F(SupplierPickerTest, AFailedSaveIsToldAndTheSheetStays) {
   ASSERT_TRUE(processEventsUntil([&] { return picked->size() == 1; }));
 }
 
+TEST_F(SupplierPickerTest, TheSupplierFamiliesReadTheSignedInAccountOnly) {
+  const QString ours =
+      awaitTask(repository().create(kTenant, SupplierInput{QStringLiteral("Souk"), QString(), 900})).id;
+  const QString theirs =
+      awaitTask(repository().create(kOtherTenant, SupplierInput{QStringLiteral("Loin"), QString(), 900})).id;
+  const struct {
+    QString id;
+    bool found;
+  } cases[] = {{ours, true}, {theirs, false}};
+  for (const auto& k : cases) {
+    auto one = supplierProvider(c, k.id);
+    auto ledger = supplierHistoryProvider(c, k.id);
+    ASSERT_TRUE(processEventsUntil([&] { return one->loaded() && ledger->loaded(); }));
+    EXPECT_EQ(one->value()->has_value(), k.found);
+    if (k.found) {
+      EXPECT_EQ((*one->value())->debt, 900);
+    }
+    EXPECT_EQ(ledger->value()->size(), k.found ? 1u : 0u);
+  }
+  // Nobody signed in: no supplier at all.
+  auth->setSession(AuthSession{});
+  auto one = supplierProvider(c, ours);
+  ASSERT_TRUE(processEventsUntil([&] { return one->loaded(); }));
+  EXPECT_FALSE(one->value()->has_value());
+}
+
 }  // namespace
