@@ -16,6 +16,19 @@ qint64 lineValue(const DocumentFormLine& line, bool unitDecimals) {
   return Qty::value(qty, amount);
 }
 
+// Typed quantities and amounts can be large enough to overflow; the total is then none, never
+// an exception out of a getter the screen reads on every keystroke.
+std::optional<qint64> linesValue(const std::vector<DocumentFormLine>& lines, bool unitDecimals) {
+  qint64 sum = 0;
+  try {
+    for (const DocumentFormLine& line : lines)
+      if (__builtin_add_overflow(sum, lineValue(line, unitDecimals), &sum)) return std::nullopt;
+  } catch (const ValueRangeError&) {
+    return std::nullopt;
+  }
+  return sum;
+}
+
 }  // namespace
 
 bool DocumentFormChecks::ok() const {
@@ -43,6 +56,7 @@ void DocumentFormModel::load(const DocumentView& view) {
   lines.clear();
   for (const DocumentLineView& row : view.lines) {
     DocumentFormLine line;
+    line.key = nextKey_++;
     line.product = row.product;
     line.qtyText = Qty::format(row.line.qtyMilli);
     const std::optional<qint64> amount = type_ == StockDocType::entry ? row.line.unitCost : row.line.unitPrice;
@@ -60,6 +74,7 @@ void DocumentFormModel::addProduct(const Product& product) {
     return;
   }
   DocumentFormLine line;
+  line.key = nextKey_++;
   line.product = product;
   line.qtyText = Qty::format(1000);
   std::optional<qint64> amount;
@@ -71,6 +86,16 @@ void DocumentFormModel::addProduct(const Product& product) {
 
 void DocumentFormModel::removeLine(int index) {
   if (index >= 0 && index < int(lines.size())) lines.erase(lines.begin() + index);
+}
+
+DocumentFormLine* DocumentFormModel::line(int key) {
+  for (DocumentFormLine& l : lines)
+    if (l.key == key) return &l;
+  return nullptr;
+}
+
+void DocumentFormModel::removeLineByKey(int key) {
+  std::erase_if(lines, [key](const DocumentFormLine& l) { return l.key == key; });
 }
 
 void DocumentFormModel::linkSupplier(const FormSupplier& supplier) {
@@ -91,17 +116,9 @@ bool DocumentFormModel::isShort(const DocumentFormLine& line, qint64 availableMi
   return qty && availableMilli < *qty;
 }
 
-qint64 DocumentFormModel::runningTotal() const {
-  qint64 sum = 0;
-  for (const DocumentFormLine& line : lines) sum += lineValue(line, false);
-  return sum;
-}
+std::optional<qint64> DocumentFormModel::runningTotal() const { return linesValue(lines, false); }
 
-qint64 DocumentFormModel::purchaseTotal() const {
-  qint64 sum = 0;
-  for (const DocumentFormLine& line : lines) sum += lineValue(line, true);
-  return sum;
-}
+std::optional<qint64> DocumentFormModel::purchaseTotal() const { return linesValue(lines, true); }
 
 std::optional<QString> DocumentFormModel::depotOr(const std::optional<QString>& defaultDepotId) const {
   if (depotId && !depotId->isEmpty()) return depotId;
@@ -213,12 +230,23 @@ QCoro::Task<SubmitOutcome> DocumentFormModel::submit(DocumentFormSteps steps, QS
   co_return outcome;
 }
 
+QHash<QString, qint64> depotStockMap(const std::vector<ProductWithStock>& rows) {
+  QHash<QString, qint64> map;
+  for (const ProductWithStock& row : rows) map.insert(row.product.id, row.qtyMilli);
+  return map;
+}
+
 PurchaseSheetModel::PurchaseSheetModel(qint64 total, std::optional<QString> supplierId,
                                        std::optional<QString> supplierName, std::vector<FormPaymentMethod> methods)
     : total_(total),
       formSupplierId_(std::move(supplierId)),
       formSupplierName_(std::move(supplierName)),
       paidText_(MoneyInput::format(total)) {
+  setMethods(std::move(methods));
+}
+
+void PurchaseSheetModel::setMethods(std::vector<FormPaymentMethod> methods) {
+  methods_.clear();
   for (FormPaymentMethod& method : methods)
     if (method.kind != QLatin1String("credit")) methods_.push_back(std::move(method));
 }

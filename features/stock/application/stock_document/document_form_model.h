@@ -10,6 +10,7 @@
 // never validates again and leaves for the document, a failed payment told there.
 
 #include <QtCore/QDate>
+#include <QtCore/QHash>
 #include <QtCore/QString>
 
 #include <QCoro/QCoroTask>
@@ -25,6 +26,8 @@
 class AppLocalizations;
 
 struct DocumentFormLine {
+  // Tells the lines apart on screen; unique within one form.
+  int key = 0;
   Product product{};
   QString qtyText{};
   QString amountText{};  // unit cost of an entry, unit price of a delivery
@@ -115,15 +118,20 @@ class DocumentFormModel {
   std::optional<QString> supplierId{};
   std::optional<StockReason> reason{};
 
+  // The line of that key, or null.
+  DocumentFormLine* line(int key);
+  void removeLineByKey(int key);
+
   bool pricedLines() const { return type_ == StockDocType::entry || type_ == StockDocType::delivery; }
   bool lotFields(const DocumentFormLine& line) const { return type_ == StockDocType::entry && line.product.tracksLots; }
   // Whether the line takes more than the depot holds (never for an entry).
   bool isShort(const DocumentFormLine& line, qint64 availableMilli) const;
 
-  // The total under the lines, quantities read with decimals allowed.
-  qint64 runningTotal() const;
-  // The purchase value, quantities read with each unit's decimals rule.
-  qint64 purchaseTotal() const;
+  // The total under the lines, quantities read with decimals allowed; none when the typed
+  // values make it too large to hold.
+  std::optional<qint64> runningTotal() const;
+  // The purchase value, quantities read with each unit's decimals rule; none when too large.
+  std::optional<qint64> purchaseTotal() const;
 
   // The depot the document goes to: the chosen one, else the store's default.
   std::optional<QString> depotOr(const std::optional<QString>& defaultDepotId) const;
@@ -149,7 +157,12 @@ class DocumentFormModel {
   std::optional<QString> documentId_;
   bool validated_ = false;
   bool busy_ = false;
+  int nextKey_ = 1;
 };
+
+// The stock of each product in one depot, in thousandths: one entry per product, a later
+// duplicate replacing an earlier one.
+QHash<QString, qint64> depotStockMap(const std::vector<ProductWithStock>& rows);
 
 // The purchase sheet: how a purchase was paid.
 class PurchaseSheetModel {
@@ -170,6 +183,8 @@ class PurchaseSheetModel {
   void chooseCredit() { onCredit_ = true; }
   void setPaidText(const QString& text) { paidText_ = text; }
   void pickSupplier(const FormSupplier& supplier) { picked_ = supplier; }
+  // The tenant's methods as they arrive; credit ones are left out.
+  void setMethods(std::vector<FormPaymentMethod> methods);
 
   qint64 paid() const;
   qint64 rest() const { return total_ - paid(); }

@@ -199,7 +199,7 @@ TEST(DocumentForm, PurchasePaysTheSupplierWithTheNumberAsNote) {
   auto en = lang();
   DocumentFormModel form(StockDocType::entry);
   form.addProduct(product("p1", 10000));
-  PurchaseSheetModel sheet(form.purchaseTotal(), std::nullopt, std::nullopt,
+  PurchaseSheetModel sheet(*form.purchaseTotal(), std::nullopt, std::nullopt,
                            {{"credit", "Crédit", "credit"}, {"cash", "Espèces", "cash"}});
   sheet.pickSupplier({"s1", "Fournisseur", QString("0600")});
   sheet.setPaidText("40");
@@ -219,7 +219,7 @@ TEST(DocumentForm, FailedPaymentIsToldWithoutValidatingAgain) {
   DocumentFormModel form(StockDocType::entry);
   form.addProduct(product("p1", 10000));
   form.linkSupplier({"s1", "F", std::nullopt});
-  PurchaseSheetModel sheet(form.purchaseTotal(), form.supplierId, form.partyName, {{"cash", "Espèces", "cash"}});
+  PurchaseSheetModel sheet(*form.purchaseTotal(), form.supplierId, form.partyName, {{"cash", "Espèces", "cash"}});
   const SubmitOutcome out = awaitTask(form.submit(stock.steps(), "dep", true, *en, sheet.result()));
   EXPECT_EQ(out.kind, SubmitOutcome::Kind::validated);
   EXPECT_TRUE(out.paymentFailed);
@@ -344,4 +344,15 @@ TEST(DocumentPrint, ArabicIsRightToLeftAndNotUpperCased) {
   EXPECT_EQ(data.title, ar->docEntry());
   ASSERT_EQ(data.shopLines.size(), 1);
   EXPECT_TRUE(data.shopLines[0].startsWith(QStringLiteral("الهاتف")));
+}
+
+TEST(DocumentForm, TotalsTooLargeToHoldAreNone) {
+  DocumentFormModel form(StockDocType::entry);
+  form.addProduct(product("a", 0, 0, "kg"));
+  form.lines[0].qtyText = "999999999";
+  form.lines[0].amountText = "999999999,99";
+  EXPECT_FALSE(form.runningTotal().has_value());
+  EXPECT_FALSE(form.purchaseTotal().has_value());
+  form.lines[0].amountText = "1";
+  EXPECT_EQ(form.runningTotal(), 99999999900);
 }
