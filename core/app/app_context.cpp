@@ -65,6 +65,8 @@ AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(p
                QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/ProductDetailPage.qml")));
   registerPage(QStringLiteral("DocumentDetailPage"),
                QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/DocumentDetailPage.qml")));
+  registerPage(QStringLiteral("DocumentFormPage"),
+               QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/DocumentFormPage.qml")));
   registerPage(QStringLiteral("PosPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/PosPage.qml")));
   // The sales history and the day's closing.
   registerPage(QStringLiteral("SalesPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/SalesPage.qml")));
