@@ -2,6 +2,9 @@
 // catalogue; the form editing a purchase entry and a transfer, and the purchase sheet.
 
 #include <QtCore/QTimer>
+#include <QtQuick/QQuickItem>
+
+#include <QCoro/QCoroTimer>
 
 #include <stdexcept>
 
@@ -10,8 +13,10 @@
 #include "core/router/router.h"
 #include "core/router/routes.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/pos/application/sale_providers.h"
 #include "features/stock/data/depot_repository.h"
 #include "features/stock/data/stock_service.h"
+#include "l10n/app_localizations.h"
 #include "tests/screens/demo_products.h"
 #include "tests/screens/demo_shop.h"
 #include "tests/screens/screen_scene.h"
@@ -67,6 +72,9 @@ QCoro::Task<QString> seedDraft(ScreenStage& stage, StockDocType type) {
   in.type = type;
   in.depotId = demo.depot;
   if (type == StockDocType::entry) {
+    // The shop has used its till: its payment methods are there for the purchase sheet.
+    auto methods = ensurePaymentMethods(c, *lookupAppLocalizations(QLocale(stage.language())));
+    co_await methods;
     in.reason = StockReason::purchase;
     in.supplierId = QStringLiteral("f-atlas");
     in.partyName = QStringLiteral("Distributeur Atlas");
@@ -89,7 +97,7 @@ QCoro::Task<QString> seedDraft(ScreenStage& stage, StockDocType type) {
 QCoro::Task<QObject*> loadedForm(ScreenStage& stage) {
   for (int i = 0; i < 200; ++i) {
     QObject* page = stage.runtime().root()->findChild<QObject*>(QStringLiteral("documentFormPage"));
-    if (page && page->findChild<QObject*>(QStringLiteral("documentLine"))) co_return page;
+    if (page && page->property("loaded").toBool()) co_return page;
     auto wait = pause(20);
     co_await wait;
   }

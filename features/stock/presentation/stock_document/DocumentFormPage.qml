@@ -24,7 +24,7 @@ Item {
     property var arguments: ({})
 
     readonly property string type: form.typeName
-    readonly property bool priced: type === "entry" || type === "delivery"
+    readonly property bool loaded: form.loaded
 
     DocumentFormPageState {
         id: form
@@ -459,27 +459,34 @@ Item {
 
         TvBottomBar {
             Layout.fillWidth: true
-            RowLayout {
-                width: Math.min(parent.width, 760)
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 12
-                LayoutMirroring.enabled: L10n.rightToLeft
-                LayoutMirroring.childrenInherit: true
-                OutlinedAction {
-                    objectName: "documentSaveDraft"
-                    iconName: "save"
-                    label: L10n.saveDraft
-                    enabled: form.loaded && !form.busy
-                    onClicked: root.submit(false)
-                }
-                TvPrimaryButton {
-                    objectName: "documentValidate"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    label: L10n.validate
-                    trailingIcon: "check"
-                    loading: form.busy
-                    pressAction: form.loaded ? () => root.submit(true) : null
+            // Save draft takes two fifths of a wide bar and half of a narrow one, Validate the
+            // rest; both sides swap in Arabic.
+            Item {
+                id: actions
+                implicitHeight: 48
+                Row {
+                    width: Math.min(actions.width, 760)
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 12
+                    LayoutMirroring.enabled: L10n.rightToLeft
+                    LayoutMirroring.childrenInherit: true
+                    DocumentOutlinedButton {
+                        id: draftButton
+                        objectName: "documentSaveDraft"
+                        width: Math.round((parent.width - 12) * (parent.width < 520 ? 0.5 : 0.4))
+                        iconName: "save"
+                        label: L10n.saveDraft
+                        enabled: form.loaded && !form.busy
+                        onClicked: root.submit(false)
+                    }
+                    TvPrimaryButton {
+                        objectName: "documentValidate"
+                        width: parent.width - 12 - draftButton.width
+                        label: L10n.validate
+                        trailingIcon: "check"
+                        loading: form.busy
+                        pressAction: form.loaded ? () => root.submit(true) : null
+                    }
                 }
             }
         }
