@@ -6,6 +6,7 @@
 #include "core/async/detached.h"
 #include "core/container/service_scope.h"
 #include "core/db/first_value.h"
+#include "core/format/tv_dates.h"
 #include "core/money/money.h"
 #include "core/money/qty.h"
 #include "core/router/routes.h"
@@ -345,7 +346,7 @@ void DocumentFormPageState::rebuildRows() {
     const Product& p = line.product;
     const qint64 available = stock_.value(p.id, 0);
     QString expiry;
-    if (line.lotExpiresOn) expiry = QLocale(language_).toString(*line.lotExpiresOn, QStringLiteral("dd/MM/yyyy"));
+    if (line.lotExpiresOn) expiry = TvDates::short_(*line.lotExpiresOn);
     QVariantMap look{{QStringLiteral("color"), p.color ? QVariant(double(*p.color)) : QVariant()},
                      {QStringLiteral("categoryId"), p.categoryId.value_or(QString())},
                      {QStringLiteral("parentId"), p.parentId.value_or(QString())}};

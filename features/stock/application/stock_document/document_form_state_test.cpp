@@ -390,3 +390,32 @@ TEST(DepotStockMap, ALaterDuplicateReplacesAnEarlierOne) {
   EXPECT_EQ(map.value("a"), 4000);
   EXPECT_EQ(map.value("b"), 2500);
 }
+
+TEST_F(DocumentFormStateTest, ALotLineTakesItsNumberAndExpiry) {
+  ProductInput in;
+  in.nameFr = QStringLiteral("Yaourt");
+  in.barcode = QStringLiteral("6113");
+  in.trackStock = true;
+  in.tracksLots = true;
+  awaitTask(c.read(catalogRepositoryProvider)->saveProduct(shopUser(), in));
+  auto p = page("entry");
+  awaitTask(p->runCode("6113"));
+  awaitTask(p->runCode("6111"));
+  ASSERT_EQ(p->lineCount(), 2);
+  EXPECT_TRUE(row(*p, 0).value("lotFields").toBool());
+  EXPECT_FALSE(row(*p, 1).value("lotFields").toBool());
+  const int key = row(*p, 0).value("key").toInt();
+  const QDate today = QDateTime::fromMSecsSinceEpoch(clock->nowMs()).date();
+  EXPECT_EQ(p->expiryStart(key), today.addDays(180));
+  EXPECT_EQ(p->expiryFirst(), QDate(today.year() - 1, 1, 1));
+  EXPECT_EQ(p->expiryLast(), QDate(today.year() + 10, 1, 1));
+  p->setLineLot(key, "L-42");
+  p->setLineExpiry(key, QDate(2027, 3, 5));
+  EXPECT_EQ(row(*p, 0).value("expiryText").toString(), "05/03/2027");
+  EXPECT_EQ(p->expiryStart(key), QDate(2027, 3, 5));
+  const StockDocInput input = p->model().input("d1");
+  EXPECT_EQ(input.lines[0].lotNumber, QString("L-42"));
+  ASSERT_TRUE(input.lines[0].lotExpiresOn.has_value());
+  EXPECT_EQ(input.lines[0].lotExpiresOn->date(), QDate(2027, 3, 5));
+  EXPECT_FALSE(input.lines[1].lotNumber.has_value());
+}
