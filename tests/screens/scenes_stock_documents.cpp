@@ -126,6 +126,18 @@ TV_SCREEN_SCENE({.name = QStringLiteral("document_form_transfer"),
                    stage.router().push(Routes::documentEdit(id));
                  }});
 
+TV_SCREEN_SCENE({.name = QStringLiteral("document_form_delivery"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   auto seed = seedDemoProducts(stage);
+                   const DemoProducts demo = co_await seed;
+                   stage.router().push(QStringLiteral("/bon/new?type=delivery&product=") + demo.cola);
+                 }});
+
 TV_SCREEN_SCENE({.name = QStringLiteral("document_form_purchase_sheet"),
                  .dark = false,
                  .settleMs = 900,
