@@ -77,6 +77,8 @@ AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(p
     registerPage(QString::fromLatin1(page),
                  QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Pos/%1.qml").arg(QLatin1String(page))));
   registerPage(QStringLiteral("StockPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/StockPage.qml")));
+  registerPage(QStringLiteral("OptionGroupsPage"),
+               QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/OptionGroupsPage.qml")));
 }
 
 AppContext::AppContext(QString startupError, QString crashLogPath, QObject* parent)

@@ -47,7 +47,7 @@ QVariant PickedProductsModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> PickedProductsModel::roleNames() const {
-  return {{RowRole, "row"}, {IdRole, "productId"}, {CheckedRole, "checked"}};
+  return {{RowRole, "row"}, {IdRole, "productId"}, {CheckedRole, "ticked"}};
 }
 
 ProductsPickerState::ProductsPickerState(QObject* parent) : QObject(parent) {}

@@ -21,7 +21,7 @@
 // every product, any other is looked for in the lower-cased name.
 bool linkedPickerKeeps(const Product& product, const QString& query);
 
-// The picker's rows: row (the product's map), productId and checked.
+// The picker's rows: row (the product's map), productId and ticked.
 class PickedProductsModel : public QAbstractListModel {
   Q_OBJECT
   Q_PROPERTY(int count READ count NOTIFY countChanged)
