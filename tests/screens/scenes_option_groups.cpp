@@ -102,7 +102,9 @@ OptionGroupEditPageState* openEditor(ScreenStage& stage, const QString& groupId)
     return editor && (groupId.isEmpty() || editor->linksLoaded());
   });
   if (!editor) throw std::runtime_error("the option group editor did not show");
-  waitForItem(stage, QStringLiteral("optionGroupName"));
+  // Once in place: its entrance gives the name field the focus.
+  QObject* popup = windowContent(stage)->findChild<QObject*>(QStringLiteral("optionGroupEditPage"));
+  processEventsUntil([&] { return popup && popup->property("opened").toBool(); });
   return editor;
 }
 

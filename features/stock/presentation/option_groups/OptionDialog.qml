@@ -15,6 +15,8 @@ TvFieldDialog {
 
     objectName: "optionDialog"
     maxWidth: 440
+    // Keys go to the dialog, not to the editor below: Esc closes the dialog only.
+    focus: true
     // A dimmer without the kit's fading: inside the editor, the kit's faded one outlives its
     // popup when the window closes with the dialog open.
     Overlay.modal: Rectangle {
@@ -69,6 +71,8 @@ TvFieldDialog {
     // qmllint disable unqualified
     contentComponent: Component {
         ColumnLayout {
+            // As wide as the window lets the dialog be, its side margins taken off.
+            implicitWidth: Math.min(352, (root.parent ? root.parent.width : 400) - 2 * root.layout.horizontalMargin - 48)
             spacing: 16
             TvTextField {
                 objectName: "optionName"

@@ -11,6 +11,8 @@ TvFieldDialog {
 
     objectName: "optionGroupDeleteDialog"
     maxWidth: 440
+    // Keys go to the dialog, not to the editor below: Esc closes the dialog only.
+    focus: true
     // A dimmer without the kit's fading: inside the editor, the kit's faded one outlives its
     // popup when the window closes with the dialog open.
     Overlay.modal: Rectangle {

@@ -9,6 +9,8 @@ import Talvorin.Stock
 import Talvorin.Theme
 import Talvorin.Widgets
 
+// qmllint disable deferred-property-id
+
 // The option group editor, over the whole window: the name, the linked products, the options
 // (added, edited and reordered by their handles), the choice type and, for a stored group, its
 // deletion. Nothing is written before the save; the close button and Esc leave without saving.
@@ -215,7 +217,7 @@ Popup {
                         radius: 10
                         color: addButton.down ? TvThemeX.colors.primaryContainer : "transparent"
                         border.width: addButton.visualFocus ? 2 : 1
-                        border.color: addButton.visualFocus ? TvThemeX.colors.primary : TvThemeX.controls.inputBorder
+                        border.color: addButton.visualFocus ? TvThemeX.colors.primary : Qt.rgba(TvThemeX.colors.primary.r, TvThemeX.colors.primary.g, TvThemeX.colors.primary.b, 0.5)
                     }
                     contentItem: Item {
                         implicitHeight: addRow.implicitHeight
@@ -248,13 +250,16 @@ Popup {
                     Repeater {
                         id: optionRepeater
                         model: editor.options
+                        // qmllint disable unqualified
                         delegate: OptionCard {
+                            id: optionDelegate
                             required property var modelData
                             required property int index
                             width: optionList.width
-                            option: modelData
-                            position: index
+                            option: optionDelegate.modelData
+                            position: optionDelegate.index
                         }
+                        // qmllint enable unqualified
                     }
                 }
 
@@ -308,16 +313,21 @@ Popup {
 
     OptionDialog {
         id: optionDialog
+        parent: Overlay.overlay
         onAnswered: (position, answer) => editor.applyOptionDialog(position, answer)
     }
 
     OptionGroupDeleteDialog {
         id: deleteDialog
+        parent: Overlay.overlay
         onAnswer: yes => {
             if (yes)
                 editor.remove()
         }
     }
+
+    // The components below reach the editor's ids.
+    // qmllint disable unqualified
 
     // A card row: a radio mark (for the choice type), a title with an optional line under it, and
     // an optional icon at the end.
@@ -508,4 +518,5 @@ Popup {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -8,6 +8,8 @@ import Talvorin.Stock
 import Talvorin.Theme
 import Talvorin.Widgets
 
+// qmllint disable deferred-property-id
+
 // The option groups ("/options", and a tab of the stock page): one card per group with its
 // options and its choice type, and the button of a new group. A card or the button opens the
 // editor once the products permission is granted. As a tab (asPage false) it has no title bar.
@@ -112,6 +114,7 @@ Item {
                 visible: list.status === "ready"
                 clip: true
                 model: list.groups
+                // qmllint disable unqualified
                 spacing: 10
                 topMargin: 12
                 // Room at the end for the floating button.
@@ -120,11 +123,13 @@ Item {
                 ScrollBar.vertical: ScrollBar {}
 
                 delegate: GroupCard {
+                    id: groupDelegate
                     required property var modelData
-                    card: modelData
-                    width: Math.min(ListView.view.width - 32, 720)
-                    x: (ListView.view.width - width) / 2
+                    card: groupDelegate.modelData
+                    width: Math.min(cards.width - 32, 720)
+                    x: (cards.width - width) / 2
                 }
+                // qmllint enable unqualified
             }
 
             Flickable {
@@ -165,6 +170,9 @@ Item {
         label: L10n.optionGroupNew
         onClicked: root.open(null)
     }
+
+    // The card reaches the page's ids.
+    // qmllint disable unqualified
 
     // One group: its icon, its name with the line of its options, and its choice type.
     component GroupCard: ItemDelegate {
@@ -239,4 +247,5 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 }
