@@ -1,6 +1,6 @@
 // The option groups: the page of its own ("/options") with three groups, the stock page's tab
 // with none, the editor of a stored group (its links read), a new group refused without an
-// option, the option dialog and the linked products picker.
+// option, the option dialog, the linked products picker and the confirmation of a deletion.
 
 #include <QtCore/QMetaObject>
 #include <QtQuick/QQuickItem>
@@ -192,4 +192,17 @@ TV_SCREEN_SCENE({.name = QStringLiteral("option_group_products"),
                    openEditor(stage, first);
                    QMetaObject::invokeMethod(editorPage(stage), "pickProducts");
                    waitForItem(stage, QStringLiteral("productsPickerList"));
+                 }});
+
+TV_SCREEN_SCENE({.name = QStringLiteral("option_group_delete"),
+                 .dark = false,
+                 .settleMs = 800,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto seed = seedGroups(stage);
+                   const QString first = co_await seed;
+                   stage.router().push(QStringLiteral("/options"));
+                   openEditor(stage, first);
+                   QMetaObject::invokeMethod(editorPage(stage), "askDelete");
+                   waitForItem(stage, QStringLiteral("optionGroupDeleteConfirm"));
                  }});

@@ -103,7 +103,7 @@ QCoro::Task<void> OptionGroupEditPageState::loadLinks() {
   }
   if (!self) co_return;
   if (ids) {
-    productIds_ = *ids;
+    ids_ = *ids;
     linksLoaded_ = true;
   } else {
     errorKey_ = QStringLiteral("errorUnknown");
@@ -143,13 +143,13 @@ QVariantList OptionGroupEditPageState::optionRows() const {
   return rows;
 }
 
-QStringList OptionGroupEditPageState::productIds() const {
-  QStringList ids(productIds_.begin(), productIds_.end());
+QStringList OptionGroupEditPageState::ids() const {
+  QStringList ids(ids_.begin(), ids_.end());
   ids.sort();
   return ids;
 }
 
-QString OptionGroupEditPageState::linkedText() const { return l10n()->productsCount(qint64(productIds_.size())); }
+QString OptionGroupEditPageState::linkedText() const { return l10n()->productsCount(qint64(ids_.size())); }
 
 QString OptionGroupEditPageState::errorText() const {
   if (errorKey_.isEmpty()) return {};
@@ -194,11 +194,11 @@ void OptionGroupEditPageState::moveOption(int from, int to) {
   emit changed();
 }
 
-void OptionGroupEditPageState::setProductIds(const QStringList& ids) {
+void OptionGroupEditPageState::setIds(const QStringList& ids) {
   if (!linksLoaded_) return;
   const QSet<QString> set(ids.begin(), ids.end());
-  if (set == productIds_) return;
-  productIds_ = set;
+  if (set == ids_) return;
+  ids_ = set;
   emit changed();
 }
 
@@ -230,7 +230,7 @@ QCoro::Task<void> OptionGroupEditPageState::runSave() {
   const bool multiple = multiple_;
   const QString name = name_;
   const std::vector<OptionItem> options = options_;
-  const QSet<QString> ids = productIds_;
+  const QSet<QString> ids = ids_;
   bool ok = true;
   try {
     auto saving = repo->save(tenantId, groupId, multiple, name, options, ids);

@@ -49,7 +49,7 @@ class OptionGroupEditPageState : public QObject {
   Q_PROPERTY(bool multiple READ multiple WRITE setMultiple NOTIFY changed)
   // {key, name, priceText} in their order; key is the position, "-" and the name.
   Q_PROPERTY(QVariantList options READ optionRows NOTIFY changed)
-  Q_PROPERTY(QStringList productIds READ productIds NOTIFY changed)
+  Q_PROPERTY(QStringList ids READ ids NOTIFY changed)
   Q_PROPERTY(QString linkedText READ linkedText NOTIFY changed)
   // The stored links have been read (at once for a new group).
   Q_PROPERTY(bool linksLoaded READ linksLoaded NOTIFY changed)
@@ -76,8 +76,8 @@ class OptionGroupEditPageState : public QObject {
   void setMultiple(bool multiple);
   QVariantList optionRows() const;
   const std::vector<OptionItem>& options() const { return options_; }
-  QStringList productIds() const;
-  const QSet<QString>& productIdSet() const { return productIds_; }
+  QStringList ids() const;
+  const QSet<QString>& idSet() const { return ids_; }
   QString linkedText() const;
   bool linksLoaded() const { return linksLoaded_; }
   bool busy() const { return busy_; }
@@ -98,7 +98,7 @@ class OptionGroupEditPageState : public QObject {
   Q_INVOKABLE void applyOptionDialog(int position, const QVariant& answer);
   Q_INVOKABLE void moveOption(int from, int to);
   // The products picker's answer; ignored until the stored links have been read.
-  Q_INVOKABLE void setProductIds(const QStringList& ids);
+  Q_INVOKABLE void setIds(const QStringList& ids);
 
   // Checks the name and the options, then saves; the editor closes once saved.
   Q_INVOKABLE void save();
@@ -130,7 +130,7 @@ class OptionGroupEditPageState : public QObject {
   QString name_;
   bool multiple_ = true;
   std::vector<OptionItem> options_;
-  QSet<QString> productIds_;
+  QSet<QString> ids_;
   bool linksLoaded_ = false;
   bool busy_ = false;
   QString errorKey_;

@@ -150,7 +150,7 @@ TEST_F(OptionGroupsTest, ANewGroupStartsAsMultipleChoiceWithNothingAndMaySaveAtO
   EXPECT_FALSE(editor.stored());
   EXPECT_TRUE(editor.multiple());
   EXPECT_TRUE(editor.options().empty());
-  EXPECT_TRUE(editor.productIdSet().isEmpty());
+  EXPECT_TRUE(editor.idSet().isEmpty());
   EXPECT_TRUE(editor.canSave());
   const auto fr = lookupAppLocalizations(QLocale("fr"));
   EXPECT_EQ(editor.title(), fr->optionGroupNew());
@@ -183,7 +183,7 @@ TEST_F(OptionGroupsTest, ANewGroupIsSavedTrimmedWithItsOptionsAndProducts) {
   editor.setMultiple(false);
   editor.applyOptionDialog(-1, QVariantMap{{"name", "Harissa"}, {"price", "2,5"}});
   editor.applyOptionDialog(-1, QVariantMap{{"name", "Mayo"}, {"price", ""}});
-  editor.setProductIds({"pizza"});
+  editor.setIds({"pizza"});
   awaitTask(editor.runSave());
   EXPECT_EQ(closed.count, 1);
   EXPECT_EQ(editor.errorKey(), QString());
@@ -208,7 +208,7 @@ TEST_F(OptionGroupsTest, AStoredGroupCannotBeSavedBeforeItsLinksHaveBeenRead) {
   EXPECT_FALSE(editor->canSave());
   EXPECT_EQ(editor->linkedText(), fr->productsCount(0));
   editor->setName(QStringLiteral("Extras"));
-  editor->setProductIds({"pizza"});
+  editor->setIds({"pizza"});
   Closes closed(editor.get());
   awaitTask(editor->runSave());
   gate->release();
@@ -220,7 +220,7 @@ TEST_F(OptionGroupsTest, AStoredGroupCannotBeSavedBeforeItsLinksHaveBeenRead) {
 
   // Once read: the real count, and a save keeps the links the picker did not change.
   EXPECT_EQ(editor->linkedText(), fr->productsCount(2));
-  EXPECT_EQ(editor->productIdSet(), (QSet<QString>{"burger", "tacos"}));
+  EXPECT_EQ(editor->idSet(), (QSet<QString>{"burger", "tacos"}));
   EXPECT_TRUE(editor->canSave());
   awaitTask(editor->runSave());
   EXPECT_EQ(closed.count, 1);
@@ -237,8 +237,8 @@ TEST_F(OptionGroupsTest, AFailedReadOfTheLinksShowsAnErrorAndNeverSaves) {
   EXPECT_EQ(editor.errorText(), lookupAppLocalizations(QLocale("fr"))->errorUnknown());
   EXPECT_FALSE(editor.linksLoaded());
   EXPECT_FALSE(editor.canSave());
-  editor.setProductIds({"pizza"});
-  EXPECT_TRUE(editor.productIdSet().isEmpty());
+  editor.setIds({"pizza"});
+  EXPECT_TRUE(editor.idSet().isEmpty());
   editor.setName(QStringLiteral("Extras"));
   Closes closed(&editor);
   awaitTask(editor.runSave());

@@ -57,6 +57,12 @@ Popup {
         optionDialog.openFor(position, editor.optionDialogTexts(position))
     }
 
+    // The confirmation of the deletion; a yes archives the group.
+    function askDelete() {
+        if (editor.stored && !editor.busy)
+            deleteDialog.ask()
+    }
+
     property Component pickerComponent: null
 
     function pickProducts() {
@@ -64,14 +70,14 @@ Popup {
             return
         if (!root.pickerComponent)
             root.pickerComponent = Qt.createComponent("ProductsPickerSheet.qml")
-        const sheet = root.pickerComponent.createObject(root.parent, { "ids": editor.productIds })
+        const sheet = root.pickerComponent.createObject(root.parent, { "ids": editor.ids })
         if (!sheet) {
             console.warn(root.pickerComponent.errorString())
             return
         }
         sheet.finished.connect(ids => {
             if (ids !== null && ids !== undefined && root.visible)
-                editor.setProductIds(ids)
+                editor.setIds(ids)
             sheet.destroy()
         })
         sheet.open()
@@ -305,7 +311,7 @@ Popup {
                     danger: true
                     iconName: "delete"
                     label: L10n.optionGroupDelete
-                    onClicked: deleteDialog.ask()
+                    onClicked: root.askDelete()
                 }
             }
         }
