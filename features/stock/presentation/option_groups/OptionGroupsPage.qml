@@ -46,12 +46,26 @@ Item {
         })
     }
 
+    // One editor at a time: a second tap while one opens does not stack another.
+    property var editorShown: null
+
     function showEditor(group) {
+        if (root.editorShown)
+            return
         const window = root.Window.window
         if (!root.editorComponent)
             root.editorComponent = Qt.createComponent("OptionGroupEditPage.qml")
         const editor = root.editorComponent.createObject(window ? window.contentItem : root, { "group": group })
-        editor.closed.connect(() => editor.destroy())
+        if (!editor) {
+            console.warn(root.editorComponent.errorString())
+            return
+        }
+        root.editorShown = editor
+        editor.closed.connect(() => {
+            if (root && root.editorShown === editor)
+                root.editorShown = null
+            editor.destroy()
+        })
         editor.open()
     }
 
