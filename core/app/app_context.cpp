@@ -79,6 +79,8 @@ AppContext::AppContext(ServiceContainer& container, QObject* parent) : QObject(p
   registerPage(QStringLiteral("StockPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/StockPage.qml")));
   registerPage(QStringLiteral("OptionGroupsPage"),
                QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/OptionGroupsPage.qml")));
+  registerPage(QStringLiteral("DepotsPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/DepotsPage.qml")));
+  registerPage(QStringLiteral("CategoriesPage"), QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Stock/CategoriesPage.qml")));
 }
 
 AppContext::AppContext(QString startupError, QString crashLogPath, QObject* parent)
