@@ -5,7 +5,10 @@
 #include <QtQuick/QQuickItem>
 
 #include "core/container/service_container.h"
+#include "core/db/app_database.h"
 #include "core/router/router.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/stock/data/catalog_repository.h"
 #include "tests/screens/demo_products.h"
 #include "tests/screens/demo_shop.h"
 #include "tests/screens/demo_staff.h"
@@ -77,7 +80,7 @@ TV_SCREEN_SCENE({.name = QStringLiteral("categories_empty"),
                    categoriesPage(stage);
                  }});
 
-// The sheet of the drinks, with its name.
+// The sheet of the drinks, with its name and the picture of the tea.
 TV_SCREEN_SCENE({.name = QStringLiteral("categories_sheet_edit"),
                  .dark = true,
                  .settleMs = 800,
@@ -85,6 +88,17 @@ TV_SCREEN_SCENE({.name = QStringLiteral("categories_sheet_edit"),
                  .show = [](ScreenStage& stage) -> QCoro::Task<void> {
                    auto seeding = seeded(stage);
                    const DemoProducts demo = co_await seeding;
+                   ServiceContainer& c = stage.container();
+                   const QString tenant = c.get(authControllerProvider).currentUser()->tenantId;
+                   const QString tea = demo.tea;
+                   auto reading = c.read(appDatabaseProvider)->run<std::optional<QString>>([tea](Db& d) {
+                     const std::optional<SqlRow> row =
+                         d.selectOne(QStringLiteral("SELECT image_path AS p FROM products WHERE id = ?"), {tea});
+                     return row ? std::optional<QString>(row->textOr(QStringLiteral("p"))) : std::nullopt;
+                   });
+                   const std::optional<QString> picture = co_await reading;
+                   auto setting = c.read(catalogRepositoryProvider)->setCategoryImage(tenant, demo.drinks, picture);
+                   co_await setting;
                    stage.router().push(QStringLiteral("/categories"));
                    QQuickItem* page = categoriesPage(stage);
                    waitForItem(stage, QStringLiteral("categoryRow"));

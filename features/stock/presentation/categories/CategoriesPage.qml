@@ -213,6 +213,7 @@ Item {
                                 id: handle
                                 anchors.fill: parent
                                 cursorShape: Qt.OpenHandCursor
+                                preventStealing: true
                                 drag.target: card
                                 drag.axis: Drag.YAxis
                                 drag.minimumY: -slot.y

@@ -80,39 +80,39 @@ StockSheet {
                 color: TvThemeX.colors.primary
             }
         }
-        // The picture's buttons, centred, on as many lines as the width needs.
-        Item {
-            Layout.fillWidth: true
-            implicitHeight: buttons.implicitHeight
-            Flow {
-                id: buttons
-                readonly property real natural: takeButton.implicitWidth + galleryButton.implicitWidth + (removeButton.visible ? removeButton.implicitWidth + spacing : 0) + spacing
-                width: Math.min(parent.width, natural)
-                x: (parent.width - width) / 2
-                spacing: 4
-                TextActionButton {
-                    id: takeButton
-                    objectName: "categoryTakePhoto"
-                    iconName: "photo_camera"
-                    label: L10n.takePhoto
-                    onClicked: camera.open()
-                }
-                TextActionButton {
-                    id: galleryButton
-                    objectName: "categoryGallery"
-                    iconName: "photo_library"
-                    label: L10n.chooseFromGallery
-                    onClicked: sheet.pickFromGallery()
-                }
-                TextActionButton {
-                    id: removeButton
-                    objectName: "categoryRemovePhoto"
-                    visible: sheet.hasPicture
-                    iconName: "close"
-                    danger: true
-                    label: L10n.removePhoto
-                    onClicked: sheet.removePicture()
-                }
+        // The picture's buttons in a centred row, or one under the other when the row does not fit.
+        GridLayout {
+            id: buttons
+            readonly property real natural: takeButton.implicitWidth + galleryButton.implicitWidth + (removeButton.visible ? removeButton.implicitWidth + columnSpacing : 0) + columnSpacing
+            Layout.alignment: Qt.AlignHCenter
+            columns: natural <= parent.width ? 3 : 1
+            columnSpacing: 4
+            rowSpacing: 0
+            TextActionButton {
+                id: takeButton
+                objectName: "categoryTakePhoto"
+                Layout.alignment: Qt.AlignHCenter
+                iconName: "photo_camera"
+                label: L10n.takePhoto
+                onClicked: camera.open()
+            }
+            TextActionButton {
+                id: galleryButton
+                objectName: "categoryGallery"
+                Layout.alignment: Qt.AlignHCenter
+                iconName: "photo_library"
+                label: L10n.chooseFromGallery
+                onClicked: sheet.pickFromGallery()
+            }
+            TextActionButton {
+                id: removeButton
+                objectName: "categoryRemovePhoto"
+                Layout.alignment: Qt.AlignHCenter
+                visible: sheet.hasPicture
+                iconName: "close"
+                danger: true
+                label: L10n.removePhoto
+                onClicked: sheet.removePicture()
             }
         }
         TvTextField {
