@@ -59,22 +59,26 @@ void DepotsPageState::setServices(QObject* services) {
 void DepotsPageState::setLanguage(const QString& language) {
   if (language.isEmpty() || language == language_) return;
   language_ = language;
-  emit changed();
+  refresh();
 }
 
 void DepotsPageState::attach(ServiceContainer& container) {
   c_ = &container;
-  connect(c_->read(depotSummariesProvider).get(), &SignedInListBase::changed, this, &DepotsPageState::changed);
-  connect(c_->read(authControllerProvider).get(), &AuthController::changed, this, &DepotsPageState::changed);
+  connect(c_->read(depotSummariesProvider).get(), &SignedInListBase::changed, this, &DepotsPageState::refresh);
+  connect(c_->read(authControllerProvider).get(), &AuthController::changed, this, &DepotsPageState::refresh);
+  refresh();
 }
 
 std::unique_ptr<AppLocalizations> DepotsPageState::l10n() const { return lookupAppLocalizations(QLocale(language_)); }
 
 bool DepotsPageState::signedIn() const { return c_ && c_->read(authControllerProvider)->currentUser().has_value(); }
 
-QVariantList DepotsPageState::rows() const {
+void DepotsPageState::refresh() {
   QVariantList out;
-  if (!c_) return out;
+  if (!c_) {
+    emit changed();
+    return;
+  }
   const auto t = l10n();
   const MoneyFormatter money(language_);
   // Making default and deleting are offered only while someone is signed in.
@@ -91,7 +95,8 @@ QVariantList DepotsPageState::rows() const {
                        {QStringLiteral("cardLine"), products + QStringLiteral("  ·  ") + value},
                        {QStringLiteral("menu"), depotMenuEntries(s.depot.isDefault, offered, offered)}};
   }
-  return out;
+  rows_ = out;
+  emit changed();
 }
 
 int DepotsPageState::depotCount() const { return c_ ? int(c_->get(depotSummariesProvider).value().size()) : 0; }

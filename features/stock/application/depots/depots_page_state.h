@@ -64,7 +64,7 @@ class DepotsPageState : public QObject {
   void setLanguage(const QString& language);
 
   bool signedIn() const;
-  QVariantList rows() const;
+  const QVariantList& rows() const { return rows_; }
   int depotCount() const;
   QString productsText() const;
   QString stockValueText() const;
@@ -91,9 +91,12 @@ class DepotsPageState : public QObject {
 
  private:
   void attach(ServiceContainer& container);
+  // Rebuilds the rows, which every cell of the table reads, once per change.
+  void refresh();
   std::unique_ptr<AppLocalizations> l10n() const;
 
   QPointer<QObject> services_;
   ServiceContainer* c_ = nullptr;
   QString language_ = QStringLiteral("fr");
+  QVariantList rows_;
 };
