@@ -120,7 +120,9 @@ void drawVisibleRows(const ProductTableRows& rows) {
 class RawList {
  public:
   explicit RawList(const ProductListFilter& filter) {
-    sqlite3_open_v2(QFile::encodeName(shop().path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    // Without SQLite's own lock around every call, as the worker's connection is opened.
+    sqlite3_open_v2(QFile::encodeName(shop().path).constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
     const ProductListSql sql = productListSql(kTenant, filter);
     const QByteArray text = sql.text.toUtf8();
     sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);

@@ -25,12 +25,6 @@ void dump([[maybe_unused]] const std::string& label) {
 #endif
 }
 
-void zero() {
-#ifdef TALVORIN_CALLGRIND
-  if (RUNNING_ON_VALGRIND) CALLGRIND_ZERO_STATS;
-#endif
-}
-
 }  // namespace
 
 namespace program_counters {
@@ -85,7 +79,10 @@ void CountedLoop::pause() {
 }
 
 void CountedLoop::resume() {
-  zero();
+  // A dump, not a zeroing: callgrind zeroes only the calling thread's counts, and the other
+  // threads' work before the stretch (a seeding, a paused page's first read on the worker)
+  // would be counted in it. A dump empties every thread's; bench/instructions leaves it out.
+  dump(name_ + " #" + std::to_string(run_) + " before");
   startInstructions_ = program_counters::instructions();
   startCpu_ = program_counters::cpuMicroseconds();
 }

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "bench/program_counters.h"
 #include "core/container/service_container.h"
 #include "core/db/app_database.h"
 #include "core/db/sqlite.h"
@@ -90,6 +91,7 @@ void shown(SalesPageState& page, std::size_t rows) {
 
 void BM_SalesHistoryFirstPage(benchmark::State& state) {
   Shop shop;
+  CountedLoop counted(state, __func__);
   for (auto _ : state) {
     SalesPageState page;
     page.attach(shop.c);
@@ -100,42 +102,69 @@ BENCHMARK(BM_SalesHistoryFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 void BM_SalesHistoryNextPage(benchmark::State& state) {
   Shop shop;
+  CountedLoop counted(state, __func__);
   for (auto _ : state) {
     state.PauseTiming();
+    counted.pause();
     auto page = std::make_unique<SalesPageState>();
     page->attach(shop.c);
     shown(*page, 30);
+    counted.resume();
     state.ResumeTiming();
     page->nearEnd();
     shown(*page, 60);
     state.PauseTiming();
+    counted.pause();
     page.reset();
+    counted.resume();
     state.ResumeTiming();
   }
 }
 BENCHMARK(BM_SalesHistoryNextPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void rawPage(benchmark::State& state, qint64 limit) {
+void rawPage(benchmark::State& state, const char* name, qint64 limit) {
   sqlite3* raw = nullptr;
-  sqlite3_open(QFile::encodeName(salesFile()).constData(), &raw);
+  // Without SQLite's own lock around every call, as the worker's connection is opened.
+  sqlite3_open_v2(QFile::encodeName(salesFile()).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                  nullptr);
   // Prepared once, as the service's statement cache keeps it.
   sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(raw, kPage, -1, &stmt, nullptr);
+  sqlite3_prepare_v3(raw, kPage, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  CountedLoop counted(state, name);
   for (auto _ : state) {
     sqlite3_bind_text(stmt, 1, "s1", -1, SQLITE_STATIC);
     sqlite3_bind_int64(stmt, 2, limit);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-      for (int i = 0; i < sqlite3_column_count(stmt); ++i) benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
+    qint64 sink = 0;
+    int rows = 0;
+    const int columns = sqlite3_column_count(stmt);
+    // Every column of every row read as its own type, as our rows are.
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      ++rows;
+      for (int i = 0; i < columns; ++i) {
+        switch (sqlite3_column_type(stmt, i)) {
+          case SQLITE_INTEGER:
+            sink += sqlite3_column_int64(stmt, i);
+            break;
+          case SQLITE_TEXT:
+            sink += reinterpret_cast<const char*>(sqlite3_column_text(stmt, i))[0];
+            break;
+          default:
+            break;
+        }
+      }
+    }
     sqlite3_reset(stmt);
+    benchmark::DoNotOptimize(sink);
+    if (rows != limit) state.SkipWithError("rows");
   }
   sqlite3_finalize(stmt);
   sqlite3_close(raw);
 }
 
-void BM_SalesHistoryFirstPageOnARawConnection(benchmark::State& state) { rawPage(state, 30); }
+void BM_SalesHistoryFirstPageOnARawConnection(benchmark::State& state) { rawPage(state, __func__, 30); }
 BENCHMARK(BM_SalesHistoryFirstPageOnARawConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SalesHistoryNextPageOnARawConnection(benchmark::State& state) { rawPage(state, 60); }
+void BM_SalesHistoryNextPageOnARawConnection(benchmark::State& state) { rawPage(state, __func__, 60); }
 BENCHMARK(BM_SalesHistoryNextPageOnARawConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
