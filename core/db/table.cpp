@@ -168,12 +168,21 @@ std::optional<bool> RowReader::optFlag(int i) const {
   return *v != 0;
 }
 
-QDateTime RowReader::date(int i) const { return localDateTime(integer(i)); }
+QDateTime RowReader::dateOf(qint64 seconds) const {
+  // Within one row only, where the time zone cannot change between two columns.
+  if (!lastDate_.isValid() || lastSeconds_ != seconds) {
+    lastDate_ = localDateTime(seconds);
+    lastSeconds_ = seconds;
+  }
+  return lastDate_;
+}
+
+QDateTime RowReader::date(int i) const { return dateOf(integer(i)); }
 
 std::optional<QDateTime> RowReader::optDate(int i) const {
   auto v = optInteger(i);
   if (!v) return std::nullopt;
-  return localDateTime(*v);
+  return dateOf(*v);
 }
 
 std::optional<QString> optText(const SqlRow& row, QStringView prefix, const char* column) {

@@ -106,10 +106,15 @@ class RowReader {
 
  private:
   const SqlValue& at(int i) const;
+  QDateTime dateOf(qint64 seconds) const;
   const SqlRow& row_;
   QStringView prefix_;
   const char* const* columns_;
   const int* positions_ = nullptr;
+  // The last date-time made for this row: a row's dates often hold the same second (created
+  // and not updated since), and each local conversion costs a look into the time zone.
+  mutable qint64 lastSeconds_ = 0;
+  mutable QDateTime lastDate_;
 };
 
 // The local date-time of whole seconds since the epoch, as QDateTime::fromSecsSinceEpoch

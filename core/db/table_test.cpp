@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <array>
 #include <limits>
 #include <thread>
 
@@ -229,6 +230,43 @@ TEST_F(TableTest, RowsMapWithATablePrefixAndHaveTextAndJsonForms) {
             QStringLiteral("{\"id\":\"s1\",\"createdAt\":1760000000000,\"updatedAt\":1760000000000,"
                            "\"tenantId\":\"t1\",\"name\":\"Nour\",\"city\":\"Fès\"}"));
   EXPECT_TRUE(store.toString().startsWith(QStringLiteral("Store(id: s1, createdAt: ")));
+}
+
+TEST_F(TableTest, EachDateOfARowIsReadFromItsOwnColumn) {
+  // A row's reader makes a date once for a second that the row's previous date held: every
+  // mix of equal, different and missing dates must still give each column its own.
+  using Dates = std::array<std::optional<qint64>, 5>;  // created, updated, phone, email, last login
+  const Dates cases[] = {
+      {100, 100, std::nullopt, 100, std::nullopt},
+      {100, 200, 200, std::nullopt, 100},
+      {0, 0, 0, -1, -1},
+      {1'760'000'000, 1'760'000'001, 1'760'000'000, 1'760'000'001, 1'760'000'000},
+      {1'760'000'000, 1'760'000'000, std::nullopt, std::nullopt, 1'760'000'000},
+  };
+  const QString sql = QStringLiteral(
+      "SELECT 'u1' AS id, ?1 AS created_at, ?2 AS updated_at, 't1' AS tenant_id, NULL AS phone, NULL AS email, ?3 AS "
+      "phone_verified_at, ?4 AS email_verified_at, 'A' AS full_name, 'owner' AS role, 'h' AS password_hash, NULL AS "
+      "recovery_code_hash, 1 AS is_active, ?5 AS last_login_at");
+  const auto bound = [](const std::optional<qint64>& v) { return v ? SqlValue(*v) : SqlValue(); };
+  const auto dateOf = [](const std::optional<qint64>& v) {
+    return v ? std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(*v)) : std::nullopt;
+  };
+  for (const Dates& c : cases) {
+    const User user = onWorker<User>([&](Tx& tx) {
+      return User::fromRow(*tx.selectOne(sql, {bound(c[0]), bound(c[1]), bound(c[2]), bound(c[3]), bound(c[4])}));
+    });
+    SCOPED_TRACE(user.toString().toStdString());
+    EXPECT_EQ(user.createdAt, *dateOf(c[0]));
+    EXPECT_EQ(user.updatedAt, *dateOf(c[1]));
+    EXPECT_EQ(user.phoneVerifiedAt, dateOf(c[2]));
+    EXPECT_EQ(user.emailVerifiedAt, dateOf(c[3]));
+    EXPECT_EQ(user.lastLoginAt, dateOf(c[4]));
+    EXPECT_EQ(user.createdAt.timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(user.updatedAt.timeSpec(), Qt::LocalTime);
+    if (user.lastLoginAt) {
+      EXPECT_EQ(user.lastLoginAt->timeSpec(), Qt::LocalTime);
+    }
+  }
 }
 
 TEST_F(TableTest, RowsMapByNameWhateverTheOrderOfTheirColumns) {

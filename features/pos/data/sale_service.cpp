@@ -49,14 +49,39 @@ qint64 salePoints(Db& db, const QString& saleId, const std::optional<QString>& k
 
 AuditActor actorOf(const AuthUser& user) { return AuditActor{user.tenantId, user.id}; }
 
+// The list's own columns, found once per statement's column list rather than by name in
+// every row; read as row.integerOr, exactAmount and row.textOr read them.
 SaleListItem listItemOf(const SqlRow& row) {
+  static const char* const kColumns[] = {"item_count", "refunded", "methods", "credit", "paid_methods"};
+  static const QString kNames[] = {QStringLiteral("item_count"), QStringLiteral("refunded"), QStringLiteral("methods"),
+                                   QStringLiteral("credit"), QStringLiteral("paid_methods")};
+  const int* at = row.columns() ? row.columns()->positions(kColumns, 5, {}) : nullptr;
+  const auto value = [&](int i) -> const SqlValue& {
+    return at && at[i] >= 0 && at[i] < row.size() ? row.at(at[i]) : row.value(kNames[i]);
+  };
+  const auto whole = [&](int i) {
+    const SqlValue& v = value(i);
+    if (const qint64* n = std::get_if<qint64>(&v)) return *n;
+    return row.integerOr(kNames[i]);
+  };
+  const auto amount = [&](int i) -> qint64 {
+    const SqlValue& v = value(i);
+    if (isNull(v)) return 0;
+    if (const qint64* n = std::get_if<qint64>(&v)) return *n;
+    throw ValueRangeError();
+  };
+  const auto text = [&](int i) {
+    const SqlValue& v = value(i);
+    if (const QString* t = std::get_if<QString>(&v)) return *t;
+    return row.textOr(kNames[i]);
+  };
   SaleListItem item;
   item.sale = Sale::fromRow(row);
-  item.itemCount = row.integerOr(QStringLiteral("item_count"));
-  item.refunded = exactAmount(row, QStringLiteral("refunded"));
-  item.methods = row.textOr(QStringLiteral("methods"));
-  item.credit = exactAmount(row, QStringLiteral("credit"));
-  item.paidMethods = row.textOr(QStringLiteral("paid_methods"));
+  item.itemCount = whole(0);
+  item.refunded = amount(1);
+  item.methods = text(2);
+  item.credit = amount(3);
+  item.paidMethods = text(4);
   return item;
 }
 
@@ -489,9 +514,13 @@ std::unique_ptr<LiveQuery<std::optional<SaleView>>> SaleService::watchSale(AuthU
 }
 
 std::unique_ptr<LiveQuery<std::vector<SaleListItem>>> SaleService::watchSales(QString storeId, SalesQuery query) const {
+  // The unfiltered list, the one first shown, is one fixed text (shared, not built again).
+  static const QString kEveryStatusSql = kSalesListSelect + QStringLiteral(" ORDER BY s.created_at DESC LIMIT ?");
   QString sql = kSalesListSelect;
   SqlParams params{storeId};
   const QString text = trimWhiteSpace(query.query);
+  const bool filtered =
+      !text.isEmpty() || query.customerId || query.sellerName || query.status != SaleStatusFilter::all;
   if (!text.isEmpty()) {
     // The user's own "%" and "_" keep their pattern meaning.
     sql += QStringLiteral(" AND (s.number LIKE ? OR s.customer_name LIKE ? OR s.seller_name LIKE ?)");
@@ -519,11 +548,16 @@ std::unique_ptr<LiveQuery<std::vector<SaleListItem>>> SaleService::watchSales(QS
       sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM sale_refunds r WHERE r.sale_id = s.id)");
       break;
   }
-  sql += QStringLiteral(" ORDER BY s.created_at DESC LIMIT ?");
+  if (!filtered)
+    sql = kEveryStatusSql;
+  else
+    sql += QStringLiteral(" ORDER BY s.created_at DESC LIMIT ?");
   params.push_back(query.limit);
   return db_->watch<std::vector<SaleListItem>>(salesTables(), [sql, params](Db& d) {
+    const SqlRows rows = d.select(sql, params);
     std::vector<SaleListItem> out;
-    for (const SqlRow& row : d.select(sql, params)) out.push_back(listItemOf(row));
+    out.reserve(rows.size());
+    for (const SqlRow& row : rows) out.push_back(listItemOf(row));
     return out;
   });
 }

@@ -3,6 +3,9 @@
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
 #include <QtCore/QSet>
+#include <QtCore/QStringBuilder>
+
+#include <algorithm>
 
 #include "core/async/detached.h"
 #include "core/container/service_scope.h"
@@ -37,8 +40,18 @@ QString statusText(const AppLocalizations& l, const QString& key) {
 
 }  // namespace
 
-std::vector<SalesEntry> groupByDay(const std::vector<SaleListItem>& items, bool incomplete) {
-  std::vector<SalesEntry> out;
+namespace {
+
+// One day band over items[begin, end): its day and the takings shown for it.
+struct DayBand {
+  QDate day;
+  std::optional<qint64> total;
+  std::size_t begin;
+  std::size_t end;
+};
+
+std::vector<DayBand> dayBands(const std::vector<SaleListItem>& items, bool incomplete) {
+  std::vector<DayBand> out;
   std::size_t i = 0;
   while (i < items.size()) {
     const QDate day = localDayOf(items[i].sale.createdAt);
@@ -52,9 +65,60 @@ std::vector<SalesEntry> groupByDay(const std::vector<SaleListItem>& items, bool 
       anyKept = true;
     }
     const bool shown = anyKept && (end < items.size() || !incomplete);
-    out.emplace_back(SalesDayEntry{day, shown ? std::optional<qint64>(total) : std::nullopt});
-    for (std::size_t k = i; k < end; ++k) out.emplace_back(SalesSaleEntry{items[k], k + 1 == end});
+    out.push_back(DayBand{day, shown ? std::optional<qint64>(total) : std::nullopt, i, end});
     i = end;
+  }
+  return out;
+}
+
+// "day:" and the ISO date, written directly (QDate::toString goes through the calendar's
+// formatter); a year outside 0 to 9999 takes Qt's own form.
+QString dayKey(const QDate& day) {
+  const int y = day.year();
+  if (y < 0 || y > 9999) return QStringLiteral("day:") + day.toString(Qt::ISODate);
+  const int m = day.month();
+  const int d = day.day();
+  const QChar text[14] = {u'd',
+                          u'a',
+                          u'y',
+                          u':',
+                          QChar(u'0' + y / 1000),
+                          QChar(u'0' + y / 100 % 10),
+                          QChar(u'0' + y / 10 % 10),
+                          QChar(u'0' + y % 10),
+                          u'-',
+                          QChar(u'0' + m / 10),
+                          QChar(u'0' + m % 10),
+                          u'-',
+                          QChar(u'0' + d / 10),
+                          QChar(u'0' + d % 10)};
+  return QString(text, 14);
+}
+
+// "09:05 · " and the item count, in one string.
+QString whenText(const QDateTime& time, const QString& count) {
+  const QTime t = time.toLocalTime().time();
+  QString out(8 + count.size(), Qt::Uninitialized);
+  QChar* c = out.data();
+  *c++ = QChar(u'0' + t.hour() / 10);
+  *c++ = QChar(u'0' + t.hour() % 10);
+  *c++ = u':';
+  *c++ = QChar(u'0' + t.minute() / 10);
+  *c++ = QChar(u'0' + t.minute() % 10);
+  *c++ = u' ';
+  *c++ = QChar(0x00B7);
+  *c++ = u' ';
+  std::copy(count.begin(), count.end(), c);
+  return out;
+}
+
+}  // namespace
+
+std::vector<SalesEntry> groupByDay(const std::vector<SaleListItem>& items, bool incomplete) {
+  std::vector<SalesEntry> out;
+  for (const DayBand& band : dayBands(items, incomplete)) {
+    out.emplace_back(SalesDayEntry{band.day, band.total});
+    for (std::size_t k = band.begin; k < band.end; ++k) out.emplace_back(SalesSaleEntry{items[k], k + 1 == band.end});
   }
   return out;
 }
@@ -115,6 +179,15 @@ SalesEntriesModel::SalesEntriesModel(QObject* parent) : QAbstractListModel(paren
 
 void SalesEntriesModel::setRows(QList<SalesRow> rows) {
   const int before = int(rows_.size());
+  if (rows_.isEmpty()) {
+    // Nothing to keep: every row is new, told as one insertion.
+    if (rows.isEmpty()) return;
+    beginInsertRows({}, 0, int(rows.size()) - 1);
+    rows_ = std::move(rows);
+    endInsertRows();
+    emit countChanged();
+    return;
+  }
   QSet<QString> fresh;
   fresh.reserve(rows.size());
   for (const SalesRow& r : rows) fresh.insert(r.key);
@@ -131,12 +204,13 @@ void SalesEntriesModel::setRows(QList<SalesRow> rows) {
   QSet<QString> kept;
   kept.reserve(rows_.size());
   for (const SalesRow& r : rows_) kept.insert(r.key);
-  for (int i = 0; i < int(rows.size()); ++i) {
+  for (int i = 0; i < int(rows.size());) {
     if (i < int(rows_.size()) && rows_[i].key == rows[i].key) {
       if (!(rows_[i] == rows[i])) {
         rows_[i] = rows[i];
         emit dataChanged(index(i), index(i));
       }
+      ++i;
       continue;
     }
     if (kept.contains(rows[i].key)) {
@@ -147,9 +221,15 @@ void SalesEntriesModel::setRows(QList<SalesRow> rows) {
       if (int(rows_.size()) != before) emit countChanged();
       return;
     }
-    beginInsertRows({}, i, i);
-    rows_.insert(i, rows[i]);
+    // New rows up to the next kept one go in together.
+    int end = i + 1;
+    while (end < int(rows.size()) && !kept.contains(rows[end].key)) ++end;
+    beginInsertRows({}, i, end - 1);
+    // Copied: a later moved row starts the list afresh from every row given.
+    rows_.insert(i, end - i, SalesRow());
+    std::copy(rows.begin() + i, rows.begin() + end, rows_.begin() + i);
     endInsertRows();
+    i = end;
   }
   if (rows_.size() > rows.size()) {
     beginRemoveRows({}, int(rows.size()), int(rows_.size()) - 1);
@@ -346,46 +426,57 @@ void SalesPageState::rebuild() {
   const std::unique_ptr<AppLocalizations> l = l10n();
   const MoneyFormatter money(language_);
   const QDateTime now = ref_ ? ref_->get(clockProvider).now() : QDateTime::currentDateTime();
+  const bool loading = list_ && list_->loading();
+  // The bands index the rows shown (groupedEntries would copy every sale).
+  const std::vector<DayBand> bands = dayBands(lastItems_, moreMayCome() || loading);
+  // The status words and the item counts repeat from row to row: each is written once here.
+  std::vector<std::pair<QString, QString>> statuses;
+  QHash<qint64, QString> counts;
   QList<SalesRow> rows;
-  const std::vector<SalesEntry> entries = groupedEntries();
-  rows.reserve(qsizetype(entries.size()));
+  rows.reserve(qsizetype(bands.size() + lastItems_.size()));
   bool first = true;
-  for (const SalesEntry& entry : entries) {
-    SalesRow row;
-    if (const auto* day = std::get_if<SalesDayEntry>(&entry)) {
-      row.kind = QStringLiteral("day");
-      row.key = QStringLiteral("day:") + day->day.toString(Qt::ISODate);
-      row.label = salesDayLabel(day->day, now, *l, language_);
-      if (day->total) row.total = money.format(*day->total);
-      row.first = first;
-      first = false;
+  for (const DayBand& band : bands) {
+    SalesRow day;
+    day.kind = QStringLiteral("day");
+    day.key = dayKey(band.day);
+    day.label = salesDayLabel(band.day, now, *l, language_);
+    if (band.total) day.total = money.format(*band.total);
+    day.first = first;
+    first = false;
+    rows.push_back(std::move(day));
+    for (std::size_t k = band.begin; k < band.end; ++k) {
+      const SaleListItem& item = lastItems_[k];
+      SalesRow row;
+      const bool cancelled = item.sale.status == kCancelled;
+      const SaleStatusLook look = saleStatusOf(item);
+      if (item.sale.customerName) {
+        row.customer = item.sale.sellerName ? *item.sale.customerName % QStringLiteral(" · ") % *item.sale.sellerName
+                                            : *item.sale.customerName;
+      }
+      auto status = std::find_if(statuses.begin(), statuses.end(), [&](const auto& s) { return s.first == look.word; });
+      if (status == statuses.end()) {
+        QString text = statusText(*l, look.word);
+        text.replace(QLatin1Char(' '), QChar(0x00A0));
+        status = statuses.insert(statuses.end(), {look.word, std::move(text)});
+      }
+      row.status = status->second;
+      row.kind = QStringLiteral("sale");
+      row.key = QStringLiteral("sale:") % item.sale.id;
+      row.saleId = item.sale.id;
+      row.number = item.sale.number;
+      row.amount = money.format(item.sale.total);
+      row.cancelled = cancelled;
+      row.icon = cancelled           ? QStringLiteral("cancelled")
+                 : item.refunded > 0 ? QStringLiteral("refunded")
+                                     : QStringLiteral("receipt");
+      auto count = counts.constFind(item.itemCount);
+      if (count == counts.constEnd()) count = counts.insert(item.itemCount, l->itemsCount(item.itemCount));
+      row.when = whenText(item.sale.createdAt, *count);
+      row.tone = saleToneName(look.tone);
+      row.methods = saleMethodText(item);
+      row.divider = k + 1 != band.end;
       rows.push_back(std::move(row));
-      continue;
     }
-    const auto& sale = std::get<SalesSaleEntry>(entry);
-    const SaleListItem& item = sale.item;
-    const bool cancelled = item.sale.status == kCancelled;
-    const SaleStatusLook look = saleStatusOf(item);
-    if (item.sale.customerName) {
-      row.customer = *item.sale.customerName;
-      if (item.sale.sellerName) row.customer += QStringLiteral(" · ") + *item.sale.sellerName;
-    }
-    row.status = statusText(*l, look.word);
-    row.status.replace(QLatin1Char(' '), QChar(0x00A0));
-    row.kind = QStringLiteral("sale");
-    row.key = QStringLiteral("sale:") + item.sale.id;
-    row.saleId = item.sale.id;
-    row.number = item.sale.number;
-    row.amount = money.format(item.sale.total);
-    row.cancelled = cancelled;
-    row.icon = cancelled           ? QStringLiteral("cancelled")
-               : item.refunded > 0 ? QStringLiteral("refunded")
-                                   : QStringLiteral("receipt");
-    row.when = hourMinute(item.sale.createdAt) + QStringLiteral(" · ") + l->itemsCount(item.itemCount);
-    row.tone = saleToneName(look.tone);
-    row.methods = saleMethodText(item);
-    row.divider = !sale.lastOfDay;
-    rows.push_back(std::move(row));
   }
   entries_->setRows(std::move(rows));
 }

@@ -166,6 +166,56 @@ TEST(SalesHistoryTest, AnEntriesModelKeepsItsRowsWhenAPageIsAdded) {
   EXPECT_EQ(keys, (QStringList{"new", "a", "c", "d", "e"}));
 }
 
+TEST(SalesHistoryTest, AnEntriesModelTellsItsViewsEveryChangeOfItsRows) {
+  // A view that follows the model's signals alone must end with the model's rows, whatever
+  // mix of kept, new, gone and moved rows each list brings.
+  const std::vector<std::vector<const char*>> lists[] = {
+      {{"a", "b", "c"}},
+      {{"a", "b", "c"}, {"a", "b", "c", "d", "e", "f"}},
+      {{"a", "b", "c"}, {"x", "y", "a", "b", "z", "c", "w"}},
+      {{"a", "b", "c", "d"}, {"b", "n1", "n2", "d", "n3"}},
+      {{"a", "b", "c"}, {"c", "a", "b"}},
+      {{"a", "b", "c"}, {"n", "c", "a"}},
+      {{"a", "b"}, {}, {"c", "d"}},
+      {{"a", "b", "c"}, {"a"}, {"a", "b", "c"}},
+  };
+  for (const auto& steps : lists) {
+    SalesEntriesModel model;
+    QStringList view;
+    const auto keyAt = [&](int i) { return model.data(model.index(i), Qt::UserRole + 1).toString(); };
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int f, int l) {
+      for (int i = f; i <= l; ++i) view.insert(i, keyAt(i));
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex&, int f, int l) { view.remove(f, l - f + 1); });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] {
+      view.clear();
+      for (int i = 0; i < model.rowCount(); ++i) view << keyAt(i);
+    });
+    int counted = 0;
+    QObject::connect(&model, &SalesEntriesModel::countChanged, [&] { counted = model.count(); });
+    for (const auto& keys : steps) {
+      QList<SalesRow> rows;
+      QStringList wanted;
+      for (const char* k : keys) {
+        SalesRow row;
+        row.key = QString::fromLatin1(k);
+        row.label = row.key + QStringLiteral(" label");
+        rows << row;
+        wanted << row.key;
+      }
+      model.setRows(rows);
+      SCOPED_TRACE(wanted.join(u',').toStdString());
+      EXPECT_EQ(view, wanted);
+      EXPECT_EQ(counted, wanted.size());
+      QStringList labels;
+      for (const SalesRow& r : model.rows()) labels << r.label;
+      EXPECT_EQ(labels.size(), wanted.size());
+      for (int i = 0; i < labels.size(); ++i) EXPECT_EQ(labels[i], wanted[i] + QStringLiteral(" label"));
+    }
+  }
+}
+
 // A store with 75 sales of one line each, a sale every hour, the last one at 10:00 today.
 class SalesPageTest : public ::testing::Test {
  protected:
@@ -285,6 +335,76 @@ TEST_F(SalesPageTest, AScannedNumberOpensItsTicketOrSearchesTheList) {
   page.setOnScreen(false);
   awaitTask(page.lookUpCode(QStringLiteral("TK-2025-000001")));
   EXPECT_EQ(locations.size(), 1);
+}
+
+TEST_F(SalesPageTest, EachRowHasItsOwnStatusCountAndCustomer) {
+  // Newer sales than the 75: cancelled with three lines and a customer served by a seller, on
+  // credit with one line and a customer alone, and paid with three lines.
+  awaitTask(db->transaction<void>([](Tx& tx) {
+    const struct {
+      const char* id;
+      int minute;
+      const char* status;
+      const char* customer;
+      const char* seller;
+      int lines;
+      const char* kind;
+    } sales[] = {
+        {"n-1", 10, "cancelled", "Nadia", "Amina", 3, "cash"},
+        {"n-2", 20, "completed", "Karim", nullptr, 1, "credit"},
+        {"n-3", 25, "completed", nullptr, nullptr, 3, "cash"},
+    };
+    for (const auto& s : sales) {
+      const QString id = QString::fromLatin1(s.id);
+      const qint64 at = local(2025, 6, 10, 10, s.minute).toSecsSinceEpoch();
+      const auto text = [](const char* v) { return v ? SqlValue(QString::fromLatin1(v)) : SqlValue(); };
+      tx.execute(
+          QStringLiteral("INSERT INTO sales (id, created_at, updated_at, tenant_id, store_id, depot_id, number, "
+                         "status, subtotal, total, paid, cost_total, user_id, customer_name, seller_name) VALUES "
+                         "(?, ?, ?, ?, ?, ?, ?, ?, 1000, 1000, 1000, 500, 'u-s1', ?, ?)"),
+          {id, at, at, kTenant, kStore, kDepot, QStringLiteral("TK-") + id, text(s.status), text(s.customer),
+           text(s.seller)});
+      for (int l = 1; l <= s.lines; ++l)
+        tx.execute(QStringLiteral("INSERT INTO sale_lines (id, sale_id, line_no, name, qty_milli, unit_price, "
+                                  "line_total) VALUES (?, ?, ?, 'Thé', 1000, 1000, 1000)"),
+                   {id + QStringLiteral("-l%1").arg(l), id, qint64(l)});
+      tx.execute(QStringLiteral("INSERT INTO sale_payments (id, sale_id, method_id, method_name, kind, amount) VALUES "
+                                "(?, ?, 'm', 'Espèces', ?, 1000)"),
+                 {id + QStringLiteral("-p"), id, text(s.kind)});
+    }
+  }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return page.entries()->rows().size() > 3 && page.entries()->rows()[1].saleId == "n-3"; }));
+  const std::unique_ptr<AppLocalizations> fr = lookupAppLocalizations(QLocale(QStringLiteral("fr")));
+  const auto word = [](QString w) { return w.replace(QLatin1Char(' '), QChar(0x00A0)); };
+  const QList<SalesRow>& rows = page.entries()->rows();
+  const struct {
+    const char* saleId;
+    QString status;
+    QString when;
+    QString customer;
+    QString tone;
+  } expected[] = {
+      {"n-3", word(fr->saleStatusPaid()), QStringLiteral("10:25 · ") + fr->itemsCount(3), QString(), "success"},
+      {"n-2", word(fr->saleStatusCredit()), QStringLiteral("10:20 · ") + fr->itemsCount(1), "Karim", "accent"},
+      {"n-1", word(fr->statusCancelled()), QStringLiteral("10:10 · ") + fr->itemsCount(3), "Nadia · Amina", "danger"},
+      {"sale-000", word(fr->saleStatusPaid()), QStringLiteral("10:00 · ") + fr->itemsCount(1), QString(), "success"},
+  };
+  for (int i = 0; i < int(std::size(expected)); ++i) {
+    const SalesRow& row = rows[i + 1];
+    SCOPED_TRACE(expected[i].saleId);
+    EXPECT_EQ(row.kind, "sale");
+    EXPECT_EQ(row.saleId, expected[i].saleId);
+    EXPECT_EQ(row.key, QStringLiteral("sale:") + QString::fromLatin1(expected[i].saleId));
+    EXPECT_EQ(row.status, expected[i].status);
+    EXPECT_EQ(row.when, expected[i].when);
+    EXPECT_EQ(row.customer, expected[i].customer);
+    EXPECT_EQ(row.tone, expected[i].tone);
+    EXPECT_TRUE(row.divider);
+  }
+  EXPECT_EQ(rows[2].methods, "");  // a credit sale shows its paid methods alone: none here
+  EXPECT_EQ(rows[3].icon, "cancelled");
+  EXPECT_NE(fr->itemsCount(1), fr->itemsCount(3));
 }
 
 TEST_F(SalesPageTest, RowsCarryTheirDayBandsAndTodayMovesOnAtMidnight) {
