@@ -188,6 +188,30 @@ void SalesEntriesModel::setRows(QList<SalesRow> rows) {
     emit countChanged();
     return;
   }
+  // The rows shown, in order, begin the new list (the same list again, a page added): they
+  // are updated in place and the rest goes in after them, with no look-up of keys.
+  const auto shownFirst = [&] {
+    if (rows.size() < rows_.size()) return false;
+    for (qsizetype i = 0; i < rows_.size(); ++i)
+      if (rows_[i].key != rows[i].key) return false;
+    return true;
+  };
+  if (shownFirst()) {
+    for (int i = 0; i < before; ++i) {
+      if (!(rows_[i] == rows[i])) {
+        rows_[i] = std::move(rows[i]);
+        emit dataChanged(index(i), index(i));
+      }
+    }
+    if (rows.size() > before) {
+      beginInsertRows({}, before, int(rows.size()) - 1);
+      rows_.append(
+          QList<SalesRow>(std::make_move_iterator(rows.begin() + before), std::make_move_iterator(rows.end())));
+      endInsertRows();
+      emit countChanged();
+    }
+    return;
+  }
   QSet<QString> fresh;
   fresh.reserve(rows.size());
   for (const SalesRow& r : rows) fresh.insert(r.key);

@@ -167,13 +167,16 @@ TEST(SalesHistoryTest, AnEntriesModelKeepsItsRowsWhenAPageIsAdded) {
 }
 
 TEST(SalesHistoryTest, AnEntriesModelTellsItsViewsEveryChangeOfItsRows) {
-  // A view that follows the model's signals alone must end with the model's rows, whatever
-  // mix of kept, new, gone and moved rows each list brings.
+  // A view that follows the model's signals alone must end with the model's rows and their
+  // texts, whatever mix of kept, changed, new, gone and moved rows each list brings. A row
+  // is written "key" or "key=label".
   const std::vector<std::vector<const char*>> lists[] = {
       {{"a", "b", "c"}},
       {{"a", "b", "c"}, {"a", "b", "c", "d", "e", "f"}},
-      {{"a", "b", "c"}, {"x", "y", "a", "b", "z", "c", "w"}},
-      {{"a", "b", "c", "d"}, {"b", "n1", "n2", "d", "n3"}},
+      {{"a", "b", "c"}, {"a", "b=2", "c", "d"}},
+      {{"a", "b", "c"}, {"a=2", "b", "c=2"}},
+      {{"a", "b", "c"}, {"x", "y", "a", "b=2", "z", "c", "w"}},
+      {{"a", "b", "c", "d"}, {"b", "n1", "n2", "d=2", "n3"}},
       {{"a", "b", "c"}, {"c", "a", "b"}},
       {{"a", "b", "c"}, {"n", "c", "a"}},
       {{"a", "b"}, {}, {"c", "d"}},
@@ -182,36 +185,42 @@ TEST(SalesHistoryTest, AnEntriesModelTellsItsViewsEveryChangeOfItsRows) {
   for (const auto& steps : lists) {
     SalesEntriesModel model;
     QStringList view;
-    const auto keyAt = [&](int i) { return model.data(model.index(i), Qt::UserRole + 1).toString(); };
+    const auto shown = [&](int i) {
+      return model.data(model.index(i), Qt::UserRole + 1).toString() + u'=' +
+             model.data(model.index(i), Qt::UserRole + 2).toString();
+    };
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int f, int l) {
-      for (int i = f; i <= l; ++i) view.insert(i, keyAt(i));
+      for (int i = f; i <= l; ++i) view.insert(i, shown(i));
     });
     QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
                      [&](const QModelIndex&, int f, int l) { view.remove(f, l - f + 1); });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& f, const QModelIndex& l) {
+      for (int i = f.row(); i <= l.row(); ++i) view[i] = shown(i);
+    });
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&] {
       view.clear();
-      for (int i = 0; i < model.rowCount(); ++i) view << keyAt(i);
+      for (int i = 0; i < model.rowCount(); ++i) view << shown(i);
     });
     int counted = 0;
     QObject::connect(&model, &SalesEntriesModel::countChanged, [&] { counted = model.count(); });
-    for (const auto& keys : steps) {
+    for (const auto& written : steps) {
       QList<SalesRow> rows;
       QStringList wanted;
-      for (const char* k : keys) {
+      for (const char* w : written) {
+        const QStringList parts = QString::fromLatin1(w).split(u'=');
         SalesRow row;
-        row.key = QString::fromLatin1(k);
-        row.label = row.key + QStringLiteral(" label");
+        row.key = parts[0];
+        row.label = parts.size() > 1 ? parts[1] : QStringLiteral("1");
         rows << row;
-        wanted << row.key;
+        wanted << row.key + u'=' + row.label;
       }
       model.setRows(rows);
       SCOPED_TRACE(wanted.join(u',').toStdString());
       EXPECT_EQ(view, wanted);
       EXPECT_EQ(counted, wanted.size());
-      QStringList labels;
-      for (const SalesRow& r : model.rows()) labels << r.label;
-      EXPECT_EQ(labels.size(), wanted.size());
-      for (int i = 0; i < labels.size(); ++i) EXPECT_EQ(labels[i], wanted[i] + QStringLiteral(" label"));
+      QStringList held;
+      for (const SalesRow& r : model.rows()) held << r.key + u'=' + r.label;
+      EXPECT_EQ(held, wanted);
     }
   }
 }
@@ -402,6 +411,7 @@ TEST_F(SalesPageTest, EachRowHasItsOwnStatusCountAndCustomer) {
     EXPECT_EQ(row.tone, expected[i].tone);
     EXPECT_TRUE(row.divider);
   }
+  EXPECT_EQ(rows[0].key, "day:2025-06-10");
   EXPECT_EQ(rows[2].methods, "");  // a credit sale shows its paid methods alone: none here
   EXPECT_EQ(rows[3].icon, "cancelled");
   EXPECT_NE(fr->itemsCount(1), fr->itemsCount(3));
