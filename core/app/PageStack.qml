@@ -1,5 +1,7 @@
 import QtQuick
-import QtQuick.Controls
+// The style's module rather than QtQuick.Controls: this file is on the first screen (see
+// TalvorinApp.qml).
+import QtQuick.Controls.Material
 
 // A stack of routed pages that follows a list of page entries (the router's maps): one page
 // more is a push, one less a pop, anything else replaces the stack. Each entry says how it

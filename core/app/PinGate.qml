@@ -1,8 +1,5 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
 import Talvorin.App
-import Talvorin.Theme
 
 // The PIN lock around every page. While the till is locked, the page on screen takes no input
 // and the lock screen covers the whole window, above the pages and their dialogs; the page
@@ -21,7 +18,11 @@ Item {
             gate.lock.watchPresses(gate.shownWindow)
     }
     onShownWindowChanged: watchWindow()
-    Component.onCompleted: watchWindow()
+    Component.onCompleted: {
+        watchWindow()
+        if (gate.lockShown)
+            gate.lockBuilt = true
+    }
 
     Item {
         id: holder
@@ -29,39 +30,20 @@ Item {
         enabled: !gate.locked
     }
 
-    Popup {
+    // The lock screen, built the first time this gate has it to show and kept from then on.
+    // Only the gate of the page on screen shows it.
+    readonly property bool lockShown: gate.locked && gate.visible
+    property bool lockBuilt: false
+    onLockShownChanged: if (gate.lockShown) gate.lockBuilt = true
+    Loader {
         id: lockScreen
-        objectName: "lockScreen"
-        parent: Overlay.overlay
-        x: 0
-        y: 0
-        width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        z: 1000
-        padding: 0
-        modal: true
-        focus: true
-        dim: false
-        closePolicy: Popup.NoAutoClose
-        // Only the gate of the page on screen shows it.
-        visible: gate.locked && gate.visible
-
-        // Popups live in the window's overlay, outside the root view and its theme: they take
-        // the direction, the Material theme and colours and the face themselves.
-        Material.theme: TvThemeX.dark ? Material.Dark : Material.Light
-        Material.primary: TvThemeX.colors.primary
-        Material.accent: TvThemeX.colors.primary
-        Material.background: TvThemeX.colors.surface
-        Material.foreground: TvThemeX.colors.onSurface
-        font: TvThemeX.text.bodyMedium.font
-
-        background: Rectangle {
-            color: TvThemeX.colors.surface
-        }
-        contentItem: Loader {
-            active: lockScreen.visible
-            focus: true
-            source: "qrc:/qt/qml/Talvorin/Employees/LockScreen.qml"
-        }
+        active: gate.lockBuilt
+        source: "qrc:/qt/qml/Talvorin/App/PinLockPopup.qml"
+    }
+    Binding {
+        target: lockScreen.item
+        when: lockScreen.item !== null
+        property: "shown"
+        value: gate.lockShown
     }
 }

@@ -1,12 +1,16 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Templates as T
 import Talvorin.App
 import Talvorin.L10n
 import Talvorin.Theme
 // The notice layer is loaded by its address, but the kit's types (TvMessenger, which the
 // runtime hands the notices) are registered with this import.
 import Talvorin.Widgets
+
+// The files of the first screen import the style's module (always Material: prepareQuick) and
+// the templates, never QtQuick.Controls: that import would load the controls' own plugin and
+// their helpers (QtQuick.Controls.impl) before the first frame, which nothing on it uses.
 
 // The root view of TALVORIN: the theme and language of the preferences around the routed
 // pages, the notice layer on top; or, when start-up failed, the error and nothing else.
@@ -20,7 +24,7 @@ Item {
     // The popups that pages declare (menus, combo box lists, tooltips) live in the window's
     // overlay, outside this view: the overlay carries the direction and the Material theme and
     // colours for them. Their face is the application's (the bundled faces, loadTvFonts).
-    readonly property Item overlay: Overlay.overlay
+    readonly property Item overlay: T.Overlay.overlay
     Binding {
         target: root.overlay
         when: root.overlay !== null

@@ -1,5 +1,6 @@
 import QtQuick
-import QtQuick.Controls
+// The style's module rather than QtQuick.Controls: the splash is the first screen (see
+// TalvorinApp.qml).
 import QtQuick.Controls.Material
 
 // "/splash", while the stored session is read at start: the product word in the brand blue on
