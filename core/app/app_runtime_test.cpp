@@ -58,6 +58,33 @@ bool shows(QQuickItem* root, const QString& path) {
   });
 }
 
+// The first screen (the splash) loads only the QML it draws: its files import the style's
+// module and the templates, never QtQuick.Controls, whose helpers (QtQuick.Controls.impl)
+// would be registered before the first frame for nothing. Registrations last for the process,
+// so the check means something only in a process of its own (as ctest runs every test).
+TEST(AppRuntimeTest, TheFirstScreenLoadsNoneOfTheControlsHelpers) {
+  const auto helpersRegistered = [] { return qmlTypeId("QtQuick.Controls.impl", 2, 3, "ColorImage") != -1; };
+  if (helpersRegistered()) GTEST_SKIP() << "another test of this process loaded the controls already";
+  QTemporaryDir dir;
+  StartupOptions options{dir.filePath(QStringLiteral("support")), dir.filePath(QStringLiteral("talvorin.sqlite")),
+                         dir.path(), QUrl()};
+  QQuickWindow window;
+  window.resize(800, 600);
+  auto* runtime = new AppRuntime(&window);
+  // The splash stays, however long a slow build takes to its first frame.
+  runtime->container().override(splashMinDurationProvider, std::make_shared<int>(600000));
+  QString error;
+  ASSERT_TRUE(runtime->start(options, &error)) << error.toStdString();
+  bool drawn = false;
+  QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { drawn = true; });
+  window.show();
+  ASSERT_TRUE(processEventsUntil([&] { return drawn; }));
+  ASSERT_NE(findByType(runtime->root(), "SplashPage"), nullptr);
+  EXPECT_FALSE(helpersRegistered());
+  delete runtime;
+  stopCrashLog();
+}
+
 TEST(AppRuntimeTest, AFailedStartShowsTheErrorInsteadOfTheApplication) {
   QTemporaryDir dir;
   {
