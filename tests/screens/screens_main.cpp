@@ -36,10 +36,6 @@ std::vector<ScreenScene>& screenScenes() {
   return scenes;
 }
 
-ServiceContainer& ScreenStage::container() { return runtime_.container(); }
-
-Router& ScreenStage::router() { return *runtime_.container().read(routerProvider); }
-
 namespace {
 
 std::atomic<int> gQmlWarnings{0};

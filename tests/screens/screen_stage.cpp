@@ -1,0 +1,9 @@
+#include "core/app/app_context.h"
+#include "core/app/app_runtime.h"
+#include "core/container/service_container.h"
+#include "core/router/router.h"
+#include "tests/screens/screen_scene.h"
+
+ServiceContainer& ScreenStage::container() { return runtime_.container(); }
+
+Router& ScreenStage::router() { return *runtime_.container().read(routerProvider); }
