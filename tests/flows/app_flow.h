@@ -81,7 +81,8 @@ class AppFlow : public ::testing::Test {
   AuthUser user() { return *c().get(authControllerProvider).currentUser(); }
 
   // Shown items, through the visual tree (items made by loaders and popups are not always QObject
-  // children), from `under` or the whole window with its overlay.
+  // children), from `under` or the whole window with its overlay. A list's delegates kept for
+  // reuse stay visible items though nothing draws them: pick a row by what it shows.
   static void collect(QQuickItem* at, const QString& name, QList<QQuickItem*>& out) {
     if (!at || !at->isVisible() || at->opacity() == 0) return;
     if (at->objectName() == name) out << at;
@@ -141,6 +142,22 @@ class AppFlow : public ::testing::Test {
                         << router().location().toStdString();
     click(target);
   }
+  // The text input inside a field (or the field itself).
+  static QQuickItem* editable(QQuickItem* at) {
+    if (!at || !at->isVisible()) return nullptr;
+    if (at->property("cursorPosition").isValid()) return at;
+    for (QQuickItem* child : at->childItems())
+      if (QQuickItem* found = editable(child)) return found;
+    return nullptr;
+  }
+  // Presses into the field's input and types over what it holds.
+  void typeInto(const QString& name, const QString& text, QQuickItem* under = nullptr) {
+    QQuickItem* input = editable(waitFor(name, under));
+    ASSERT_TRUE(input) << "no field " << name.toStdString() << " on screen";
+    click(input);
+    ASSERT_TRUE(processEventsUntil([&] { return input->hasActiveFocus(); })) << name.toStdString();
+    retype(text);
+  }
   // Keys into the focused field, the way a keyboard (or a scanner) types them.
   void type(const QString& text) {
     for (const QChar ch : text) QTest::keyClick(&window, ch.toLatin1());
@@ -175,6 +192,20 @@ class AppFlow : public ::testing::Test {
       return false;
     });
     return found;
+  }
+  // A press on the shown text (a tab, a tile's label): what lies under it takes the press.
+  void clickText(const QString& text, QQuickItem* under = nullptr) {
+    QQuickItem* target = nullptr;
+    const std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
+      if (!at || !at->isVisible() || at->opacity() == 0) return nullptr;
+      if (at->property("text").toString() == text) return at;
+      for (QQuickItem* child : at->childItems())
+        if (QQuickItem* found = find(child)) return found;
+      return nullptr;
+    };
+    processEventsUntil([&] { return (target = find(under ? under : top())) != nullptr; });
+    ASSERT_TRUE(target) << "no text " << text.toStdString() << " on screen";
+    click(target);
   }
   bool showsText(const QString& text, QQuickItem* under = nullptr) {
     return processEventsUntil([&] {

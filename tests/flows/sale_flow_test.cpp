@@ -55,8 +55,7 @@ TEST_F(SaleFlowTest, ANewcomerSellsPrintsTheReceiptAndCancelsASale) {
   ASSERT_TRUE(waitFor(QStringLiteral("paymentSheet")));
   ASSERT_TRUE(processEventsUntil([&] { return c().get(paymentMethodsProvider).value().size() >= 2; }));
   click(QStringLiteral("paymentMethod_") + methodOfKind(QStringLiteral("card")));
-  click(QStringLiteral("paymentAmount"));
-  retype(QStringLiteral("20"));
+  typeInto(QStringLiteral("paymentAmount"), QStringLiteral("20"));
   click(QStringLiteral("paymentSplit"));
   click(QStringLiteral("paymentMethod_") + methodOfKind(QStringLiteral("cash")));
   QQuickItem* amount = waitFor(QStringLiteral("paymentAmount"));
