@@ -181,14 +181,21 @@ class AppFlow : public ::testing::Test {
     walk(under ? under : top());
     return out;
   }
-  // The shown item of that name whose row (the item itself or its parent, a list's delegate)
-  // shows the text, waiting for it.
+  // The shown item of that name that shows the text; else the one whose parent (a list's
+  // delegate holding the item and its texts side by side) shows it. Waits for it.
   QQuickItem* itemShowing(const QString& name, const QString& text, QQuickItem* under = nullptr) {
+    const auto showing = [&](QQuickItem* at) {
+      for (const QString& shown : texts(at))
+        if (shown.contains(text)) return true;
+      return false;
+    };
     QQuickItem* found = nullptr;
     processEventsUntil([&] {
-      for (QQuickItem* candidate : items(name, under))
-        for (const QString& shown : texts(candidate->parentItem() ? candidate->parentItem() : candidate))
-          if (shown.contains(text)) return (found = candidate) != nullptr;
+      const QList<QQuickItem*> candidates = items(name, under);
+      for (QQuickItem* candidate : candidates)
+        if (showing(candidate)) return (found = candidate) != nullptr;
+      for (QQuickItem* candidate : candidates)
+        if (candidate->parentItem() && showing(candidate->parentItem())) return (found = candidate) != nullptr;
       return false;
     });
     return found;
@@ -238,6 +245,26 @@ class AppFlow : public ::testing::Test {
     awaitTask(receipt.save(receipt.value().copyWith({.kind = PrinterKind::network,
                                                      .address = QStringLiteral("127.0.0.1:%1").arg(listener.port()),
                                                      .autoPrint = autoPrint})));
+  }
+
+  // Changes the receipt printer's settings, as its settings page saves them.
+  void receiptPrinterWith(PrinterConfig::Changes changes) {
+    PrinterConfigController& receipt = c().get(printerConfigProvider);
+    awaitTask(receipt.save(receipt.value().copyWith(changes)));
+  }
+  // Exactly `count` jobs in all at the listener: they arrive and nothing more follows for a while.
+  static bool jobsArrive(const TcpJobListener& listener, std::size_t count) {
+    if (!processEventsUntil([&] { return listener.jobs.size() >= count; }, 10'000)) return false;
+    processEventsUntil([] { return false; }, 400);
+    return listener.jobs.size() == count;
+  }
+  // Presses the print button and gives the PDF the print dialog was handed (empty when it was
+  // not opened).
+  QByteArray printedThroughDialog(const QString& button, QQuickItem* under = nullptr) {
+    const std::size_t before = printing->dialogs.size();
+    click(button, under);
+    if (!processEventsUntil([&] { return printing->dialogs.size() > before; }, 10'000)) return {};
+    return printing->dialogs.back().pdf;
   }
 
   // The barcodes read back from the raster pictures of an ESC/POS job (GS v 0 bands).

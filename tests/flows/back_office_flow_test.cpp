@@ -185,19 +185,14 @@ TEST_F(BackOfficeFlowTest, TheDayIsClosedAndItsZReportPrintedOnTheNetworkAndAsAP
 
   // On the network receipt printer, once.
   click(QStringLiteral("zPrintWide"), page);
-  ASSERT_TRUE(processEventsUntil([&] { return printer.jobs.size() == 1; }, 10'000));
-  processEventsUntil([] { return false; }, 400);
-  ASSERT_EQ(printer.jobs.size(), 1u);
+  ASSERT_TRUE(jobsArrive(printer, 1)) << printer.jobs.size();
   EXPECT_EQ(printer.connections, 1);
   EXPECT_TRUE(printer.jobs[0].startsWith("\x1B@"));
   EXPECT_TRUE(printer.jobs[0].contains(QByteArray("\x1Dv0", 3)));
 
   // Without a receipt printer, the print dialog gets the report's picture on one page.
-  PrinterConfigController& receipt = c().get(printerConfigProvider);
-  awaitTask(receipt.save(receipt.value().copyWith({.kind = PrinterKind::none})));
-  click(QStringLiteral("zPrintWide"), page);
-  ASSERT_TRUE(processEventsUntil([&] { return printing->dialogs.size() == 1; }, 10'000));
-  const QByteArray pdf = printing->dialogs[0].pdf;
+  receiptPrinterWith({.kind = PrinterKind::none});
+  const QByteArray pdf = printedThroughDialog(QStringLiteral("zPrintWide"), page);
   ASSERT_TRUE(pdf.startsWith("%PDF"));
   if (havePoppler()) {
     EXPECT_EQ(pdfPages(pdf).count, 1);
@@ -252,6 +247,8 @@ TEST_F(BackOfficeFlowTest, AQuoteSavedFromTheTillBecomesASale) {
       [&] { return integer(QStringLiteral("SELECT COUNT(*) FROM invoices WHERE kind = 'quote'")) == 1; }));
   const QString quote = text(QStringLiteral("SELECT id FROM invoices"));
   EXPECT_EQ(text(QStringLiteral("SELECT customer_name FROM invoices")), QStringLiteral("Hotel Atlas"));
+  // Saving it empties the till.
+  EXPECT_TRUE(processEventsUntil([&] { return c().get(cartProvider).value().empty(); }));
 
   // The quote, from the list of quotes, into the till and paid.
   router().go(QStringLiteral("/invoices"));
@@ -261,7 +258,8 @@ TEST_F(BackOfficeFlowTest, AQuoteSavedFromTheTillBecomesASale) {
   const QString quoteNumber = text(QStringLiteral("SELECT number FROM invoices"));
   EXPECT_TRUE(showsText(quoteNumber, invoices));
   EXPECT_TRUE(showsText(QStringLiteral("Hotel Atlas"), invoices));
-  router().push(QStringLiteral("/invoices/") + quote);
+  click(itemShowing(QStringLiteral("invoiceRow"), quoteNumber, invoices));
+  ASSERT_TRUE(processEventsUntil([&] { return router().location() == QStringLiteral("/invoices/") + quote; }));
   QQuickItem* detail = waitFor(QStringLiteral("invoiceDetailPage"));
   ASSERT_TRUE(detail);
   click(QStringLiteral("quoteToSale"), detail);
@@ -301,10 +299,9 @@ TEST_F(BackOfficeFlowTest, TheInvoiceOfASaleIsMadeAndPrintedAsAPdf) {
   EXPECT_TRUE(showsText(invoiceNumber, detail));
 
   click(QStringLiteral("invoicePrint"), detail);
-  click(QStringLiteral("pdfPrint"));
-  ASSERT_TRUE(processEventsUntil([&] { return printing->dialogs.size() == 1; }, 10'000));
+  const QByteArray pdf = printedThroughDialog(QStringLiteral("pdfPrint"));
+  ASSERT_EQ(printing->dialogs.size(), 1u);
   EXPECT_EQ(printing->dialogs[0].name, invoiceNumber + QStringLiteral(".pdf"));
-  const QByteArray pdf = printing->dialogs[0].pdf;
   ASSERT_TRUE(pdf.startsWith("%PDF"));
   if (havePoppler()) {
     const QString document = pdfText(pdf);

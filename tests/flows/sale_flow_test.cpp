@@ -88,27 +88,20 @@ TEST_F(SaleFlowTest, ANewcomerSellsPrintsTheReceiptAndCancelsASale) {
   EXPECT_TRUE(waitFor(QStringLiteral("ticketReceipt"), page));
 
   // The receipt prints by itself, once, and reads back as the sale's number.
-  ASSERT_TRUE(processEventsUntil([&] { return printer.jobs.size() == 1; }, 10'000));
-  processEventsUntil([] { return false; }, 400);
-  ASSERT_EQ(printer.jobs.size(), 1u);
+  ASSERT_TRUE(jobsArrive(printer, 1)) << printer.jobs.size();
   EXPECT_TRUE(printer.jobs[0].startsWith("\x1B@"));
   EXPECT_EQ(barcodesOfJob(printer.jobs[0]), QStringList{number});
 
   // The print button prints it again, once.
   click(QStringLiteral("ticketDeskPrint"), page);
-  ASSERT_TRUE(processEventsUntil([&] { return printer.jobs.size() == 2; }, 10'000));
-  processEventsUntil([] { return false; }, 400);
-  EXPECT_EQ(printer.jobs.size(), 2u);
+  ASSERT_TRUE(jobsArrive(printer, 2)) << printer.jobs.size();
   EXPECT_EQ(printer.connections, 2);
   EXPECT_EQ(barcodesOfJob(printer.jobs[1]), QStringList{number});
 
   // Printed on sheets, with no sheet printer and no default one: the print dialog gets the A5
   // sheet of the sale.
-  PrinterConfigController& receipt = c().get(printerConfigProvider);
-  awaitTask(receipt.save(receipt.value().copyWith({.sheetA5 = true})));
-  click(QStringLiteral("ticketDeskPrint"), page);
-  ASSERT_TRUE(processEventsUntil([&] { return printing->dialogs.size() == 1; }, 10'000));
-  const QByteArray pdf = printing->dialogs[0].pdf;
+  receiptPrinterWith({.sheetA5 = true});
+  const QByteArray pdf = printedThroughDialog(QStringLiteral("ticketDeskPrint"), page);
   ASSERT_TRUE(pdf.startsWith("%PDF"));
   if (havePoppler()) {
     EXPECT_EQ(pdfPages(pdf).count, 1);
@@ -118,7 +111,7 @@ TEST_F(SaleFlowTest, ANewcomerSellsPrintsTheReceiptAndCancelsASale) {
       EXPECT_TRUE(pdfTextHas(sheet, expected)) << expected.toStdString() << " in " << sheet.toStdString();
   }
   EXPECT_EQ(printer.jobs.size(), 2u);
-  awaitTask(receipt.save(receipt.value().copyWith({.sheetA5 = false})));
+  receiptPrinterWith({.sheetA5 = false});
 
   // The next sale, from the ticket page: a bread, paid in cash with the total as it stands.
   click(QStringLiteral("ticketDeskNewSale"), page);
@@ -132,7 +125,7 @@ TEST_F(SaleFlowTest, ANewcomerSellsPrintsTheReceiptAndCancelsASale) {
   ASSERT_TRUE(processEventsUntil([&] { return router().location().startsWith(QLatin1String("/sale/")); }));
   const QString second = shownSale();
   ASSERT_NE(second, first);
-  ASSERT_TRUE(processEventsUntil([&] { return printer.jobs.size() == 3; }, 10'000));
+  ASSERT_TRUE(jobsArrive(printer, 3)) << printer.jobs.size();
 
   // In the history, the newest sale comes first; its page cancels it after a confirmation.
   router().go(QStringLiteral("/sales"));
