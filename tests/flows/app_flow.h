@@ -158,7 +158,7 @@ class AppFlow : public ::testing::Test {
     ASSERT_TRUE(processEventsUntil([&] { return input->hasActiveFocus(); })) << name.toStdString();
     retype(text);
   }
-  // Keys into the focused field, the way a keyboard (or a scanner) types them.
+  // Keys into the focused field, the way a keyboard (or a scanner) types them (ASCII text).
   void type(const QString& text) {
     for (const QChar ch : text) QTest::keyClick(&window, ch.toLatin1());
   }
@@ -167,6 +167,7 @@ class AppFlow : public ::testing::Test {
     QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
     type(text);
   }
+  // One key (Enter, Esc, F2) to whatever has the focus.
   void key(Qt::Key k) { QTest::keyClick(&window, k); }
 
   // The texts shown under an item (or in the whole window), in tree order.

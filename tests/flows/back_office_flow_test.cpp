@@ -218,6 +218,13 @@ TEST_F(BackOfficeFlowTest, ACustomersDebtIsCollected) {
   ASSERT_TRUE(page);
   EXPECT_TRUE(showsText(QStringLiteral("28,50"), page));
 
+  // Esc closes the sheet without a payment.
+  click(QStringLiteral("collectButton"), page);
+  ASSERT_TRUE(waitFor(QStringLiteral("collectAmount")));
+  key(Qt::Key_Escape);
+  ASSERT_TRUE(gone(QStringLiteral("collectAmount")));
+  EXPECT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM customer_payments")), 0);
+
   click(QStringLiteral("collectButton"), page);
   ASSERT_TRUE(waitFor(QStringLiteral("collectAmount")));
   click(QStringLiteral("collectMethod_") + methodOfKind(QStringLiteral("cash")));
@@ -241,8 +248,9 @@ TEST_F(BackOfficeFlowTest, AQuoteSavedFromTheTillBecomesASale) {
   // The till's actions tab saves the cart as a quote for a customer typed in.
   clickText(l->tillTabButtons(), item(QStringLiteral("tillTabs")));
   clickText(l->quoteTitle(), item(QStringLiteral("posPage")));
+  // Enter in the name field saves it.
   typeInto(QStringLiteral("quoteCustomer"), QStringLiteral("Hotel Atlas"));
-  click(QStringLiteral("quoteSaveButton"));
+  key(Qt::Key_Return);
   ASSERT_TRUE(processEventsUntil(
       [&] { return integer(QStringLiteral("SELECT COUNT(*) FROM invoices WHERE kind = 'quote'")) == 1; }));
   const QString quote = text(QStringLiteral("SELECT id FROM invoices"));
