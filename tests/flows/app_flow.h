@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -304,6 +306,22 @@ class AppFlow : public ::testing::Test {
     }
     painter.end();
     return decodeBarcodes(paper);
+  }
+
+  // The barcodes read back from the first page of a PDF, drawn by pdftoppm (poppler-utils) at
+  // 200 dots per inch; empty without it.
+  static QStringList barcodesOfPdf(const QByteArray& pdf) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("document.pdf")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) return {};
+    file.close();
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
+                                               QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                                               file.fileName(), dir.filePath(QStringLiteral("page"))});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    return page.isNull() ? QStringList() : decodeBarcodes(page);
   }
 
   QTemporaryDir folder;

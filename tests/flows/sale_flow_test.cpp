@@ -1,7 +1,8 @@
 // A newcomer's first sales in the running program: the demo shop signed up, two products tapped
 // into the cart, the ticket paid partly by card and the rest in cash, the receipt printed by
-// itself and again from the ticket page on the network receipt printer, then as an A5 sheet
-// through the print dialog; a second sale, found in the history, is cancelled.
+// itself and again from the ticket page on the network receipt printer, then as an A5 sheet and as
+// the receipt's picture through the print dialog; a second sale, found in the history, is
+// cancelled.
 
 #include <QtCore/QLocale>
 
@@ -111,7 +112,17 @@ TEST_F(SaleFlowTest, ANewcomerSellsPrintsTheReceiptAndCancelsASale) {
       EXPECT_TRUE(pdfTextHas(sheet, expected)) << expected.toStdString() << " in " << sheet.toStdString();
   }
   EXPECT_EQ(printer.jobs.size(), 2u);
-  receiptPrinterWith({.sheetA5 = false});
+  // Without a receipt printer the receipt itself goes to the print dialog, as a picture whose bars
+  // read back as the number.
+  receiptPrinterWith({.kind = PrinterKind::none, .sheetA5 = false});
+  const QByteArray receiptPdf = printedThroughDialog(QStringLiteral("ticketDeskPrint"), page);
+  ASSERT_TRUE(receiptPdf.startsWith("%PDF"));
+  EXPECT_EQ(printing->dialogs.back().name, number);
+  if (havePoppler()) {
+    EXPECT_EQ(barcodesOfPdf(receiptPdf), QStringList{number});
+  }
+  EXPECT_EQ(printer.jobs.size(), 2u);
+  receiptPrinterAt(printer, true);
 
   // The next sale, from the ticket page: a bread, paid in cash with the total as it stands.
   click(QStringLiteral("ticketDeskNewSale"), page);
