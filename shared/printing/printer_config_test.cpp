@@ -2,6 +2,8 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <future>
+
 #include <gtest/gtest.h>
 
 #include "core/db/app_database.h"
@@ -115,9 +117,16 @@ class PrinterConfigControllerTest : public ::testing::Test {
 TEST_F(PrinterConfigControllerTest, TheDefaultUntilTheStoredValueIsRead) {
   store("printer.config", QStringLiteral(R"({"kind":"network","address":"10.0.0.7"})"));
   auto c = std::make_shared<PrinterConfigController>(db, QStringLiteral("printer.config"), PrinterConfig());
+  // The worker is held until the checks are made: a read answered before the load reaches its
+  // wait goes on at once, and the load would be over before it returned.
+  std::promise<void> release;
+  std::shared_future<void> held = release.get_future().share();
+  QCoro::Task<void> hold = db->run<void>([held](Db&) { held.wait(); });
   auto load = c->load();
   EXPECT_FALSE(c->loaded());
   EXPECT_EQ(c->value(), PrinterConfig());
+  release.set_value();
+  awaitTask(std::move(hold));
   awaitTask(c->firstLoad());
   EXPECT_TRUE(c->loaded());
   EXPECT_EQ(c->value().address, QStringLiteral("10.0.0.7"));
