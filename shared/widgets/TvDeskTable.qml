@@ -7,7 +7,9 @@ import Talvorin.Widgets
 
 // The data table of the desktop pages: a header row on TvDesk.head, then the rows.
 // columns: [{ title, flex, end }] (end: aligned to the end side, for amounts).
-// rows: one array per row, one cell per column: a text, or a Component (given row and column).
+// rows: one array per row, one cell per column: a text, or a Component (given row and column)
+// at its implicit width, at most the cell's. Under LayoutMirroring the columns and cells run
+// right to left.
 // trailing: a Component given rowIndex, centred in a 48-pixel slot at the end of each row.
 // Height: embedded takes the rows' height and never scrolls (inside a scrolling page); shrink
 // takes the rows' height up to the height it is given and scrolls beyond; otherwise it fills
@@ -187,9 +189,15 @@ Item {
                                     maximumLineCount: 1
                                     horizontalAlignment: root.columns[cell.index].end ? Text.AlignRight : Text.AlignLeft
                                 }
+                                // Anchored, so that a mirrored table puts the view at the
+                                // start or end side of right-to-left text.
                                 Loader {
+                                    readonly property bool atEnd: root.columns[cell.index].end === true
                                     active: cell.isView
-                                    x: root.columns[cell.index].end ? parent.width - 12 - width : 12
+                                    anchors.left: atEnd ? undefined : parent.left
+                                    anchors.right: atEnd ? parent.right : undefined
+                                    anchors.leftMargin: 12
+                                    anchors.rightMargin: 12
                                     width: Math.min(implicitWidth, parent.width - 24)
                                     anchors.verticalCenter: parent.verticalCenter
                                     sourceComponent: cell.isView ? cell.value : null

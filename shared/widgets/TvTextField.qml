@@ -34,6 +34,8 @@ ColumnLayout {
     // "ltr", "rtl", or empty to follow the surroundings.
     property string textDirection: ""
     property bool readOnly: false
+    // The most characters the field takes, the length its table's column allows (32767: none).
+    property alias maximumLength: input.maximumLength
     property Component below: null
 
     readonly property string errorText: priv.error

@@ -100,6 +100,34 @@ TestCase {
             columns: [{ title: "Ticket", flex: 2 }, { title: "Montant", flex: 1, end: true }]
         }
     }
+    // A table under a mirroring of its own, its cells views of 30 pixels.
+    Component {
+        id: mirrorableTableComponent
+        Item {
+            property bool mirrored: false
+            readonly property alias table: table
+            width: 600
+            height: 200
+            LayoutMirroring.enabled: mirrored
+            LayoutMirroring.childrenInherit: true
+            TvDeskTable {
+                id: table
+                width: 600
+                embedded: true
+                columns: [{ title: "Client", flex: 2 }, { title: "Montant", flex: 1, end: true }]
+            }
+        }
+    }
+    Component {
+        id: cellViewComponent
+        Item {
+            objectName: "cellView"
+            property int row: -1
+            property int column: -1
+            implicitWidth: 30
+            implicitHeight: 20
+        }
+    }
     Component {
         id: trailingComponent
         Item {
@@ -361,6 +389,33 @@ TestCase {
         compare(table.cellWidth(0) + table.cellWidth(1), table.innerWidth - 48)
         compare(table.cellWidth(0), 2 * table.cellWidth(1))
         compare(table.height, 2 + table.headerRow.height + 1 + 2 * 52 + 1)
+    }
+
+    function cellViews(item, out) {
+        if (item.objectName === "cellView")
+            out.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            cellViews(item.children[i], out)
+        return out
+    }
+
+    function test_deskTableViewCellsFollowTheDirection_data() {
+        return [{ tag: "left to right", mirrored: false }, { tag: "right to left", mirrored: true }]
+    }
+
+    function test_deskTableViewCellsFollowTheDirection(data) {
+        const holder = createTemporaryObject(mirrorableTableComponent, testCase, { mirrored: data.mirrored })
+        const table = holder.table
+        table.rows = [[cellViewComponent, cellViewComponent]]
+        let views = []
+        tryVerify(() => (views = cellViews(table, [])).length === 2)
+        // Left to right: the start cell's view 12 pixels inside the table's 1-pixel border, the
+        // end cell's 12 pixels before the other border; mirrored, each on the other side.
+        for (const view of views) {
+            const leftToRight = view.column === 0 ? 1 + 12 : table.width - 1 - 12 - view.width
+            const expected = data.mirrored ? table.width - leftToRight - view.width : leftToRight
+            fuzzyCompare(view.mapToItem(table, 0, 0).x, expected, 0.5, "column " + view.column)
+        }
     }
 
     function test_textIsPlainByDefault() {

@@ -58,6 +58,8 @@ Item {
             Layout.topMargin: 8
             label: L10n.supplierNameLabel
             textCapitalization: "words"
+            // suppliers.name
+            maximumLength: 120
             text: editor.name
             onEdited: text => editor.name = text
             onSubmitted: root.finish(true)

@@ -82,6 +82,8 @@ void PurchaseSheetState::setPaidText(const QString& text) {
   emit changed();
 }
 
+QString PurchaseSheetState::symbol() const { return MoneyFormatter(language_).symbol(); }
+
 QString PurchaseSheetState::restText() const { return MoneyFormatter(language_).format(model_.rest()); }
 
 void PurchaseSheetState::chooseMethod(const QString& methodId) {
@@ -197,6 +199,8 @@ void DocumentFormPageState::setLanguage(const QString& language) {
   rebuildRows();
   emit changed();
 }
+
+QString DocumentFormPageState::symbol() const { return MoneyFormatter(language_).symbol(); }
 
 std::unique_ptr<AppLocalizations> DocumentFormPageState::l10n() const {
   return lookupAppLocalizations(QLocale(language_));

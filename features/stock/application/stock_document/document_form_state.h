@@ -55,6 +55,8 @@ class PurchaseSheetState : public QObject {
   Q_PROPERTY(QString restText READ restText NOTIFY changed)
   Q_PROPERTY(bool supplierRequired READ supplierRequired NOTIFY changed)
   Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
+  // The shop's currency in the interface language, at the end of the paid amount's field.
+  Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
 
  public:
   PurchaseSheetState(PurchaseSheetModel model, QString language, QObject* parent = nullptr);
@@ -70,6 +72,7 @@ class PurchaseSheetState : public QObject {
   QString restText() const;
   bool supplierRequired() const { return model_.supplierRequired(); }
   bool canConfirm() const { return model_.canConfirm(); }
+  QString symbol() const;
 
   Q_INVOKABLE void chooseMethod(const QString& methodId);
   Q_INVOKABLE void chooseCredit();
@@ -132,6 +135,8 @@ class DocumentFormPageState : public QObject {
   Q_PROPERTY(QString amountLabel READ amountLabel NOTIFY changed)
   Q_PROPERTY(bool showsTotal READ showsTotal NOTIFY changed)
   Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
+  // The shop's currency in the interface language, at the end of the lines' amount fields.
+  Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
 
   // The purchase sheet while open; null otherwise.
   Q_PROPERTY(PurchaseSheetState* purchase READ purchase NOTIFY purchaseChanged)
@@ -153,6 +158,7 @@ class DocumentFormPageState : public QObject {
   void setProductIdArgument(const QString& id);
   const QString& language() const { return language_; }
   void setLanguage(const QString& language);
+  QString symbol() const;
 
   QString typeName() const;
   QString title() const;

@@ -6,6 +6,7 @@
 
 #include "core/db/first_value.h"
 #include "core/db/tables/core_tables.h"
+#include "core/money/money.h"
 #include "core/time/clock.h"
 #include "features/stock/application/stock_document/document_form_state.h"
 #include "features/stock/data/catalog_repository.h"
@@ -418,4 +419,33 @@ TEST_F(DocumentFormStateTest, ALotLineTakesItsNumberAndExpiry) {
   ASSERT_TRUE(input.lines[0].lotExpiresOn.has_value());
   EXPECT_EQ(input.lines[0].lotExpiresOn->date(), QDate(2027, 3, 5));
   EXPECT_FALSE(input.lines[1].lotNumber.has_value());
+}
+
+// The amount fields of the form and of the purchase sheet end with the shop's currency in the
+// interface language.
+TEST_F(DocumentFormStateTest, TheAmountFieldsShowTheShopsCurrencyInTheInterfaceLanguage) {
+  struct Case {
+    const char* language;
+    const char* setting;
+    QString symbol;
+  };
+  const Case cases[] = {
+      {"fr", "", QStringLiteral("DH")},
+      {"ar", "", QStringLiteral("درهم")},
+      {"fr", "€", QStringLiteral("€")},
+      {"ar", "€", QStringLiteral("€")},
+  };
+  const QString before = currentCurrencySymbol();
+  for (const Case& k : cases) {
+    setCurrentCurrencySymbol(QString::fromUtf8(k.setting));
+    auto p = page("entry");
+    p->setLanguage(QString::fromLatin1(k.language));
+    EXPECT_EQ(p->symbol(), k.symbol) << k.language << " " << k.setting;
+    awaitTask(p->runCode("6111"));
+    p->linkSupplier(QVariantMap{{"id", "f1"}, {"name", "Atlas"}});
+    p->submit(true);
+    ASSERT_NE(p->purchase(), nullptr);
+    EXPECT_EQ(p->purchase()->symbol(), k.symbol) << k.language << " " << k.setting;
+  }
+  setCurrentCurrencySymbol(before);
 }

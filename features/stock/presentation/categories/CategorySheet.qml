@@ -121,6 +121,8 @@ StockSheet {
             Layout.fillWidth: true
             label: L10n.categoryName
             textCapitalization: "sentences"
+            // categories.name_fr
+            maximumLength: 80
             textInputAction: "done"
             onTextChanged: sheet.name = text
             onSubmitted: sheet.save()

@@ -56,6 +56,8 @@ TvFieldDialog {
             hint: L10n.depotNameHint
             textCapitalization: "sentences"
             textInputAction: "done"
+            // depots.name
+            maximumLength: 80
             Component.onCompleted: {
                 root.nameField = this
                 text = root.initial

@@ -231,14 +231,13 @@ Item {
 
     // The table's name and value cells, given their row; built by the table's loaders in the kit.
     // qmllint disable unqualified
-    // Each fills its cell, so that it sits at the right side in either direction.
     Component {
         id: nameCell
         Item {
             id: nameBox
             property int row: -1
             readonly property var depot: row >= 0 && row < depots.rows.length ? depots.rows[row] : ({})
-            implicitWidth: 10000
+            implicitWidth: nameView.implicitWidth
             implicitHeight: nameView.implicitHeight
             DepotName {
                 id: nameView
@@ -253,7 +252,7 @@ Item {
         Item {
             id: valueBox
             property int row: -1
-            implicitWidth: 10000
+            implicitWidth: value.implicitWidth
             implicitHeight: value.implicitHeight
             TvText {
                 id: value

@@ -185,6 +185,8 @@ Popup {
                     text: editor.name
                     hint: L10n.optionGroupNameHint
                     textCapitalization: "sentences"
+                    // option_groups.name
+                    maximumLength: 80
                     textInputAction: "next"
                     onEdited: text => editor.name = text
                     onSubmitted: root.save()

@@ -399,6 +399,7 @@ Item {
                                     Layout.fillWidth: true
                                     line: lineEditor.model
                                     amountLabel: form.amountLabel
+                                    amountSymbol: form.symbol
                                     onQtyEdited: text => form.setLineQty(lineEditor.model.key, text)
                                     onAmountEdited: text => form.setLineAmount(lineEditor.model.key, text)
                                     onLotEdited: text => form.setLineLot(lineEditor.model.key, text)

@@ -19,6 +19,8 @@ Rectangle {
     property var line: ({})
     // The label of the amount field; empty hides it.
     property string amountLabel
+    // The shop's currency, at the end of the amount field.
+    property string amountSymbol
     signal qtyEdited(string text)
     signal amountEdited(string text)
     signal lotEdited(string text)
@@ -148,7 +150,7 @@ Rectangle {
                 Component {
                     id: amountSuffix
                     FieldSuffix {
-                        text: "DH"
+                        text: root.amountSymbol
                     }
                 }
             }

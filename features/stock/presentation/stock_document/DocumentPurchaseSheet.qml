@@ -123,7 +123,7 @@ StockSheet {
             Component {
                 id: paidSuffix
                 FieldSuffix {
-                    text: "DH"
+                    text: root.sheet ? root.sheet.symbol : ""
                 }
             }
         }
