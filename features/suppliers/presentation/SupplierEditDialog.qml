@@ -15,6 +15,8 @@ Item {
     // supplierMap of the supplier to edit, or null for a new one.
     function start(supplier, initialName, canDebt) {
         editor.start(supplier, initialName, canDebt);
+        // A name searched for may be longer than the field keeps: the form saves what it shows.
+        editor.name = nameField.text;
         nameField.input.forceActiveFocus();
     }
 
