@@ -112,13 +112,19 @@ QString withIfNotExists(const QString& indexStatement) {
          QStringLiteral("INDEX IF NOT EXISTS ") + indexStatement.mid(match.capturedLength());
 }
 
-void createSchema(Tx& tx) {
+QString schemaScript() {
+  QString script;
   for (const SchemaEntity& e : allSchemaEntities()) {
-    if (e.table)
-      tx.execute(e.table->createSql());
-    else
-      tx.execute(withIfNotExists(QString::fromUtf8(e.index->statement)));
+    script += e.table ? e.table->createSql() : withIfNotExists(QString::fromUtf8(e.index->statement));
+    script += QStringLiteral(";\n");
   }
+  return script;
+}
+
+void createSchema(Tx& tx) {
+  // One batch: each statement is prepared, run and let go in turn, none of them kept in the
+  // connection's cache of statements, which they would only push the reusable ones out of.
+  tx.connection().execScript(schemaScript());
 }
 
 MigrationStrategy applicationMigration() {

@@ -33,6 +33,8 @@ const TableInfo& requireDeclaredTable(const QString& sqlName);
 // the keywords ignored).
 QString withIfNotExists(const QString& indexStatement);
 
+// Every table's and index's statement in order, each ended by ";", as one text.
+QString schemaScript();
 // Creates every table and index in order (a new file).
 void createSchema(Tx& tx);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include "core/db/app_database.h"
@@ -292,6 +293,53 @@ TEST_F(SchemaTest, ANewFileHasTheWholeSchemaAndOpeningItAgainChangesNothing) {
   db.reset();
   db = openDb();
   EXPECT_EQ(texts(snapshotSql), before);
+}
+
+// What a file holds of its schema, byte for byte: every object with its page and its SQL in
+// the order of creation, the flag row and the versions.
+QStringList storedSchema(Connection& c) {
+  QStringList out;
+  for (const SqlRow& row : c.select(QStringLiteral(
+           "SELECT type || '|' || name || '|' || tbl_name || '|' || rootpage || '|' || coalesce(sql, '<none>') AS x "
+           "FROM sqlite_master ORDER BY rowid")))
+    out << row.textOr(QStringLiteral("x"));
+  for (const char* sql :
+       {"SELECT k || '=' || v AS x FROM sync_flags", "SELECT user_version AS x FROM pragma_user_version",
+        "SELECT page_count AS x FROM pragma_page_count"})
+    for (const SqlRow& row : c.select(QString::fromLatin1(sql))) out << sqlValueText(row.at(0));
+  return out;
+}
+
+TEST(SchemaCreation, ANewFileHoldsWhatEachStatementRunOnItsOwnCreates) {
+  QTemporaryDir dir;
+  const QString created = dir.filePath(QStringLiteral("created.sqlite"));
+  const QString oneByOne = dir.filePath(QStringLiteral("one_by_one.sqlite"));
+  {
+    auto db = AppDatabase::open({created, {}});
+    awaitTask(db->run<void>([](Db&) {}));
+  }
+  {
+    // Every statement prepared and run on its own, in one transaction, as a new file was
+    // first made.
+    Connection c(oneByOne);
+    c.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    for (const SchemaEntity& e : allSchemaEntities())
+      c.execute(e.table ? e.table->createSql() : withIfNotExists(QString::fromUtf8(e.index->statement)));
+    for (const QString& statement : SyncSchema::statements()) c.execute(statement);
+    c.execute(QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::schemaVersion));
+    c.execute(QStringLiteral("COMMIT"));
+  }
+  // The very same bytes: the same pages, each object where it was, the same counters.
+  QFile first(created);
+  QFile second(oneByOne);
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(first.readAll() == second.readAll());
+  Connection a(created);
+  Connection b(oneByOne);
+  const QStringList expected = storedSchema(b);
+  // At least the schema, the three sync tables and the 90 triggers, then the flag and versions.
+  EXPECT_GE(expected.size(), 61 + 3 + 90 + 3);
+  EXPECT_EQ(storedSchema(a), expected);
 }
 
 TEST_F(SchemaTest, AMinimalInsertOfEveryTableReadsBackTheStatedDefaults) {

@@ -368,6 +368,10 @@ Statement& Connection::prepared(const QString& sql) {
 
 void Connection::execScript(const QString& sql) {
   checkThread();
+  if (transactionRequired_ && sqlite3_get_autocommit(db_))
+    throw SqliteError(SQLITE_ABORT_ROLLBACK,
+                      QStringLiteral("the transaction was rolled back after an earlier failure; nothing of it was "
+                                     "written"));
   char* error = nullptr;
   const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
   if (rc != SQLITE_OK) {

@@ -1,5 +1,7 @@
 #include "core/sync/sync_schema.h"
 
+#include <QtCore/QSet>
+
 #include "core/db/db.h"
 #include "core/db/tables/core_tables.h"
 #include "core/db/tables/sales_tables.h"
@@ -125,8 +127,29 @@ QStringList statements() {
   return out;
 }
 
+bool installed(Db& db) {
+  // The names install() creates by: the three tables, then the triggers in their order.
+  static const QSet<QString> expected = [] {
+    QSet<QString> names{QStringLiteral("sync_outbox"), QStringLiteral("sync_flags"), QStringLiteral("sync_files")};
+    for (const TableInfo* table : syncedTables())
+      for (const char* event : {"_ins", "_upd", "_del"})
+        names.insert(QStringLiteral("sync_") + QLatin1String(table->sqlName) + QLatin1String(event));
+    return names;
+  }();
+  QSet<QString> found;
+  for (const SqlRow& row :
+       db.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'trigger') AND name GLOB "
+                                "'sync_*'")))
+    found.insert(row.textOr(QStringLiteral("name")));
+  if (!found.contains(expected)) return false;
+  return db.selectOne(QStringLiteral("SELECT 1 AS found FROM sync_flags WHERE k = 'applying'")).has_value();
+}
+
 void install(Tx& tx) {
-  for (const QString& statement : statements()) tx.execute(statement);
+  // Nothing is parsed again at an opening that finds everything in place.
+  if (installed(tx)) return;
+  // One batch, none of its statements kept in the connection's cache of statements.
+  tx.connection().execScript(statements().join(QStringLiteral(";\n")));
 }
 
 }  // namespace SyncSchema

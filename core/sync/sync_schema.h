@@ -16,6 +16,7 @@
 #include <vector>
 
 struct TableInfo;
+class Db;
 class Tx;
 
 namespace SyncSchema {
@@ -43,8 +44,12 @@ QString sharedList();
 // insert, update and delete triggers of each synced table.
 QStringList statements();
 
+// Whether the three tables, every trigger (by name) and the flag row are there.
+bool installed(Db& db);
+
 // Creates whatever of the above is missing; existing tables, triggers and the flag's value
-// are left as they are, so it runs at every opening.
+// are left as they are, so it runs at every opening. An opening that finds everything there
+// (installed) runs none of the statements.
 void install(Tx& tx);
 
 }  // namespace SyncSchema

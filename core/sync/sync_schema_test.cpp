@@ -78,6 +78,45 @@ TEST(SyncSchemaText, TheStatementsAreTheFixedTextsInTheFixedOrder) {
             "('app_settings', OLD.key, 1); END");
 }
 
+// The sync objects as stored: type, name and SQL of each, and the flag row.
+QStringList syncObjects(Connection& c) {
+  QStringList out;
+  for (const SqlRow& row : c.select(QStringLiteral("SELECT type || ' ' || name || ' ' || sql AS x FROM sqlite_master "
+                                                   "WHERE name GLOB 'sync_*' AND sql IS NOT NULL ORDER BY name")))
+    out << row.textOr(QStringLiteral("x"));
+  for (const SqlRow& row : c.select(QStringLiteral("SELECT k || '=' || v AS x FROM sync_flags")))
+    out << row.textOr(QStringLiteral("x"));
+  return out;
+}
+
+TEST(SyncSchemaInstall, AnOpeningPutsBackWhateverIsMissingAndKeepsTheRest) {
+  const char* const losses[] = {
+      "DROP TRIGGER sync_products_upd",
+      "DROP TRIGGER sync_app_settings_del",
+      "DROP TABLE sync_files",
+      "DELETE FROM sync_flags",
+  };
+  for (const char* loss : losses) {
+    SCOPED_TRACE(loss);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("talvorin.sqlite"));
+    auto db = AppDatabase::open({path, {}});
+    EXPECT_TRUE(awaitTask(db->run<bool>([](Db& d) { return SyncSchema::installed(d); })));
+    db.reset();
+    QStringList whole;
+    {
+      Connection c(path);
+      whole = syncObjects(c);
+      c.execute(QString::fromLatin1(loss));
+    }
+    db = AppDatabase::open({path, {}});
+    EXPECT_TRUE(awaitTask(db->run<bool>([](Db& d) { return SyncSchema::installed(d); })));
+    db.reset();
+    Connection c(path);
+    EXPECT_EQ(syncObjects(c), whole);
+  }
+}
+
 class SyncOutboxTest : public ::testing::Test {
  protected:
   void SetUp() override {
