@@ -272,9 +272,15 @@ TEST_F(RegisterScreensTest, AFailedSaveClearsBusyAndSaysSoInTheOpenSheet) {
     EXPECT_TRUE(editor.failed());
     EXPECT_EQ(closed, 0);
     EXPECT_EQ(storedDepots().size(), 2u);
-    // Another try starts without the old failure.
+    // Another try starts without the old failure (the worker held again, so the try cannot
+    // fail before it is looked at).
+    std::promise<void> releaseAgain;
+    std::shared_future<void> heldAgain = releaseAgain.get_future().share();
+    QCoro::Task<void> holdAgain = db->run<void>([heldAgain](Db&) { heldAgain.wait(); });
     editor.save();
     EXPECT_FALSE(editor.failed());
+    releaseAgain.set_value();
+    awaitTask(std::move(holdAgain));
     ASSERT_TRUE(processEventsUntil([&] { return !editor.busy(); }));
   }
 }
