@@ -146,6 +146,8 @@ class LiveQuery : public LiveQueryBase {
     static const std::optional<T> none;
     return value_ ? *value_ : none;
   }
+  // The same value shared, for a holder that keeps it past the next read; null until the first.
+  const std::shared_ptr<const std::optional<T>>& shared() const { return value_; }
 
  private:
   friend class AppDatabase;

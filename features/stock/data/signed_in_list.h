@@ -2,7 +2,9 @@
 
 // A list that screens watch for the signed-in user: a live query of that user's rows, started
 // again whenever another account signs in, and one empty list while nobody is signed in.
-// It tells its watchers only about real changes.
+// It tells its watchers only about real changes. The rows are the live query's own published
+// value, shared and never copied: the database thread made them, and a copy would walk every
+// row again on this one.
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -52,9 +54,17 @@ class SignedInList : public SignedInListBase {
   }
 
   // The signed-in user's rows; empty while loading and while nobody is signed in.
-  const std::vector<T>& value() const { return value_; }
+  const std::vector<T>& value() const { return *rows_; }
+  // The same rows, shared and never null: a holder may keep them past the list's next change
+  // (nothing changes them).
+  const std::shared_ptr<const std::vector<T>>& shared() const { return rows_; }
 
  private:
+  static const std::shared_ptr<const std::vector<T>>& none() {
+    static const std::shared_ptr<const std::vector<T>> empty = std::make_shared<const std::vector<T>>();
+    return empty;
+  }
+
   std::optional<AuthUser> signedIn() const {
     const auto& session = auth_->session();
     return session ? session->user : std::nullopt;
@@ -62,9 +72,9 @@ class SignedInList : public SignedInListBase {
 
   void restart() {
     query_.reset();
-    const bool wasEmpty = value_.empty() && !loading_ && error_.isEmpty();
+    const bool wasEmpty = rows_->empty() && !loading_ && error_.isEmpty();
     // Nothing of the previous user stays visible while the next one's rows load.
-    value_.clear();
+    rows_ = none();
     error_.clear();
     loading_ = user_.has_value();
     if (user_) {
@@ -83,10 +93,14 @@ class SignedInList : public SignedInListBase {
       emit changed();
       return;
     }
-    const std::vector<T>& fresh = *query_->value();
-    if (!wasLoading && error_.isEmpty() && fresh == value_) return;
+    // The published value itself, seen as its rows (the aliasing pointer shares its ownership).
+    const std::shared_ptr<const std::optional<std::vector<T>>>& published = query_->shared();
+    std::shared_ptr<const std::vector<T>> fresh =
+        published && *published ? std::shared_ptr<const std::vector<T>>(published, &**published) : none();
+    // The same rows again keep the ones held: a reference taken from value() stays good.
+    if (!wasLoading && error_.isEmpty() && (fresh == rows_ || *fresh == *rows_)) return;
     error_.clear();
-    value_ = fresh;
+    rows_ = std::move(fresh);
     emit changed();
   }
 
@@ -94,5 +108,5 @@ class SignedInList : public SignedInListBase {
   Watch watch_;
   std::optional<AuthUser> user_;
   std::unique_ptr<LiveQuery<std::vector<T>>> query_;
-  std::vector<T> value_;
+  std::shared_ptr<const std::vector<T>> rows_ = none();
 };

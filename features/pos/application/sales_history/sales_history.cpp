@@ -362,9 +362,9 @@ QString SalesPageState::status() const {
 QString SalesPageState::body() const {
   const bool loading = list_ && list_->loading();
   const bool failed = list_ && !list_->error().isEmpty();
-  if (lastItems_.empty() && failed) return QStringLiteral("error");
-  if (lastItems_.empty() && loading) return QStringLiteral("loading");
-  if (lastItems_.empty()) return QStringLiteral("empty");
+  if (lastItems().empty() && failed) return QStringLiteral("error");
+  if (lastItems().empty() && loading) return QStringLiteral("loading");
+  if (lastItems().empty()) return QStringLiteral("empty");
   return QStringLiteral("list");
 }
 
@@ -426,7 +426,7 @@ void SalesPageState::follow() {
     list_ = salesQueryProvider(*ref_, filters_);
     connect(list_.get(), &SignedInListBase::changed, this, &SalesPageState::listChanged);
     // A list already known (nothing to load) is taken at once.
-    if (!list_->loading()) lastItems_ = list_->value();
+    if (!list_->loading()) lastItems_ = list_->shared();
   }
   rebuild();
   emit changed();
@@ -434,14 +434,14 @@ void SalesPageState::follow() {
 
 void SalesPageState::listChanged() {
   // The previous rows stay until the new query has answered; a failed one keeps them.
-  if (!list_->loading() && list_->error().isEmpty()) lastItems_ = list_->value();
+  if (!list_->loading() && list_->error().isEmpty()) lastItems_ = list_->shared();
   rebuild();
   emit changed();
 }
 
 std::vector<SalesEntry> SalesPageState::groupedEntries() const {
   const bool loading = list_ && list_->loading();
-  return groupByDay(lastItems_, moreMayCome() || loading);
+  return groupByDay(lastItems(), moreMayCome() || loading);
 }
 
 std::unique_ptr<AppLocalizations> SalesPageState::l10n() const { return lookupAppLocalizations(QLocale(language_)); }
@@ -452,12 +452,13 @@ void SalesPageState::rebuild() {
   const QDateTime now = ref_ ? ref_->get(clockProvider).now() : QDateTime::currentDateTime();
   const bool loading = list_ && list_->loading();
   // The bands index the rows shown (groupedEntries would copy every sale).
-  const std::vector<DayBand> bands = dayBands(lastItems_, moreMayCome() || loading);
+  const std::vector<SaleListItem>& items = lastItems();
+  const std::vector<DayBand> bands = dayBands(items, moreMayCome() || loading);
   // The status words and the item counts repeat from row to row: each is written once here.
   std::vector<std::pair<QString, QString>> statuses;
   QHash<qint64, QString> counts;
   QList<SalesRow> rows;
-  rows.reserve(qsizetype(bands.size() + lastItems_.size()));
+  rows.reserve(qsizetype(bands.size() + items.size()));
   bool first = true;
   for (const DayBand& band : bands) {
     SalesRow day;
@@ -469,7 +470,7 @@ void SalesPageState::rebuild() {
     first = false;
     rows.push_back(std::move(day));
     for (std::size_t k = band.begin; k < band.end; ++k) {
-      const SaleListItem& item = lastItems_[k];
+      const SaleListItem& item = items[k];
       SalesRow row;
       const bool cancelled = item.sale.status == kCancelled;
       const SaleStatusLook look = saleStatusOf(item);

@@ -175,9 +175,10 @@ class SalesPageState : public QObject {
   const SalesQuery& filters() const { return filters_; }
   QString body() const;
   bool filtered() const;
-  bool moreMayCome() const { return qint64(lastItems_.size()) >= filters_.limit; }
+  bool moreMayCome() const { return qint64(lastItems().size()) >= filters_.limit; }
   SalesEntriesModel* entries() const { return entries_; }
-  const std::vector<SaleListItem>& lastItems() const { return lastItems_; }
+  // The rows shown: the list's own, shared with it (never copied), kept while the next query loads.
+  const std::vector<SaleListItem>& lastItems() const { return *lastItems_; }
   std::vector<SalesEntry> groupedEntries() const;
 
   // Every change of a filter or of the search starts again from the first page.
@@ -220,7 +221,7 @@ class SalesPageState : public QObject {
   SalesQuery filters_;
   QString customerName_;
   std::unique_ptr<SignedInList<SaleListItem>> list_;
-  std::vector<SaleListItem> lastItems_;
+  std::shared_ptr<const std::vector<SaleListItem>> lastItems_ = std::make_shared<const std::vector<SaleListItem>>();
   SalesEntriesModel* entries_;
 };
 
