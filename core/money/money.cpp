@@ -4,6 +4,7 @@
 
 #include <QtCore/QDebug>
 
+#include <algorithm>
 #include <limits>
 #include <ostream>
 
@@ -18,10 +19,9 @@ quint64 magnitude(qint64 value) { return value < 0 ? 0 - static_cast<quint64>(va
 
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-// Decimal digits of value, grouped by three with U+00A0 when `grouped`.
-void appendDigits(QString& out, quint64 value, bool grouped) {
-  // 20 digits and 6 separators at most.
-  char16_t buffer[32];
+// Decimal digits of value, grouped by three with U+00A0 when `grouped`, written into buffer[pos)
+// backwards from its end (32 places: 20 digits and 6 separators at most); the first one's place.
+int digitsBefore(char16_t (&buffer)[32], quint64 value, bool grouped) {
   int pos = 32;
   int digits = 0;
   do {
@@ -30,7 +30,21 @@ void appendDigits(QString& out, quint64 value, bool grouped) {
     value /= 10;
     ++digits;
   } while (value != 0);
+  return pos;
+}
+
+void appendDigits(QString& out, quint64 value, bool grouped) {
+  char16_t buffer[32];
+  const int pos = digitsBefore(buffer, value, grouped);
   out.append(QStringView(buffer + pos, 32 - pos));
+}
+
+// The grouped digits of value written at out; how many places they took.
+int writeDigits(char16_t* out, quint64 value) {
+  char16_t buffer[32];
+  const int pos = digitsBefore(buffer, value, /*grouped=*/true);
+  std::copy(buffer + pos, buffer + 32, out);
+  return 32 - pos;
 }
 
 void appendTwoDigits(QString& out, quint64 value) {
@@ -114,24 +128,32 @@ QString MoneyFormatter::format(Money money, bool withSymbol) const { return form
 QString MoneyFormatter::format(qint64 centimes, bool withSymbol) const {
   const quint64 m = magnitude(centimes);
   const bool arabic = languageCode_ == QLatin1String("ar");
-  QString out;
-  out.reserve(withSymbol ? 40 : 32);
-  if (arabic) out.append(QChar(kLeftToRightIsolate));
-  if (centimes < 0) out.append(QLatin1Char('-'));
-  appendDigits(out, m / 100, /*grouped=*/true);
-  out.append(QLatin1Char(','));
-  appendTwoDigits(out, m % 100);
-  if (arabic) out.append(QChar(kPopDirectionalIsolate));
-  if (withSymbol) {
-    out.append(QChar(kNoBreakSpace));
-    out.append(symbol());
-  }
+  // Written in a buffer and copied once: an isolate, the sign, 20 digits with 6 separators, the
+  // comma, two decimals, an isolate and the space before the symbol.
+  char16_t text[40];
+  int n = 0;
+  if (arabic) text[n++] = kLeftToRightIsolate;
+  if (centimes < 0) text[n++] = u'-';
+  n += writeDigits(text + n, m / 100);
+  text[n++] = u',';
+  text[n++] = static_cast<char16_t>(u'0' + m % 100 / 10);
+  text[n++] = static_cast<char16_t>(u'0' + m % 10);
+  if (arabic) text[n++] = kPopDirectionalIsolate;
+  if (!withSymbol) return QString(reinterpret_cast<const QChar*>(text), n);
+  text[n++] = kNoBreakSpace;
+  const QString unit = symbol();
+  QString out(n + unit.size(), Qt::Uninitialized);
+  std::copy(text, text + n, reinterpret_cast<char16_t*>(out.data()));
+  std::copy(unit.utf16(), unit.utf16() + unit.size(), reinterpret_cast<char16_t*>(out.data()) + n);
   return out;
 }
 
 QString MoneyFormatter::symbol() const {
-  QString chosen = trimWhiteSpace(processCurrencySymbol());
-  if (!chosen.isEmpty()) return chosen;
+  const QString& set = processCurrencySymbol();
+  if (!set.isEmpty()) {
+    QString chosen = trimWhiteSpace(set);
+    if (!chosen.isEmpty()) return chosen;
+  }
   // MoneyUnit has the one member dirham.
   return languageCode_ == QLatin1String("ar") ? QStringLiteral("درهم") : QStringLiteral("DH");
 }
