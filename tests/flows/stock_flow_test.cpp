@@ -161,6 +161,20 @@ class StockFlowTest : public AppFlow {
     awaitTask(ensurePaymentMethods(c(), *l));
     ASSERT_TRUE(processEventsUntil([&] { return !methodOfKind(QStringLiteral("cash")).isEmpty(); }));
   }
+  // Creates the supplier in the open picker; its id once the picker has closed with it (empty
+  // when it did not).
+  QString newSupplierInPicker(const QString& name) {
+    QQuickItem* picker = waitFor(QStringLiteral("supplierPickerSheet"));
+    if (!picker) {
+      ADD_FAILURE() << "the supplier picker did not open";
+      return {};
+    }
+    click(QStringLiteral("newSupplierTile"), picker);
+    typeInto(QStringLiteral("supplierName"), name);
+    click(QStringLiteral("supplierSave"));
+    if (!gone(QStringLiteral("supplierPickerSheet"))) return {};
+    return text(QStringLiteral("SELECT id FROM suppliers WHERE name = ?"), {name});
+  }
   qint64 debtOf(const QString& supplierId) {
     auto query = c().get(supplierRepositoryProvider).watchSupplier(user().tenantId, supplierId);
     EXPECT_TRUE(processEventsUntil([&] { return query->loaded(); }));
@@ -302,13 +316,7 @@ TEST_F(StockFlowTest, APurchaseFromANewSupplierIsPaidInPart) {
   EXPECT_TRUE(showsText(QStringLiteral("320,00"), item(QStringLiteral("purchaseTotal"), sheet)));
   // The supplier, created through the picker the sheet opens.
   click(QStringLiteral("purchaseSupplier"));
-  QQuickItem* picker = waitFor(QStringLiteral("supplierPickerSheet"));
-  ASSERT_TRUE(picker);
-  click(QStringLiteral("newSupplierTile"), picker);
-  typeInto(QStringLiteral("supplierName"), QStringLiteral("Centrale Atlas"));
-  click(QStringLiteral("supplierSave"));
-  ASSERT_TRUE(gone(QStringLiteral("supplierPickerSheet")));
-  const QString supplier = text(QStringLiteral("SELECT id FROM suppliers WHERE name = 'Centrale Atlas'"));
+  const QString supplier = newSupplierInPicker(QStringLiteral("Centrale Atlas"));
   ASSERT_FALSE(supplier.isEmpty());
   EXPECT_TRUE(showsText(QStringLiteral("Centrale Atlas"), item(QStringLiteral("purchaseSupplier"), sheet)));
   click(QStringLiteral("purchaseMethod_") + methodOfKind(QStringLiteral("cash")), sheet);
@@ -345,6 +353,19 @@ TEST_F(StockFlowTest, APurchaseFromANewSupplierIsPaidInPart) {
   EXPECT_TRUE(levelBecomes(products.tea, products.depot, {48000, leftAfterCancel(tea.value + 20000, 58, 10)}))
       << level(products.tea, products.depot);
   EXPECT_EQ(debtOf(supplier), -10000);
+}
+
+// Off until a tap on the entry's supplier field opens the picker: today nothing opens (the
+// purchase sheet's supplier button above does open it).
+TEST_F(StockFlowTest, DISABLED_TheEntrysSupplierFieldOpensThePicker) {
+  newDocument(QStringLiteral("entry"));
+  ASSERT_FALSE(HasFatalFailure());
+  click(QStringLiteral("supplierField"));
+  ASSERT_FALSE(newSupplierInPicker(QStringLiteral("Centrale Atlas")).isEmpty());
+  QQuickItem* field = waitFor(QStringLiteral("supplierField"));
+  ASSERT_TRUE(field);
+  EXPECT_TRUE(showsText(QStringLiteral("Centrale Atlas"), field));
+  EXPECT_TRUE(waitFor(QStringLiteral("supplierHint")));
 }
 
 }  // namespace
