@@ -123,7 +123,10 @@ ColumnLayout {
             TextField {
                 id: input
                 Layout.fillWidth: true
-                Layout.alignment: Qt.AlignVCenter
+                // The input fills the box's height, so a press anywhere in the box lands on it (a
+                // read-only field opens its picker from any point of the box).
+                Layout.fillHeight: true
+                verticalAlignment: TextInput.AlignVCenter
                 // The decorations sit at the ends, which swap sides in a mirrored box; paddings
                 // are not mirrored by Qt, so they swap here.
                 readonly property real startPadding: root.prefix !== null || root.icon.length > 0 ? 0 : 16

@@ -355,11 +355,9 @@ TEST_F(StockFlowTest, APurchaseFromANewSupplierIsPaidInPart) {
   EXPECT_EQ(debtOf(supplier), -10000);
 }
 
-// Off until a tap on the entry's supplier field opens the picker: the field's tap handler sits
-// on its one-line text input, 19 pixels high in the middle of the 48-pixel box, so a tap at the
-// box's centre (3 pixels above the line) opens nothing. The purchase sheet's supplier button
-// above does open it.
-TEST_F(StockFlowTest, DISABLED_TheEntrysSupplierFieldOpensThePicker) {
+// A tap at the middle of the supplier field's box opens the picker (its input once filled only
+// the text line, and a tap at the box's centre opened nothing).
+TEST_F(StockFlowTest, TheEntrysSupplierFieldOpensThePicker) {
   newDocument(QStringLiteral("entry"));
   ASSERT_FALSE(HasFatalFailure());
   click(QStringLiteral("supplierField"));
