@@ -324,14 +324,15 @@ void BM_PosProductsAfterAnUnrelatedCommit(benchmark::State& state) {
   awaitTask(shop().db->run<void>(
       [](Db& d) { sqlite3_trace_v2(d.connection().handle(), SQLITE_TRACE_STMT, countListReads, nullptr); }));
   gListReads = 0;
-  qint64 n = 0;
+  // Numbered on from the last run's (the benchmark may be repeated).
+  static qint64 n = 0;
   CountedLoop counted(state, __func__);
   for (auto _ : state) {
-    ++n;
-    awaitTask(shop().db->transaction<void>([n](Tx& tx) {
+    const qint64 id = ++n;
+    awaitTask(shop().db->transaction<void>([id](Tx& tx) {
       tx.execute(QStringLiteral("INSERT INTO customers (id, created_at, updated_at, tenant_id, name) VALUES (?, 0, 0, "
                                 "'t1', 'Client')"),
-                 {QStringLiteral("c%1").arg(n)});
+                 {QStringLiteral("c%1").arg(id)});
     }));
     // A re-read, had one been started, would have run before this.
     awaitTask(shop().db->readSetting(QStringLiteral("nothing")));

@@ -27,6 +27,10 @@ class Db {
   // Raw statements. Bound parameters only: never put a value into SQL text.
   void execute(const QString& sql, const SqlParams& params = {});
   SqlRows select(const QString& sql, const SqlParams& params = {});
+  // The rows one at a time, for long results made into other values (Connection::each).
+  void each(const QString& sql, const SqlParams& params, const std::function<void(const SqlRow&)>& visit) {
+    connection_.each(sql, params, visit);
+  }
   std::optional<SqlRow> selectOne(const QString& sql, const SqlParams& params = {});
   // Rows changed by the last write.
   int changes() const { return connection_.changes(); }
@@ -51,7 +55,7 @@ class Db {
   template <class Table>
   std::vector<typename Table::Row> selectAll(const QString& rest = {}, const SqlParams& params = {}) {
     std::vector<typename Table::Row> out;
-    for (const SqlRow& row : select(selectSql(Table::info(), rest), params)) out.push_back(Table::Row::fromRow(row));
+    each(selectSql(Table::info(), rest), params, [&out](const SqlRow& row) { out.push_back(Table::Row::fromRow(row)); });
     return out;
   }
   template <class Table>

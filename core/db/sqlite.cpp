@@ -252,6 +252,32 @@ SqlRows Statement::all() {
   return rows;
 }
 
+void Statement::each(const std::function<void(const SqlRow&)>& visit) {
+  SqlRow row;
+  int count = -1;
+  try {
+    for (;;) {
+      const int rc = sqlite3_step(stmt_);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) throw SqliteError(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
+      if (count < 0) {
+        row.columns_ = currentColumns();
+        count = int(row.columns_->names().size());
+        lastTexts_.resize(size_t(count));
+        row.values_.resize(size_t(count));
+      }
+      for (int i = 0; i < count; ++i) row.values_[size_t(i)] = column(i);
+      visit(row);
+    }
+  } catch (...) {
+    sqlite3_reset(stmt_);
+    forgetTexts();
+    throw;
+  }
+  sqlite3_reset(stmt_);
+  forgetTexts();
+}
+
 void Statement::forgetTexts() {
   // Nothing read is kept past the rows that hold it (the buffers keep their room).
   for (LastText& last : lastTexts_) {
@@ -391,6 +417,13 @@ SqlRows Connection::select(const QString& sql, const SqlParams& params) {
   Statement& statement = prepared(sql);
   statement.bind(params);
   return statement.all();
+}
+
+void Connection::each(const QString& sql, const SqlParams& params,
+                      const std::function<void(const SqlRow&)>& visit) {
+  Statement& statement = prepared(sql);
+  statement.bind(params);
+  statement.each(visit);
 }
 
 int Connection::changes() const {

@@ -98,6 +98,7 @@ class SqlRow {
   qint64 integerOr(const QString& column, qint64 fallback = 0) const;
 
  private:
+  friend class Statement;  // refills one row at each step (Statement::each)
   std::shared_ptr<const Columns> columns_;
   std::vector<SqlValue> values_;
 };
@@ -113,6 +114,10 @@ class Statement {
   void bind(const SqlParams& params);
   // Runs the statement to its end and gives every row.
   SqlRows all();
+  // Runs the statement to its end and hands each row to `visit` in turn: one row, refilled at
+  // every step, so that a long result is never held twice (as rows, then as what they are
+  // made into). The row is valid during the call only; its values may be kept.
+  void each(const std::function<void(const SqlRow&)>& visit);
   // Runs a statement that returns no rows.
   void run();
   void reset();
@@ -157,6 +162,8 @@ class Connection {
   void execScript(const QString& sql);
   void execute(const QString& sql, const SqlParams& params = {});
   SqlRows select(const QString& sql, const SqlParams& params = {});
+  // The rows one at a time (Statement::each). `visit` must not run this same SQL again.
+  void each(const QString& sql, const SqlParams& params, const std::function<void(const SqlRow&)>& visit);
   // Rows changed by the last INSERT, UPDATE or DELETE.
   int changes() const;
   qint64 lastInsertRowid() const;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -150,6 +151,32 @@ TEST_F(SqliteConnectionTest, TextsRepeatedFromRowToRowComeBackExactly) {
     }
     EXPECT_TRUE(rows.back().at(0) == SqlValue(qint64(7)));
   }
+  // Row by row the same, and what was kept of an earlier row is not changed by the next ones.
+  std::vector<SqlValue> kept;
+  connection->each(QStringLiteral("SELECT x FROM t ORDER BY i"), {},
+                   [&](const SqlRow& row) { kept.push_back(row.at(0)); });
+  ASSERT_EQ(kept.size(), std::size(texts) + 1);
+  for (size_t r = 0; r < std::size(texts); ++r) EXPECT_TRUE(kept[r] == SqlValue(texts[r])) << r;
+}
+
+TEST_F(SqliteConnectionTest, ARowByRowReadStoppedByAnErrorLeavesItsStatementReadyToRunAgain) {
+  for (qint64 i = 0; i < 5; ++i) connection->execute(QStringLiteral("INSERT INTO t (i, x) VALUES (?, 'a')"), {i});
+  const QString sql = QStringLiteral("SELECT i FROM t ORDER BY i");
+  int seen = 0;
+  EXPECT_THROW(connection->each(sql, {},
+                                [&](const SqlRow&) {
+                                  if (++seen == 2) throw std::runtime_error("stop");
+                                }),
+               std::runtime_error);
+  std::vector<qint64> again;
+  connection->each(sql, {}, [&](const SqlRow& row) { again.push_back(std::get<qint64>(row.at(0))); });
+  EXPECT_EQ(again, (std::vector<qint64>{0, 1, 2, 3, 4}));
+  // A failing step (a type the statement cannot make) is told, and the statement runs again.
+  const QString failing = QStringLiteral("SELECT json(CASE WHEN i < 3 THEN '[]' ELSE '{' END) FROM t");
+  seen = 0;
+  EXPECT_THROW(connection->each(failing, {}, [&](const SqlRow&) { ++seen; }), SqliteError);
+  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(connection->select(sql).size(), 5u);
 }
 
 TEST_F(SqliteConnectionTest, ACachedStatementSeesAColumnAddedSinceItsLastRun) {

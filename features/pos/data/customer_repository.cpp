@@ -195,7 +195,7 @@ std::unique_ptr<LiveQuery<std::vector<CustomerWithDebt>>> CustomerRepository::wa
   const SqlParams params = list.params;
   return db_->watch<std::vector<CustomerWithDebt>>(debtTables(), [sql, params](Db& d) {
     std::vector<CustomerWithDebt> out;
-    for (const SqlRow& row : d.select(sql, params)) out.push_back(withDebtOf(row));
+    d.each(sql, params, [&out](const SqlRow& row) { out.push_back(withDebtOf(row)); });
     return out;
   });
 }

@@ -554,10 +554,8 @@ std::unique_ptr<LiveQuery<std::vector<SaleListItem>>> SaleService::watchSales(QS
     sql += QStringLiteral(" ORDER BY s.created_at DESC LIMIT ?");
   params.push_back(query.limit);
   return db_->watch<std::vector<SaleListItem>>(salesTables(), [sql, params](Db& d) {
-    const SqlRows rows = d.select(sql, params);
     std::vector<SaleListItem> out;
-    out.reserve(rows.size());
-    for (const SqlRow& row : rows) out.push_back(listItemOf(row));
+    d.each(sql, params, [&out](const SqlRow& row) { out.push_back(listItemOf(row)); });
     return out;
   });
 }

@@ -93,14 +93,12 @@ std::unique_ptr<LiveQuery<std::vector<ProductWithStock>>> CatalogRepository::wat
   return db_->watchDistinct<std::vector<ProductWithStock>>({kProducts, kLevels}, [sql](Db& d) {
     // Found once per column list, not by name for every row.
     static const char* const kSums[] = {"stock_qty", "stock_value", "variant_count"};
-    const SqlRows found = d.select(sql.text, sql.params);
     std::vector<ProductWithStock> rows;
-    rows.reserve(found.size());
-    for (const SqlRow& row : found) {
+    d.each(sql.text, sql.params, [&rows](const SqlRow& row) {
       const stored::RowReader sums(row, {}, kSums);
       rows.push_back(ProductWithStock{Product::fromRow(row), sums.optInteger(0).value_or(0),
                                       sums.optInteger(1).value_or(0), sums.optInteger(2).value_or(0)});
-    }
+    });
     return rows;
   });
 }
