@@ -118,6 +118,8 @@ void ProductFormPageState::setInitialBarcode(const QVariant& code) {
   emit changed();
 }
 
+QString ProductFormPageState::symbol() const { return MoneyFormatter(language_).symbol(); }
+
 void ProductFormPageState::setLanguage(const QString& language) {
   if (language == language_ || language.isEmpty()) return;
   language_ = language;

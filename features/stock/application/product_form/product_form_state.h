@@ -43,6 +43,8 @@ class ProductFormPageState : public QObject {
   Q_PROPERTY(QVariant initialBarcode READ initialBarcode WRITE setInitialBarcode NOTIFY changed)
   // The interface language, for the texts made here (errors, amounts).
   Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
+  // The shop's currency in that language, at the end of the amount fields.
+  Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
 
   Q_PROPERTY(bool isEdit READ isEdit NOTIFY changed)
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
@@ -150,6 +152,7 @@ class ProductFormPageState : public QObject {
   void setInitialBarcode(const QVariant& code);
   const QString& language() const { return language_; }
   void setLanguage(const QString& language);
+  QString symbol() const;
 
   // Fills a new form at once, or starts loading the product. Once.
   Q_INVOKABLE void start();

@@ -9,6 +9,7 @@
 #include <QtGui/QImage>
 
 #include "core/db/tables/core_tables.h"
+#include "core/money/money.h"
 #include "core/settings/tax_settings_controller.h"
 #include "core/time/clock.h"
 #include "features/stock/data/catalog_repository.h"
@@ -126,6 +127,16 @@ TEST_F(ProductFormStateTest, ANewProductIsReadyAtOnceWithItsInitialBarcode) {
   ProductFormPageState fromQml;
   fromQml.setInitialBarcode(QVariant(42));
   EXPECT_FALSE(fromQml.initialBarcode().isValid());
+}
+
+TEST_F(ProductFormStateTest, TheAmountFieldsShowTheShopsCurrencyInTheInterfaceLanguage) {
+  ProductFormPageState form;
+  EXPECT_EQ(form.symbol(), "DH");
+  form.setLanguage(QStringLiteral("ar"));
+  EXPECT_EQ(form.symbol(), QString::fromUtf8("درهم"));
+  setCurrentCurrencySymbol(QStringLiteral("€"));
+  EXPECT_EQ(form.symbol(), QStringLiteral("€"));
+  setCurrentCurrencySymbol(QString());
 }
 
 TEST_F(ProductFormStateTest, AKilogramProductIsSavedWithItsOpeningStockInTheDepotShown) {

@@ -66,7 +66,7 @@ FormTabPage {
                         onEdited: text => root.form.setLevelText(modelData, text)
                         suffix: Component {
                             FieldSuffix {
-                                text: "DH"
+                                text: root.form.symbol
                             }
                         }
                     }

@@ -165,7 +165,7 @@ FormTabPage {
                 onEdited: text => root.form.salePrice = text
                 suffix: Component {
                     FieldSuffix {
-                        text: "DH"
+                        text: root.form.symbol
                     }
                 }
             }
@@ -184,7 +184,7 @@ FormTabPage {
                 onEdited: text => root.form.purchasePrice = text
                 suffix: Component {
                     FieldSuffix {
-                        text: "DH"
+                        text: root.form.symbol
                     }
                 }
             }

@@ -1,7 +1,8 @@
 import QtQuick
 import Talvorin.Theme
 
-// The short text at the end of a field: "DH" or a unit's quantity suffix. Always left to right.
+// The short text at the end of a field: the currency symbol or a unit's quantity suffix. Always
+// left to right.
 TvText {
     id: root
 

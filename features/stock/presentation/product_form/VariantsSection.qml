@@ -238,7 +238,7 @@ FormSection {
                         onEdited: text => root.form.setVariantText(variant.label, "price", text)
                         suffix: Component {
                             FieldSuffix {
-                                text: "DH"
+                                text: root.form.symbol
                             }
                         }
                     }
