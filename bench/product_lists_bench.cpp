@@ -2,13 +2,16 @@
 // each): the first list of watchPosProducts (every depot, and one register's depot), the list
 // again after one product's price changes, one keystroke of a search, each beside the same
 // SELECT on a raw sqlite3 connection that reads every column of every row; and a commit to a
-// table the lists do not read, which must start no list query at all (counter list_reads).
+// table the lists do not read, which must start no list query at all (counter list_reads). The
+// first lists also give the page faults of an iteration (page_faults).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <atomic>
 
@@ -94,6 +97,14 @@ struct Run {
   }
 };
 
+// Page faults of the process so far: memory given back to the system and taken again shows
+// here, not in the instructions.
+long pageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 bool settled(const ProductList& list, size_t rows) {
   return processEventsUntil([&] { return !list.loading() && list.hasValue() && list.value().size() == rows; }, 60000);
 }
@@ -157,6 +168,7 @@ class RawList {
 
 void BM_PosProductsFirstListEveryDepot(benchmark::State& state) {
   shop();
+  const long faults = pageFaults();
   CountedLoop counted(state, __func__);
   for (auto _ : state) {
     auto run = std::make_unique<Run>();
@@ -170,6 +182,7 @@ void BM_PosProductsFirstListEveryDepot(benchmark::State& state) {
     counted.resume();
     state.ResumeTiming();
   }
+  state.counters["page_faults"] = double(pageFaults() - faults) / double(state.iterations());
 }
 BENCHMARK(BM_PosProductsFirstListEveryDepot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
@@ -183,6 +196,7 @@ BENCHMARK(BM_RawFirstListEveryDepot)->Unit(benchmark::kMillisecond)->UseRealTime
 
 void BM_PosProductsFirstListRegisterDepot(benchmark::State& state) {
   shop();
+  const long faults = pageFaults();
   CountedLoop counted(state, __func__);
   for (auto _ : state) {
     auto run = std::make_unique<Run>();
@@ -195,6 +209,7 @@ void BM_PosProductsFirstListRegisterDepot(benchmark::State& state) {
     counted.resume();
     state.ResumeTiming();
   }
+  state.counters["page_faults"] = double(pageFaults() - faults) / double(state.iterations());
 }
 BENCHMARK(BM_PosProductsFirstListRegisterDepot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

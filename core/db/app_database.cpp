@@ -8,7 +8,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/db/schema.h"
 #include "core/diagnostics/crash_log.h"
@@ -459,7 +464,27 @@ class AppDatabase::Worker {
 
 std::shared_ptr<AppDatabase> AppDatabase::open() { return open(Options{}); }
 
+namespace {
+
+// The lists read on the worker are made and freed whole, tens of megabytes at a time at
+// 20,000 products. Given back to the system after each read (the allocator's default), that
+// memory is faulted in again page by page at the next one: some 7,000 page faults a read, half
+// the system time of the lists' benchmark. It is kept for reuse instead, up to limits well
+// above what the lists take.
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // glibc's largest
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  });
+#endif
+}
+
+}  // namespace
+
 std::shared_ptr<AppDatabase> AppDatabase::open(Options options) {
+  keepFreedMemory();
   setSqliteTempDirectory(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
   return std::shared_ptr<AppDatabase>(new AppDatabase(std::move(options)));
 }
