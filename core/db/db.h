@@ -55,7 +55,8 @@ class Db {
   template <class Table>
   std::vector<typename Table::Row> selectAll(const QString& rest = {}, const SqlParams& params = {}) {
     std::vector<typename Table::Row> out;
-    each(selectSql(Table::info(), rest), params, [&out](const SqlRow& row) { out.push_back(Table::Row::fromRow(row)); });
+    each(selectSql(Table::info(), rest), params,
+         [&out](const SqlRow& row) { out.push_back(Table::Row::fromRow(row)); });
     return out;
   }
   template <class Table>

@@ -419,8 +419,7 @@ SqlRows Connection::select(const QString& sql, const SqlParams& params) {
   return statement.all();
 }
 
-void Connection::each(const QString& sql, const SqlParams& params,
-                      const std::function<void(const SqlRow&)>& visit) {
+void Connection::each(const QString& sql, const SqlParams& params, const std::function<void(const SqlRow&)>& visit) {
   Statement& statement = prepared(sql);
   statement.bind(params);
   statement.each(visit);
