@@ -163,11 +163,13 @@ FormTabPage {
                 text: root.form.salePrice
                 validator: text => root.form.fieldError("salePrice", text)
                 onEdited: text => root.form.salePrice = text
+                // qmllint disable unqualified
                 suffix: Component {
                     FieldSuffix {
                         text: root.form.symbol
                     }
                 }
+                // qmllint enable unqualified
             }
             TvTextField {
                 objectName: "productPurchasePrice"
@@ -182,11 +184,13 @@ FormTabPage {
                 text: root.form.purchasePrice
                 validator: text => root.form.fieldError("purchasePrice", text)
                 onEdited: text => root.form.purchasePrice = text
+                // qmllint disable unqualified
                 suffix: Component {
                     FieldSuffix {
                         text: root.form.symbol
                     }
                 }
+                // qmllint enable unqualified
             }
         }
 
