@@ -287,6 +287,11 @@ class AppDatabase::Worker {
     }
   }
 
+  int userVersion() {
+    const auto rows = connection_->select(QStringLiteral("PRAGMA user_version"));
+    return rows.empty() ? 0 : int(rows.front().integerOr(QStringLiteral("user_version")));
+  }
+
   void openConnection() {
     QString path = options_.path;
     if (path.isEmpty()) path = AppDatabase::defaultPath();
@@ -299,8 +304,7 @@ class AppDatabase::Worker {
       written_.clear();
     });
 
-    const auto versionRows = connection_->select(QStringLiteral("PRAGMA user_version"));
-    const int version = versionRows.empty() ? 0 : int(versionRows.front().integerOr(QStringLiteral("user_version")));
+    int version = userVersion();
     if (version > AppDatabase::schemaVersion) throw DatabaseTooNewError(version, AppDatabase::schemaVersion);
     // Only a file of a version this one reads is made private (a negative version is refused
     // by the upgrade); before the first write, so that its journal is private too.
@@ -310,6 +314,11 @@ class AppDatabase::Worker {
     // failure leaves the file exactly as it was, at its old version.
     connection_->execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
+      // Looked at again under the write lock: another TALVORIN opening the same file may have
+      // created or upgraded it since the first look, and its steps must not run twice.
+      const int locked = userVersion();
+      if (locked > AppDatabase::schemaVersion) throw DatabaseTooNewError(locked, AppDatabase::schemaVersion);
+      version = locked;
       TransactionRequired required(*connection_);
       Tx tx(*connection_, changed_);
       if (version == 0)

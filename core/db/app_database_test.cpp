@@ -6,6 +6,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -102,6 +103,29 @@ TEST_F(AppDatabaseTest, AFailedOpeningFailsEveryLaterCallWithTheSameErrorAndChan
   auto again = openDb();
   EXPECT_EQ(awaitTask(again->readSetting(QStringLiteral("x"))), std::nullopt);
   EXPECT_EQ(scalar(again, QStringLiteral("PRAGMA user_version")), 31);
+}
+
+TEST_F(AppDatabaseTest, AFileMadeByAnotherProgramWhileThisOneWaitsForTheLockIsNotMadeAgain) {
+  // Another TALVORIN holds the write lock while it makes the file; this one finds the file new
+  // at its first look and waits for the lock.
+  auto other = std::make_unique<Connection>(path());
+  other->execute(QStringLiteral("BEGIN IMMEDIATE"));
+  int created = 0;
+  MigrationStrategy counting;
+  counting.onCreate = [&created](Tx& tx) {
+    ++created;
+    createSchema(tx);
+  };
+  auto db = openDb(counting);
+  QTimer::singleShot(300, [&other] {
+    QSet<QString> changed;
+    Tx tx(*other, changed);
+    createSchema(tx);
+    other->execute(QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::schemaVersion));
+    other->execute(QStringLiteral("COMMIT"));
+  });
+  EXPECT_EQ(awaitTask(db->readSetting(QStringLiteral("x"))), std::nullopt);
+  EXPECT_EQ(created, 0);
 }
 
 TEST_F(AppDatabaseTest, AFileFromANewerVersionIsRefusedAndLeftAlone) {
