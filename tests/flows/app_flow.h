@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QLocale>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -27,7 +28,9 @@
 #include "core/router/router.h"
 #include "core/settings/preferences.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/pos/application/sale_providers.h"
 #include "features/stock/presentation/scanner/barcode_decoder.h"
+#include "l10n/app_localizations.h"
 #include "shared/printing/printer_config.h"
 #include "shared/printing/system_printers.h"
 #include "shared/printing/tcp_listener_test.h"
@@ -81,6 +84,18 @@ class AppFlow : public ::testing::Test {
   Router& router() { return *c().read(routerProvider); }
   AppDatabase& db() { return c().get(appDatabaseProvider); }
   AuthUser user() { return *c().get(authControllerProvider).currentUser(); }
+
+  // The id of the till's payment method of that kind (empty when there is none).
+  QString methodOfKind(const QString& kind) {
+    for (const PaymentMethod& m : c().get(paymentMethodsProvider).value())
+      if (m.kind == kind) return m.id;
+    return {};
+  }
+  // The till's payment methods, as the till makes them on its first opening (French names).
+  void paymentMethods() {
+    awaitTask(ensurePaymentMethods(c(), *lookupAppLocalizations(QLocale(QStringLiteral("fr")))));
+    ASSERT_TRUE(processEventsUntil([&] { return !methodOfKind(QStringLiteral("cash")).isEmpty(); }));
+  }
 
   // Shown items, through the visual tree (items made by loaders and popups are not always QObject
   // children), from `under` or the whole window with its overlay. A list's delegates kept for

@@ -25,16 +25,6 @@ class BackOfficeFlowTest : public AppFlow {
     ASSERT_TRUE(processEventsUntil([&] { return posProductsNow(c()).has_value(); }));
   }
 
-  QString methodOfKind(const QString& kind) {
-    for (const PaymentMethod& m : c().get(paymentMethodsProvider).value())
-      if (m.kind == kind) return m.id;
-    return {};
-  }
-  // The till's payment methods, as the till makes them on its first opening.
-  void paymentMethods() {
-    awaitTask(ensurePaymentMethods(c(), *l));
-    ASSERT_TRUE(processEventsUntil([&] { return !methodOfKind(QStringLiteral("cash")).isEmpty(); }));
-  }
   Customer customer(const QString& name, const QString& phone) {
     CustomerInput input;
     input.name = name;

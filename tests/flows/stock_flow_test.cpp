@@ -151,16 +151,6 @@ class StockFlowTest : public AppFlow {
     ASSERT_TRUE(statusBecomes(id, QStringLiteral("cancelled"))) << status(id).toStdString();
   }
 
-  // The till's payment methods, as the till makes them on its first opening.
-  QString methodOfKind(const QString& kind) {
-    for (const PaymentMethod& m : c().get(paymentMethodsProvider).value())
-      if (m.kind == kind) return m.id;
-    return {};
-  }
-  void paymentMethods() {
-    awaitTask(ensurePaymentMethods(c(), *l));
-    ASSERT_TRUE(processEventsUntil([&] { return !methodOfKind(QStringLiteral("cash")).isEmpty(); }));
-  }
   // Creates the supplier in the open picker; its id once the picker has closed with it (empty
   // when it did not).
   QString newSupplierInPicker(const QString& name) {
