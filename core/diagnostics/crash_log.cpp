@@ -26,13 +26,15 @@ thread_local bool tInsideWrite = false;
 
 QString localIsoNow() { return QDateTime::currentDateTime().toString(Qt::ISODateWithMs); }
 
-void write(const QString& entry) {
+// `redact` is false only for this file's own texts, which hold no secret: the start line
+// would otherwise compile every redaction pattern before the first frame.
+void write(const QString& entry, bool redact = true) {
   if (tInsideWrite) return;
   tInsideWrite = true;
   {
     std::lock_guard lock(gMutex);
     if (gFile) {
-      const QByteArray bytes = redactSecrets(entry).toUtf8() + '\n';
+      const QByteArray bytes = (redact ? redactSecrets(entry) : entry).toUtf8() + '\n';
       if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), gFile) ==
           static_cast<size_t>(bytes.size()))
         std::fflush(gFile);
@@ -92,7 +94,8 @@ void startCrashLog(const QString& folder) {
     gPath = path;
   }
   write(QStringLiteral("--- start ") + localIsoNow() + QStringLiteral(" (") + QSysInfo::prettyProductName() +
-        QStringLiteral(")"));
+            QStringLiteral(")"),
+        false);
   if (!gHandlerInstalled) {
     gPreviousHandler = qInstallMessageHandler(messageHandler);
     gHandlerInstalled = true;
