@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -78,6 +79,14 @@ Poster* poster() {
 }  // namespace
 
 QObject* threadPoster() { return poster(); }
+
+void bury(const std::shared_ptr<Burial>& burial, const void* value, void (*destroy)(const void*)) {
+  {
+    std::lock_guard lock(burial->mutex);
+    if (burial->take && burial->take(value, destroy)) return;
+  }
+  destroy(value);
+}
 
 void answerAwaited() { poster()->awaited(); }
 
@@ -212,6 +221,17 @@ class AppDatabase::Worker {
     wake_.notify_one();
   }
 
+  // From any thread but the worker's: the value is destroyed on the worker, after the job
+  // it is running (whose answer goes first).
+  void bury(const void* value, void (*destroy)(const void*)) {
+    {
+      std::lock_guard lock(mutex_);
+      graves_.push_back({value, destroy});
+      queued_.fetch_add(1, std::memory_order_release);
+    }
+    wake_.notify_one();
+  }
+
   void addWatch(const std::shared_ptr<db_detail::WatchEntry>& entry) {
     {
       std::lock_guard lock(watchMutex_);
@@ -225,21 +245,28 @@ class AppDatabase::Worker {
     for (;;) {
       const bool found = awaitWork();
       Job job;
+      bool hasJob = false;
       {
         std::unique_lock lock(mutex_);
-        if (!found) wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) break;  // stopping, and nothing is left to do
-        job = std::move(queue_.front());
-        queue_.pop_front();
-        queued_.fetch_sub(1, std::memory_order_relaxed);
+        if (!found) wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !graves_.empty(); });
+        if (queue_.empty() && graves_.empty()) break;  // stopping, and nothing is left to do
+        if (!queue_.empty()) {
+          job = std::move(queue_.front());
+          queue_.pop_front();
+          queued_.fetch_sub(1, std::memory_order_relaxed);
+          hasJob = true;
+        }
       }
-      // Work handed over within the window after the last job: looking for it would have paid.
-      if (!spinning_ && job.posted - idleSince_ < kSpinWindow) {
-        spinning_ = true;
-        fruitless_ = 0;
+      if (hasJob) {
+        // Work handed over within the window after the last job: looking for it would have paid.
+        if (!spinning_ && job.posted - idleSince_ < kSpinWindow) {
+          spinning_ = true;
+          fruitless_ = 0;
+        }
+        runJob(job);
+        idleSince_ = std::chrono::steady_clock::now();
       }
-      runJob(job);
-      idleSince_ = std::chrono::steady_clock::now();
+      destroyBuried();
     }
     connection_.reset();
     if (deleteItself_) delete this;
@@ -265,6 +292,17 @@ class AppDatabase::Worker {
     }
     if (++fruitless_ >= kFruitlessSpins) spinning_ = false;
     return false;
+  }
+
+  void destroyBuried() {
+    std::vector<Grave> graves;
+    {
+      std::lock_guard lock(mutex_);
+      if (graves_.empty()) return;
+      graves.swap(graves_);
+      queued_.fetch_sub(int(graves.size()), std::memory_order_relaxed);
+    }
+    for (const Grave& grave : graves) grave.destroy(grave.value);
   }
 
   static void pause() {
@@ -449,7 +487,13 @@ class AppDatabase::Worker {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> queue_;
-  // The length of queue_, for the worker to look at without the lock.
+  // Values handed over to be destroyed here (db_detail::Burial).
+  struct Grave {
+    const void* value;
+    void (*destroy)(const void*);
+  };
+  std::vector<Grave> graves_;
+  // The lengths of queue_ and graves_ together, for the worker to look at without the lock.
   std::atomic<int> queued_{0};
   // Worker thread only: whether it looks for work before sleeping, how many looks in a row
   // found none, and when the last job ended.
@@ -498,9 +542,22 @@ std::shared_ptr<AppDatabase> AppDatabase::open(Options options) {
   return std::shared_ptr<AppDatabase>(new AppDatabase(std::move(options)));
 }
 
-AppDatabase::AppDatabase(Options options) : worker_(std::make_unique<Worker>(std::move(options))) {}
+AppDatabase::AppDatabase(Options options) : worker_(std::make_unique<Worker>(std::move(options))) {
+  Worker* worker = worker_.get();
+  burial_->take = [worker](const void* value, void (*destroy)(const void*)) {
+    if (worker->onWorkerThread()) return false;
+    worker->bury(value, destroy);
+    return true;
+  };
+}
 
 AppDatabase::~AppDatabase() {
+  // Values let go of from here on are destroyed where they are let go of; those handed over
+  // already are destroyed by the worker before it ends.
+  {
+    std::lock_guard lock(burial_->mutex);
+    burial_->take = nullptr;
+  }
   // Work that held the database can let go of it last, on the worker.
   if (worker_->onWorkerThread()) worker_.release()->finishAndDeleteItself();
 }

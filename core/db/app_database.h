@@ -24,7 +24,9 @@
 #include <QCoro/QCoroTask>
 
 #include <atomic>
+#include <concepts>
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -116,6 +118,18 @@ struct CallAwaiter {
 };
 
 struct WatchEntry;
+
+// Where the large values of the live queries are destroyed: on the worker, rather than on
+// the thread that lets go of them last (the UI thread, between two frames, where freeing a
+// list of 20,000 products took 6 to 12 ms). `take` is set while the worker runs; it takes a
+// value handed over from another thread and says so.
+struct Burial {
+  std::mutex mutex;
+  std::function<bool(const void*, void (*)(const void*))> take;
+};
+void bury(const std::shared_ptr<Burial>& burial, const void* value, void (*destroy)(const void*));
+// A container of at least this many elements is destroyed on the worker.
+inline constexpr std::size_t kBuriedFrom = 256;
 
 }  // namespace db_detail
 
@@ -223,15 +237,16 @@ class AppDatabase : public std::enable_shared_from_this<AppDatabase> {
   template <class T>
   std::unique_ptr<LiveQuery<T>> watch(const QStringList& tables, std::function<T(Db&)> read) {
     auto query = std::unique_ptr<LiveQuery<T>>(new LiveQuery<T>());
-    attachWatch(*query, tables, [read = std::move(read)](Db& db) -> std::function<void(LiveQueryBase&)> {
-      try {
-        auto value = std::make_shared<const std::optional<T>>(std::in_place, read(db));
-        return published<T>(std::move(value));
-      } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        return [message](LiveQueryBase& q) { q.error_ = message; };
-      }
-    });
+    attachWatch(*query, tables,
+                [read = std::move(read), burial = burial_](Db& db) -> std::function<void(LiveQueryBase&)> {
+                  try {
+                    auto value = valueOf<T>(burial, read(db));
+                    return published<T>(std::move(value));
+                  } catch (const std::exception& e) {
+                    const QString message = QString::fromUtf8(e.what());
+                    return [message](LiveQueryBase& q) { q.error_ = message; };
+                  }
+                });
     return query;
   }
 
@@ -244,19 +259,20 @@ class AppDatabase : public std::enable_shared_from_this<AppDatabase> {
     auto query = std::unique_ptr<LiveQuery<T>>(new LiveQuery<T>());
     // Worker thread only: every read of one live query runs there, one after the other.
     auto last = std::make_shared<std::shared_ptr<const std::optional<T>>>();
-    attachWatch(*query, tables, [read = std::move(read), last](Db& db) -> std::function<void(LiveQueryBase&)> {
-      try {
-        auto value = std::make_shared<const std::optional<T>>(std::in_place, read(db));
-        if (*last && **last == *value) return {};
-        *last = value;
-        return published<T>(std::move(value));
-      } catch (const std::exception& e) {
-        // The next good result is published whatever it holds: the error replaced the last one.
-        last->reset();
-        const QString message = QString::fromUtf8(e.what());
-        return [message](LiveQueryBase& q) { q.error_ = message; };
-      }
-    });
+    attachWatch(*query, tables,
+                [read = std::move(read), last, burial = burial_](Db& db) -> std::function<void(LiveQueryBase&)> {
+                  try {
+                    auto value = valueOf<T>(burial, read(db));
+                    if (*last && **last == *value) return {};
+                    *last = value;
+                    return published<T>(std::move(value));
+                  } catch (const std::exception& e) {
+                    // The next good result is published whatever it holds: the error replaced the last one.
+                    last->reset();
+                    const QString message = QString::fromUtf8(e.what());
+                    return [message](LiveQueryBase& q) { q.error_ = message; };
+                  }
+                });
     return query;
   }
 
@@ -276,6 +292,23 @@ class AppDatabase : public std::enable_shared_from_this<AppDatabase> {
 
   void post(bool transactional, std::function<void(Tx&)> body, std::function<void(std::exception_ptr)> done);
 
+  // A read's value, shared from here on; a large container is destroyed on the worker
+  // whichever thread lets go of it last.
+  template <class T>
+  static std::shared_ptr<const std::optional<T>> valueOf(const std::shared_ptr<db_detail::Burial>& burial, T read) {
+    if constexpr (requires(const T& t) {
+                    { t.size() } -> std::convertible_to<std::size_t>;
+                  }) {
+      if (std::size_t(read.size()) >= db_detail::kBuriedFrom) {
+        const auto* value = new std::optional<T>(std::in_place, std::move(read));
+        return std::shared_ptr<const std::optional<T>>(value, [burial](const std::optional<T>* v) {
+          db_detail::bury(burial, v, [](const void* p) { delete static_cast<const std::optional<T>*>(p); });
+        });
+      }
+    }
+    return std::make_shared<const std::optional<T>>(std::in_place, std::move(read));
+  }
+
   // What the live query's own thread does with a read's value.
   template <class T>
   static std::function<void(LiveQueryBase&)> published(std::shared_ptr<const std::optional<T>> value) {
@@ -291,6 +324,7 @@ class AppDatabase : public std::enable_shared_from_this<AppDatabase> {
   void attachWatch(LiveQueryBase& query, const QStringList& tables, WatchRead read);
 
   std::unique_ptr<Worker> worker_;
+  std::shared_ptr<db_detail::Burial> burial_ = std::make_shared<db_detail::Burial>();
 };
 
 // The opened database, injected by start-up (and by tests).

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/db/schema.h"
 #include "core/db/tables/core_tables.h"
@@ -398,6 +400,66 @@ TEST_F(AppDatabaseTest, ALiveQueryNeverCopiesItsValues) {
     EXPECT_EQ(query->value()->n, 1);
     EXPECT_EQ(reads, 3);
     EXPECT_EQ(copies->load(), 0);
+  }
+}
+
+// An element of a read's value that tells on which thread it was destroyed.
+struct Deaths {
+  std::mutex mutex;
+  std::vector<std::thread::id> threads;
+  std::size_t count() {
+    std::lock_guard lock(mutex);
+    return threads.size();
+  }
+};
+struct Dying {
+  std::shared_ptr<Deaths> deaths;
+  bool owner = true;
+  explicit Dying(std::shared_ptr<Deaths> d) : deaths(std::move(d)) {}
+  Dying(Dying&& other) noexcept : deaths(other.deaths), owner(std::exchange(other.owner, false)) {}
+  Dying(const Dying&) = delete;
+  ~Dying() {
+    if (!owner) return;
+    std::lock_guard lock(deaths->mutex);
+    deaths->threads.push_back(std::this_thread::get_id());
+  }
+};
+
+TEST_F(AppDatabaseTest, ALargeValueIsDestroyedOnTheWorkerWhileItRunsAndAnywhereAfter) {
+  const std::thread::id here = std::this_thread::get_id();
+  struct Case {
+    const char* name;
+    std::size_t elements;
+    bool keptPastTheDatabase;
+    bool onTheWorker;
+  };
+  const Case cases[] = {
+      {"large, let go of here", db_detail::kBuriedFrom, false, true},
+      {"small, let go of here", db_detail::kBuriedFrom - 1, false, false},
+      {"large, let go of after the database", db_detail::kBuriedFrom, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto db = AppDatabase::open({dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".sqlite")), {}});
+    auto deaths = std::make_shared<Deaths>();
+    std::thread::id worker;
+    std::function<std::vector<Dying>(Db&)> read = [&, n = c.elements](Db&) {
+      worker = std::this_thread::get_id();
+      std::vector<Dying> v;
+      v.reserve(n);
+      for (std::size_t i = 0; i < n; ++i) v.emplace_back(deaths);
+      return v;
+    };
+    auto query = db->watch<std::vector<Dying>>({QStringLiteral("tenants")}, read);
+    ASSERT_TRUE(processEventsUntil([&] { return query->loaded(); }));
+    ASSERT_EQ(query->value()->size(), c.elements);
+    std::shared_ptr<const std::optional<std::vector<Dying>>> kept = query->shared();
+    query.reset();
+    if (c.keptPastTheDatabase) db.reset();
+    kept.reset();
+    ASSERT_TRUE(processEventsUntil([&] { return deaths->count() == c.elements; }));
+    std::lock_guard lock(deaths->mutex);
+    for (const std::thread::id& t : deaths->threads) EXPECT_EQ(t, c.onTheWorker ? worker : here);
   }
 }
 
