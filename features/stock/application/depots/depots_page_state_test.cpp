@@ -2,6 +2,8 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <future>
+
 #include "core/db/tables/core_tables.h"
 #include "core/money/money.h"
 #include "core/time/clock.h"
@@ -211,8 +213,14 @@ TEST_F(DepotsPageStateTest, ARefusalAfterThePageClosedShowsNothing) {
   auto p = page();
   QStringList problems;
   QObject::connect(p.get(), &DepotsPageState::problem, [&](const QString& m) { problems << m; });
+  // The worker is held until the page has closed: an answer may otherwise come back before
+  // the removal awaits it, while the page is still open.
+  std::promise<void> open;
+  auto held = db->run<void>([closed = open.get_future().share()](Db&) { closed.wait(); });
   auto removing = p->runRemove(QStringLiteral("d1"));
   p.reset();
+  open.set_value();
+  awaitTask(std::move(held));
   awaitTask(std::move(removing));
   EXPECT_TRUE(problems.isEmpty());
 }
