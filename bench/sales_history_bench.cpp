@@ -2,13 +2,22 @@
 // (from the page's creation to its 30 rows on screen, grouped into day bands) and its next
 // page (scrolled near the end: from the request to the 60 rows on screen), against the same
 // SQL on a raw sqlite3 connection. Goal: within one and a half times the raw cost.
+//
+// The raw SQL is timed twice: on this thread, and on the database worker's own thread (the
+// page's worker, on a raw connection of its own, timed inside the job). The goal is measured
+// against the second: on a virtual machine two processors can differ in speed by nearly
+// twice from one run to the next (the same raw loop, in one process, took 111 µs on the
+// worker's and 191 µs on this thread's, then 202 and 112), and the page's SQL runs on the
+// worker's.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <chrono>
 #include <memory>
+#include <utility>
 
 #include "bench/program_counters.h"
 #include "core/container/service_container.h"
@@ -70,7 +79,8 @@ const QString& salesFile() {
   return path;
 }
 
-// The run's services with the store's owner signed in.
+// The run's services with the store's owner signed in: one for the whole run, so that the
+// pages and the raw SQL timed on the worker share one worker thread.
 struct Shop {
   std::shared_ptr<AppDatabase> db = AppDatabase::open({salesFile(), {}});
   std::shared_ptr<AuthController> auth = std::make_shared<AuthController>(0);
@@ -83,6 +93,11 @@ struct Shop {
   }
 };
 
+Shop& theShop() {
+  static Shop shop;
+  return shop;
+}
+
 void shown(SalesPageState& page, std::size_t rows) {
   if (!processEventsUntil([&] { return page.lastItems().size() == rows && page.entries()->count() > int(rows); },
                           60'000))
@@ -90,7 +105,7 @@ void shown(SalesPageState& page, std::size_t rows) {
 }
 
 void BM_SalesHistoryFirstPage(benchmark::State& state) {
-  Shop shop;
+  Shop& shop = theShop();
   CountedLoop counted(state, __func__);
   for (auto _ : state) {
     auto page = std::make_unique<SalesPageState>();
@@ -107,7 +122,7 @@ void BM_SalesHistoryFirstPage(benchmark::State& state) {
 BENCHMARK(BM_SalesHistoryFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SalesHistoryNextPage(benchmark::State& state) {
-  Shop shop;
+  Shop& shop = theShop();
   CountedLoop counted(state, __func__);
   for (auto _ : state) {
     state.PauseTiming();
@@ -128,43 +143,60 @@ void BM_SalesHistoryNextPage(benchmark::State& state) {
 }
 BENCHMARK(BM_SalesHistoryNextPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void rawPage(benchmark::State& state, const char* name, qint64 limit) {
-  sqlite3* raw = nullptr;
-  // Without SQLite's own lock around every call, as the worker's connection is opened.
-  sqlite3_open_v2(QFile::encodeName(salesFile()).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                  nullptr);
-  // Prepared once, as the service's statement cache keeps it.
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v3(raw, kPage, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-  CountedLoop counted(state, name);
-  for (auto _ : state) {
-    sqlite3_bind_text(stmt, 1, "s1", -1, SQLITE_STATIC);
-    sqlite3_bind_int64(stmt, 2, limit);
+// The page's SQL on a raw connection, opened without SQLite's own lock around every call as
+// the worker's connection is, its statement prepared once as the service's statement cache
+// keeps it.
+class RawPage {
+ public:
+  RawPage() {
+    sqlite3_open_v2(QFile::encodeName(salesFile()).constData(), &raw_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    sqlite3_prepare_v3(raw_, kPage, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+  }
+  ~RawPage() {
+    sqlite3_finalize(stmt_);
+    sqlite3_close(raw_);
+  }
+  RawPage(const RawPage&) = delete;
+  RawPage& operator=(const RawPage&) = delete;
+
+  // The rows read, every column of every row as its own type, as our rows are.
+  int read(qint64 limit) {
+    sqlite3_bind_text(stmt_, 1, "s1", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(stmt_, 2, limit);
     qint64 sink = 0;
     int rows = 0;
-    const int columns = sqlite3_column_count(stmt);
-    // Every column of every row read as its own type, as our rows are.
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    const int columns = sqlite3_column_count(stmt_);
+    while (sqlite3_step(stmt_) == SQLITE_ROW) {
       ++rows;
       for (int i = 0; i < columns; ++i) {
-        switch (sqlite3_column_type(stmt, i)) {
+        switch (sqlite3_column_type(stmt_, i)) {
           case SQLITE_INTEGER:
-            sink += sqlite3_column_int64(stmt, i);
+            sink += sqlite3_column_int64(stmt_, i);
             break;
           case SQLITE_TEXT:
-            sink += reinterpret_cast<const char*>(sqlite3_column_text(stmt, i))[0];
+            sink += reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i))[0];
             break;
           default:
             break;
         }
       }
     }
-    sqlite3_reset(stmt);
+    sqlite3_reset(stmt_);
     benchmark::DoNotOptimize(sink);
-    if (rows != limit) state.SkipWithError("rows");
+    return rows;
   }
-  sqlite3_finalize(stmt);
-  sqlite3_close(raw);
+
+ private:
+  sqlite3* raw_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+void rawPage(benchmark::State& state, const char* name, qint64 limit) {
+  RawPage raw;
+  CountedLoop counted(state, name);
+  for (auto _ : state)
+    if (raw.read(limit) != limit) state.SkipWithError("rows");
 }
 
 void BM_SalesHistoryFirstPageOnARawConnection(benchmark::State& state) { rawPage(state, __func__, 30); }
@@ -172,5 +204,33 @@ BENCHMARK(BM_SalesHistoryFirstPageOnARawConnection)->Unit(benchmark::kMillisecon
 
 void BM_SalesHistoryNextPageOnARawConnection(benchmark::State& state) { rawPage(state, __func__, 60); }
 BENCHMARK(BM_SalesHistoryNextPageOnARawConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same, on the page's database worker thread: each read is handed to the worker and timed
+// there, from its first call to SQLite to its last (the hand-over is no part of the raw cost).
+void rawPageOnTheWorker(benchmark::State& state, qint64 limit) {
+  AppDatabase& db = *theShop().db;
+  std::shared_ptr<RawPage> raw =
+      awaitTask(db.run<std::shared_ptr<RawPage>>([](Db&) { return std::make_shared<RawPage>(); }));
+  for (auto _ : state) {
+    const auto [seconds, rows] = awaitTask(db.run<std::pair<double, int>>([raw, limit](Db&) {
+      const auto start = std::chrono::steady_clock::now();
+      const int rows = raw->read(limit);
+      return std::pair{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), rows};
+    }));
+    if (rows != limit) state.SkipWithError("rows");
+    state.SetIterationTime(seconds);
+  }
+  // Closed where it was opened.
+  awaitTask(db.run<int>([raw = std::move(raw)](Db&) mutable {
+    raw.reset();
+    return 0;
+  }));
+}
+
+void BM_SalesHistoryFirstPageOnARawConnectionOnTheWorker(benchmark::State& state) { rawPageOnTheWorker(state, 30); }
+BENCHMARK(BM_SalesHistoryFirstPageOnARawConnectionOnTheWorker)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_SalesHistoryNextPageOnARawConnectionOnTheWorker(benchmark::State& state) { rawPageOnTheWorker(state, 60); }
+BENCHMARK(BM_SalesHistoryNextPageOnARawConnectionOnTheWorker)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

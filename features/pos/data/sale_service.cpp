@@ -2,6 +2,7 @@
 
 #include <QtCore/QHash>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/db/audit_log.h"
@@ -553,8 +554,11 @@ std::unique_ptr<LiveQuery<std::vector<SaleListItem>>> SaleService::watchSales(QS
   else
     sql += QStringLiteral(" ORDER BY s.created_at DESC LIMIT ?");
   params.push_back(query.limit);
-  return db_->watch<std::vector<SaleListItem>>(salesTables(), [sql, params](Db& d) {
+  // Room for a full page at once: growing 30 rows of some 700 bytes moved them five times.
+  const auto room = std::size_t(std::clamp<qint64>(query.limit, 0, 1000));
+  return db_->watch<std::vector<SaleListItem>>(salesTables(), [sql, params, room](Db& d) {
     std::vector<SaleListItem> out;
+    out.reserve(room);
     d.each(sql, params, [&out](const SqlRow& row) { out.push_back(listItemOf(row)); });
     return out;
   });
