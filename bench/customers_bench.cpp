@@ -2,7 +2,9 @@
 // the same ordered by the largest debt, and the total owed by all of them, each from the
 // creation of the live query to its first result, against the same SQL on a raw sqlite3
 // connection. A quarter of the customers bought on credit, half of those paid part of it back,
-// and every tenth has an opening debt. Goal: within one and a half times the raw cost.
+// and every tenth has an opening debt. Goal: within one and a half times the raw cost, the raw
+// SQL timed on the repository's database worker thread, where the list's SQL runs
+// (bench/worker_timing.h); timed on this thread too, for comparison.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "bench/worker_timing.h"
 #include "core/db/app_database.h"
 #include "core/db/db.h"
 #include "core/db/sqlite.h"
@@ -91,6 +94,8 @@ void firstResult(std::unique_ptr<LiveQuery<T>> query) {
   benchmark::DoNotOptimize(query->value());
 }
 
+// One for the whole run, so that the lists and the raw SQL timed on the worker share one
+// worker thread.
 struct Repository {
   std::shared_ptr<AppDatabase> db = AppDatabase::open({customersFile(), {}});
   std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
@@ -98,39 +103,66 @@ struct Repository {
   Repository() { awaitTask(db->readSetting(QStringLiteral("open"))); }
 };
 
+Repository& theRepository() {
+  static Repository repository;
+  return repository;
+}
+
 void BM_CustomersFirstWindowThroughTheRepository(benchmark::State& state) {
-  Repository r;
+  Repository& r = theRepository();
   for (auto _ : state) firstResult(r.customers.watchCustomers(SalesWorld::kTenant, kLimit, QString()));
 }
 BENCHMARK(BM_CustomersFirstWindowThroughTheRepository)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CustomersByDebtThroughTheRepository(benchmark::State& state) {
-  Repository r;
+  Repository& r = theRepository();
   for (auto _ : state) firstResult(r.customers.watchCustomers(SalesWorld::kTenant, kLimit, QString(), true));
 }
 BENCHMARK(BM_CustomersByDebtThroughTheRepository)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CustomersDebtTotalThroughTheRepository(benchmark::State& state) {
-  Repository r;
+  Repository& r = theRepository();
   for (auto _ : state) firstResult(r.customers.watchDebtTotal(SalesWorld::kTenant, CustomerFilter::all, QString()));
 }
 BENCHMARK(BM_CustomersDebtTotalThroughTheRepository)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void rawRun(benchmark::State& state, const QString& sql) {
-  sqlite3* raw = nullptr;
-  sqlite3_open(QFile::encodeName(customersFile()).constData(), &raw);
-  // Prepared once, as the database layer's statement cache keeps it.
-  sqlite3_stmt* stmt = nullptr;
-  const QByteArray text = sql.toUtf8();
-  sqlite3_prepare_v2(raw, text.constData(), -1, &stmt, nullptr);
-  for (auto _ : state) {
-    sqlite3_bind_text(stmt, 1, "t1", -1, SQLITE_STATIC);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-      for (int i = 0; i < sqlite3_column_count(stmt); ++i) benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
-    sqlite3_reset(stmt);
+// The same SQL on a raw connection, its statement prepared once as the database layer's
+// statement cache keeps it; every column of every row read as text.
+class RawQuery {
+ public:
+  explicit RawQuery(const QString& sql) {
+    sqlite3_open(QFile::encodeName(customersFile()).constData(), &raw_);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_prepare_v2(raw_, text.constData(), -1, &stmt_, nullptr);
   }
-  sqlite3_finalize(stmt);
-  sqlite3_close(raw);
+  ~RawQuery() {
+    sqlite3_finalize(stmt_);
+    sqlite3_close(raw_);
+  }
+  RawQuery(const RawQuery&) = delete;
+  RawQuery& operator=(const RawQuery&) = delete;
+
+  void read() {
+    sqlite3_bind_text(stmt_, 1, "t1", -1, SQLITE_STATIC);
+    while (sqlite3_step(stmt_) == SQLITE_ROW)
+      for (int i = 0; i < sqlite3_column_count(stmt_); ++i) benchmark::DoNotOptimize(sqlite3_column_text(stmt_, i));
+    sqlite3_reset(stmt_);
+  }
+
+ private:
+  sqlite3* raw_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+void rawRun(benchmark::State& state, const QString& sql) {
+  RawQuery raw(sql);
+  for (auto _ : state) raw.read();
+}
+
+void rawRunOnTheWorker(benchmark::State& state, const QString& sql) {
+  AppDatabase& db = *theRepository().db;
+  RawQuery raw(sql);
+  for (auto _ : state) state.SetIterationTime(secondsOnTheWorker(db, [&] { raw.read(); }));
 }
 
 void BM_CustomersFirstWindowOnARawConnection(benchmark::State& state) { rawRun(state, listSql(false)); }
@@ -141,5 +173,16 @@ BENCHMARK(BM_CustomersByDebtOnARawConnection)->Unit(benchmark::kMillisecond)->Us
 
 void BM_CustomersDebtTotalOnARawConnection(benchmark::State& state) { rawRun(state, totalSql()); }
 BENCHMARK(BM_CustomersDebtTotalOnARawConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CustomersFirstWindowOnARawConnectionOnTheWorker(benchmark::State& state) {
+  rawRunOnTheWorker(state, listSql(false));
+}
+BENCHMARK(BM_CustomersFirstWindowOnARawConnectionOnTheWorker)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_CustomersByDebtOnARawConnectionOnTheWorker(benchmark::State& state) { rawRunOnTheWorker(state, listSql(true)); }
+BENCHMARK(BM_CustomersByDebtOnARawConnectionOnTheWorker)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_CustomersDebtTotalOnARawConnectionOnTheWorker(benchmark::State& state) { rawRunOnTheWorker(state, totalSql()); }
+BENCHMARK(BM_CustomersDebtTotalOnARawConnectionOnTheWorker)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

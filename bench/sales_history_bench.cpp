@@ -3,23 +3,20 @@
 // page (scrolled near the end: from the request to the 60 rows on screen), against the same
 // SQL on a raw sqlite3 connection. Goal: within one and a half times the raw cost.
 //
-// The raw SQL is timed twice: on this thread, and on the database worker's own thread (the
-// page's worker, on a raw connection of its own, timed inside the job). The goal is measured
-// against the second: on a virtual machine two processors can differ in speed by nearly
-// twice from one run to the next (the same raw loop, in one process, took 111 µs on the
-// worker's and 191 µs on this thread's, then 202 and 112), and the page's SQL runs on the
-// worker's.
+// The raw SQL is timed twice: on this thread, and on the page's database worker thread
+// (bench/worker_timing.h), where the page's SQL runs; the goal is measured against the
+// second. The same raw loop, in one process, took 111 µs on the worker's processor and
+// 191 µs on this thread's, then 202 and 112 in another run.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
-#include <chrono>
 #include <memory>
-#include <utility>
 
 #include "bench/program_counters.h"
+#include "bench/worker_timing.h"
 #include "core/container/service_container.h"
 #include "core/db/app_database.h"
 #include "core/db/sqlite.h"
@@ -205,26 +202,15 @@ BENCHMARK(BM_SalesHistoryFirstPageOnARawConnection)->Unit(benchmark::kMillisecon
 void BM_SalesHistoryNextPageOnARawConnection(benchmark::State& state) { rawPage(state, __func__, 60); }
 BENCHMARK(BM_SalesHistoryNextPageOnARawConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same, on the page's database worker thread: each read is handed to the worker and timed
-// there, from its first call to SQLite to its last (the hand-over is no part of the raw cost).
+// The same, each read on the page's database worker thread and timed there.
 void rawPageOnTheWorker(benchmark::State& state, qint64 limit) {
   AppDatabase& db = *theShop().db;
-  std::shared_ptr<RawPage> raw =
-      awaitTask(db.run<std::shared_ptr<RawPage>>([](Db&) { return std::make_shared<RawPage>(); }));
+  RawPage raw;
   for (auto _ : state) {
-    const auto [seconds, rows] = awaitTask(db.run<std::pair<double, int>>([raw, limit](Db&) {
-      const auto start = std::chrono::steady_clock::now();
-      const int rows = raw->read(limit);
-      return std::pair{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), rows};
-    }));
+    int rows = 0;
+    state.SetIterationTime(secondsOnTheWorker(db, [&] { rows = raw.read(limit); }));
     if (rows != limit) state.SkipWithError("rows");
-    state.SetIterationTime(seconds);
   }
-  // Closed where it was opened.
-  awaitTask(db.run<int>([raw = std::move(raw)](Db&) mutable {
-    raw.reset();
-    return 0;
-  }));
 }
 
 void BM_SalesHistoryFirstPageOnARawConnectionOnTheWorker(benchmark::State& state) { rawPageOnTheWorker(state, 30); }
