@@ -144,7 +144,8 @@ QString MoneyFormatter::format(qint64 centimes, bool withSymbol) const {
   const QString unit = symbol();
   QString out(n + unit.size(), Qt::Uninitialized);
   std::copy(text, text + n, reinterpret_cast<char16_t*>(out.data()));
-  std::copy(unit.utf16(), unit.utf16() + unit.size(), reinterpret_cast<char16_t*>(out.data()) + n);
+  // constData(): utf16() copies a literal to end it with a null, which is not needed here.
+  std::copy(unit.constData(), unit.constData() + unit.size(), out.data() + n);
   return out;
 }
 

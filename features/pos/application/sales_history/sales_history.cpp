@@ -486,7 +486,8 @@ void SalesPageState::rebuild() {
       }
       row.status = status->second;
       row.kind = QStringLiteral("sale");
-      row.key = QStringLiteral("sale:") % item.sale.id;
+      // A view, not a QString: two QStrings are joined by copying the first and appending.
+      row.key = QStringView(u"sale:") % item.sale.id;
       row.saleId = item.sale.id;
       row.number = item.sale.number;
       row.amount = money.format(item.sale.total);
