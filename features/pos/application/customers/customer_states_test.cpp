@@ -89,6 +89,44 @@ TEST_F(CustomerStatesTest, TheListGrowsBy200NearItsEndAndEveryChangeStartsAgain)
   }
 }
 
+// A list that grows, or whose debts change, keeps the rows on screen (a reset would take the
+// view back to its top); the total shown stays while a wider window or a new search loads.
+TEST_F(CustomerStatesTest, APageAddedKeepsTheRowsShownAndTheTotal) {
+  addCustomers(250, 1000);
+  CustomersPageState page;
+  page.attach(c);
+  ASSERT_TRUE(processEventsUntil([&] { return page.count() == 200 && page.totalVisible(); }));
+  RowsModel* rows = page.rowsModel();
+  int resets = 0;
+  std::vector<std::pair<int, int>> inserted;
+  QObject::connect(rows, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(rows, &QAbstractItemModel::rowsInserted,
+                   [&](const QModelIndex&, int first, int last) { inserted.emplace_back(first, last); });
+  page.onScroll(true, 5000, 4500);
+  EXPECT_TRUE(page.totalVisible());
+  ASSERT_TRUE(processEventsUntil([&] { return page.count() == 250; }));
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(inserted, (std::vector<std::pair<int, int>>{{200, 249}}));
+  EXPECT_EQ(rows->rowCount(), 250);
+  EXPECT_EQ(rows->data(rows->index(249), Qt::UserRole).toString(), page.rows()[249].value("customerId").toString());
+
+  // A debt collected re-reads the list: the row changes where it stands.
+  std::vector<int> changed;
+  QObject::connect(rows, &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& from, const QModelIndex&) { changed.push_back(from.row()); });
+  awaitTask(db->transaction<void>(
+      [](Tx& tx) { tx.execute(QStringLiteral("UPDATE customers SET opening_debt = 0 WHERE id = 'c0000'")); }));
+  ASSERT_TRUE(processEventsUntil([&] { return !changed.empty(); }));
+  EXPECT_EQ(changed, std::vector<int>{0});
+  EXPECT_EQ(resets, 0);
+  EXPECT_FALSE(page.rows()[0].value("owes").toBool());
+
+  page.setQuery(QStringLiteral("Client 1"));
+  EXPECT_TRUE(page.totalVisible());
+  ASSERT_TRUE(processEventsUntil([&] { return page.count() < 250; }));
+  EXPECT_TRUE(page.totalVisible());
+}
+
 TEST_F(CustomerStatesTest, RowsTotalAndTheNoDebtFilter) {
   awaitTask(db->transaction<void>([](Tx& tx) {
     addCustomer(tx, QStringLiteral("a"), QStringLiteral("Amina"), 5000);
@@ -97,12 +135,12 @@ TEST_F(CustomerStatesTest, RowsTotalAndTheNoDebtFilter) {
   CustomersPageState page;
   page.attach(c);
   ASSERT_TRUE(processEventsUntil([&] { return page.count() == 2 && page.totalVisible(); }));
-  const QVariantMap amina = page.rows()[0].toMap();
+  const QVariantMap amina = page.rows()[0];
   EXPECT_TRUE(amina.value("owes").toBool());
-  EXPECT_FALSE(page.rows()[1].toMap().value("owes").toBool());
+  EXPECT_FALSE(page.rows()[1].value("owes").toBool());
   page.setFilter(QStringLiteral("noDebt"));
-  ASSERT_TRUE(processEventsUntil([&] { return page.count() == 1; }));
-  EXPECT_FALSE(page.totalVisible());
+  // The total shown stays until the new one has answered: nobody without a debt owes anything.
+  EXPECT_TRUE(processEventsUntil([&] { return page.count() == 1 && !page.totalVisible(); }));
 }
 
 TEST_F(CustomerStatesTest, CreatingTellsTheNameWhenStillShown) {

@@ -58,7 +58,11 @@ std::optional<CustomerInput> customerInputFromMap(const QVariant& value) {
 
 QString customersLanguage(ServiceContainer& ref) { return ref.get(preferencesProvider).locale(); }
 
-CustomersPageState::CustomersPageState(QObject* parent) : QObject(parent) {}
+CustomersPageState::CustomersPageState(QObject* parent)
+    : QObject(parent),
+      rows_(new RowsModel({QStringLiteral("customerId"), QStringLiteral("name"), QStringLiteral("subtitle"),
+                           QStringLiteral("debt"), QStringLiteral("owes")},
+                          QStringLiteral("customerId"), this)) {}
 
 CustomersPageState::~CustomersPageState() = default;
 
@@ -107,33 +111,45 @@ void CustomersPageState::reset() {
   emit changed();
 }
 
-void CustomersPageState::follow() {
+void CustomersPageState::follow(bool total) {
   if (!ref_) return;
   // The rows on screen stay until the new query has answered.
   list_ = customersPageProvider(*ref_, byDebt_, filter_, limit_, query_);
   connect(list_.get(), &SignedInListBase::changed, this, [this] {
-    if (list_->loading()) return;
-    last_ = list_->value();
-    emit rowsChanged();
+    if (!list_->loading()) show(list_->value());
   });
-  if (!list_->loading()) {
-    last_ = list_->value();
-    emit rowsChanged();
-  }
+  if (!list_->loading()) show(list_->value());
+  // A wider window owes what the list owed: the total is read again only for a new search or
+  // filter, and the one shown stays until the new one has answered.
+  if (!total && total_) return;
   total_ = customersDebtTotalProvider(*ref_, filter_, query_);
-  connect(total_.get(), &SignedInValueBase::changed, this, &CustomersPageState::totalChanged);
-  emit totalChanged();
+  connect(total_.get(), &SignedInValueBase::changed, this, [this] {
+    if (total_->loading()) return;
+    shownTotal_ = total_->value();
+    emit totalChanged();
+  });
+  if (!total_->loading()) {
+    shownTotal_ = total_->value();
+    emit totalChanged();
+  }
 }
 
-QVariantList CustomersPageState::rows() const {
-  QVariantList rows;
+void CustomersPageState::show(std::vector<CustomerWithDebt> rows) {
+  last_ = std::move(rows);
+  rows_->setRows(rowMaps());
+  emit rowsChanged();
+}
+
+QList<QVariantMap> CustomersPageState::rowMaps() const {
+  QList<QVariantMap> rows;
   if (!ref_) return rows;
   const QString language = customersLanguage(*ref_);
   const std::unique_ptr<AppLocalizations> l = lookupAppLocalizations(QLocale(language));
   const MoneyFormatter money(language);
+  rows.reserve(qsizetype(last_.size()));
   for (const CustomerWithDebt& row : last_) {
     const bool owes = row.debt >= 1;
-    rows << QVariantMap{{QStringLiteral("id"), row.customer.id},
+    rows << QVariantMap{{QStringLiteral("customerId"), row.customer.id},
                         {QStringLiteral("name"), row.customer.name},
                         {QStringLiteral("subtitle"), customerSubtitle(*l, row.customer)},
                         {QStringLiteral("debt"), owes ? money.format(row.debt) : l->noDebt()},
@@ -142,11 +158,11 @@ QVariantList CustomersPageState::rows() const {
   return rows;
 }
 
-bool CustomersPageState::totalVisible() const { return total_ && total_->value() > 0; }
+bool CustomersPageState::totalVisible() const { return total_ && shownTotal_ > 0; }
 
 QString CustomersPageState::totalText() const {
   if (!ref_ || !total_) return QString();
-  return MoneyFormatter(customersLanguage(*ref_)).format(total_->value());
+  return MoneyFormatter(customersLanguage(*ref_)).format(shownTotal_);
 }
 
 bool CustomersPageState::canDebt() const { return ref_ && currentCan(*ref_, Permission::customerDebt); }
@@ -159,7 +175,7 @@ bool CustomersPageState::onScroll(bool vertical, double maxExtent, double positi
   // A list shorter than the limit holds every customer: the window stops growing.
   if (left < kNearEnd && qint64(last_.size()) >= limit_) {
     limit_ += kPage;
-    follow();
+    follow(false);
     emit changed();
   }
   return false;

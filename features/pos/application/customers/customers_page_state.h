@@ -21,6 +21,7 @@
 #include "features/pos/application/customers/customer_texts.h"
 #include "features/pos/data/signed_in_value.h"
 #include "features/pos/domain/customer_models.h"
+#include "features/stock/application/product_form/rows_model.h"
 #include "features/stock/data/signed_in_list.h"
 
 // The customer row as the screens hand it around: {id, name, phone, openingDebt, discountBp,
@@ -43,7 +44,8 @@ class CustomersPageState : public QObject {
   Q_PROPERTY(bool byDebt READ byDebt WRITE setByDebt NOTIFY changed)
   Q_PROPERTY(int limit READ limit NOTIFY changed)
   // The last list delivered: {id, name, subtitle, debt (text), owes (at least 1 centime)}.
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+  // The rows shown, keyed by "customerId": a page added keeps the list where it is.
+  Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)
   Q_PROPERTY(int count READ count NOTIFY rowsChanged)
   Q_PROPERTY(bool totalVisible READ totalVisible NOTIFY totalChanged)
   Q_PROPERTY(QString totalText READ totalText NOTIFY totalChanged)
@@ -72,7 +74,10 @@ class CustomersPageState : public QObject {
   void setByDebt(bool byDebt);
   int limit() const { return int(limit_); }
 
-  QVariantList rows() const;
+  // The rows shown, one map per customer (customerId, name, subtitle, debt, owes).
+  const QList<QVariantMap>& rows() const { return rows_->rows(); }
+  RowsModel* rowsModel() const { return rows_; }
+  QObject* rowsObject() const { return rows_; }
   int count() const { return int(last_.size()); }
   bool totalVisible() const;
   QString totalText() const;
@@ -94,7 +99,10 @@ class CustomersPageState : public QObject {
 
  private:
   void reset();
-  void follow();
+  // The list query again; the total's too unless only the window grew.
+  void follow(bool total = true);
+  void show(std::vector<CustomerWithDebt> rows);
+  QList<QVariantMap> rowMaps() const;
 
   QPointer<QObject> services_;
   ServiceContainer* ref_ = nullptr;
@@ -106,6 +114,9 @@ class CustomersPageState : public QObject {
   std::vector<CustomerWithDebt> last_;
   std::unique_ptr<SignedInList<CustomerWithDebt>> list_;
   std::unique_ptr<SignedInValue<qint64>> total_;
+  // The total shown: the last one read, kept while a new search or filter loads.
+  qint64 shownTotal_ = 0;
+  RowsModel* rows_;
 };
 
 // The customer form of one opening: its texts as typed, what may be changed, and its answer.

@@ -179,12 +179,16 @@ Item {
                 onContentYChanged: customers.onScroll(true, contentHeight + bottomMargin - height, contentY)
                 delegate: ItemDelegate {
                     id: row
-                    required property var modelData
+                    required property string customerId
+                    required property string name
+                    required property string subtitle
+                    required property string debt
+                    required property bool owes
                     required property int index
                     objectName: "customerRow"
                     width: ListView.view.width
                     implicitHeight: Math.max(64, implicitContentHeight + 16)
-                    onClicked: App.router.push("/customers/" + modelData.id)
+                    onClicked: App.router.push("/customers/" + customerId)
                     Rectangle {
                         anchors.top: parent.top
                         width: parent.width
@@ -204,15 +208,15 @@ Item {
                             TvText {
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignLeft
-                                text: row.modelData.name
+                                text: row.name
                                 weight: 600
                                 elide: Text.ElideRight
                             }
                             TvText {
                                 Layout.fillWidth: true
-                                visible: row.modelData.subtitle.length > 0
+                                visible: row.subtitle.length > 0
                                 // Written left to right (an isolate), aligned to the start.
-                                text: "\u2066" + row.modelData.subtitle + "\u2069"
+                                text: "\u2066" + row.subtitle + "\u2069"
                                 textStyle: TvThemeX.text.bodySmall
                                 color: TvThemeX.tv.muted
                                 wrapMode: Text.Wrap
@@ -222,10 +226,10 @@ Item {
                             }
                         }
                         TvText {
-                            text: row.modelData.debt
+                            text: row.debt
                             textStyle: TvThemeX.text.titleSmall
                             weight: 700
-                            color: row.modelData.owes ? TvThemeX.tv.danger : TvThemeX.tv.muted
+                            color: row.owes ? TvThemeX.tv.danger : TvThemeX.tv.muted
                         }
                     }
                 }

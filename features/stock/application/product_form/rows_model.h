@@ -1,8 +1,9 @@
 #pragma once
 
-// A list model of plain rows (maps of role name to value) for the editors' repeated parts.
-// Setting rows whose keys are the same, in the same order, changes the values in place, so the
-// views of the rows stay (a field being typed in keeps its focus); any other change starts
+// A list model of plain rows (maps of role name to value), for the editors' repeated parts and
+// lists that grow by pages. Setting rows that begin with the keys shown, in the same order,
+// changes their values in place and adds the rest after them, so the views of the rows stay
+// (a field being typed in keeps its focus, a list keeps its place); any other change starts
 // the list afresh.
 
 #include <QtCore/QAbstractListModel>
