@@ -55,6 +55,7 @@ class BackOfficeFlowTest : public AppFlow {
     if (buyer) {
       input.customerId = buyer->id;
       input.customerName = buyer->name;
+      input.customerPhone = buyer->phone;
       if (cash < 3850)
         input.payments.push_back(
             PaymentInput{QStringLiteral("credit"), l->payCredit(), PaymentKind::credit, 3850 - cash});
@@ -190,6 +191,15 @@ TEST_F(BackOfficeFlowTest, TheDayIsClosedAndItsZReportPrintedOnTheNetworkAndAsAP
         runPoppler(QStringLiteral("pdfimages"), {QStringLiteral("-list")}, pdf).contains(QStringLiteral("image")));
   }
   EXPECT_EQ(printer.jobs.size(), 1u);
+
+  // Back from the Z report: the new period can be closed again.
+  ASSERT_TRUE(router().canPop());
+  router().pop();
+  ASSERT_TRUE(processEventsUntil([&] {
+    page = item(QStringLiteral("endOfDayPage"));
+    QQuickItem* close = page ? item(QStringLiteral("closeDayWide"), page) : nullptr;
+    return close && close->isEnabled();
+  }));
 }
 
 TEST_F(BackOfficeFlowTest, ACustomersDebtIsCollected) {
@@ -277,13 +287,20 @@ TEST_F(BackOfficeFlowTest, AQuoteSavedFromTheTillBecomesASale) {
 
 TEST_F(BackOfficeFlowTest, TheInvoiceOfASaleIsMadeAndPrintedAsAPdf) {
   paymentMethods();
-  const QString id = sale(3850);
+  const QString id = sale(3850, customer(QStringLiteral("Samira Bennani"), QStringLiteral("0612345678")));
   const QString number = text(QStringLiteral("SELECT number FROM sales WHERE id = ?"), {id});
   router().go(QStringLiteral("/sale/") + id);
   QQuickItem* page = ticketPageReady();
   ASSERT_TRUE(page);
 
   click(QStringLiteral("ticketDeskInvoice"), page);
+  // The dialog starts with the sale's customer; the name is typed over, the phone kept.
+  const auto field = [&](const QString& name) {
+    QQuickItem* input = editable(waitFor(name));
+    return input ? input->property("text").toString() : QString();
+  };
+  EXPECT_EQ(field(QStringLiteral("invoiceCustomer")), QStringLiteral("Samira Bennani"));
+  EXPECT_EQ(field(QStringLiteral("invoicePhone")), QStringLiteral("0612345678"));
   typeInto(QStringLiteral("invoiceCustomer"), QStringLiteral("Hotel Atlas"));
   click(QStringLiteral("invoiceMakeButton"));
   ASSERT_TRUE(processEventsUntil(
@@ -291,6 +308,7 @@ TEST_F(BackOfficeFlowTest, TheInvoiceOfASaleIsMadeAndPrintedAsAPdf) {
   const QString invoice = text(QStringLiteral("SELECT id FROM invoices"));
   const QString invoiceNumber = text(QStringLiteral("SELECT number FROM invoices"));
   EXPECT_EQ(text(QStringLiteral("SELECT sale_id FROM invoices")), id);
+  EXPECT_EQ(text(QStringLiteral("SELECT customer_phone FROM invoices")), QStringLiteral("0612345678"));
   ASSERT_TRUE(processEventsUntil([&] { return router().location() == QStringLiteral("/invoices/") + invoice; }));
   QQuickItem* detail = waitFor(QStringLiteral("invoiceDetailPage"));
   ASSERT_TRUE(detail);

@@ -131,6 +131,14 @@ QString SaleDetailPageState::status() const {
 QString SaleDetailPageState::money(qint64 centimes) const { return MoneyFormatter(language_).format(centimes); }
 
 QString SaleDetailPageState::number() const { return view_ ? view_->sale.number : QString(); }
+
+QString SaleDetailPageState::customerName() const {
+  return view_ ? view_->sale.customerName.value_or(QString()) : QString();
+}
+
+QString SaleDetailPageState::customerPhone() const {
+  return view_ ? view_->sale.customerPhone.value_or(QString()) : QString();
+}
 QString SaleDetailPageState::createdText() const { return view_ ? formatDateTime(view_->sale.createdAt) : QString(); }
 bool SaleDetailPageState::cancelled() const { return view_ && view_->isCancelled(); }
 bool SaleDetailPageState::hasRefunds() const { return !refundRows_.empty(); }

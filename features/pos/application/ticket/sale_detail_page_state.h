@@ -40,6 +40,9 @@ class SaleDetailPageState : public QObject {
   // "loading", "error", "missing" or "ready".
   Q_PROPERTY(QString status READ status NOTIFY changed)
   Q_PROPERTY(QString number READ number NOTIFY changed)
+  // The sale's customer, empty when none (the invoice dialog starts with them).
+  Q_PROPERTY(QString customerName READ customerName NOTIFY changed)
+  Q_PROPERTY(QString customerPhone READ customerPhone NOTIFY changed)
   // The creation time, "05/03/2026 14:07".
   Q_PROPERTY(QString createdText READ createdText NOTIFY changed)
   Q_PROPERTY(bool cancelled READ cancelled NOTIFY changed)
@@ -81,6 +84,8 @@ class SaleDetailPageState : public QObject {
 
   QString status() const;
   QString number() const;
+  QString customerName() const;
+  QString customerPhone() const;
   QString createdText() const;
   bool cancelled() const;
   bool hasRefunds() const;

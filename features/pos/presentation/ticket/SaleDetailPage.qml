@@ -54,7 +54,7 @@ Item {
         id: invoiceActions
     }
     function makeInvoice() {
-        invoiceActions.invoiceFromSale(root, "", "", ticket.saleId)
+        invoiceActions.invoiceFromSale(root, ticket.customerName, ticket.customerPhone, ticket.saleId)
     }
 
     function outcomeText() {

@@ -221,8 +221,10 @@ class SaleTicketWorld : public ::testing::Test {
     }
   }
 
-  QString sell() {
+  QString sell(std::optional<QString> customerName = {}, std::optional<QString> customerPhone = {}) {
     CheckoutInput input;
+    input.customerName = std::move(customerName);
+    input.customerPhone = std::move(customerPhone);
     input.depotId = kDepot;
     CartLine line;
     line.key = line.name = QStringLiteral("P1");
@@ -418,6 +420,17 @@ TEST_F(SaleDetailPageTest, PrintShareAndTheSummary) {
   QObject::connect(page.get(), &SaleDetailPageState::problem, [&](const QString& key) { problems << key; });
   EXPECT_FALSE(awaitTask(page->printNow()));
   EXPECT_EQ(problems, QStringList{QStringLiteral("printError")});
+}
+
+// The invoice dialog starts with the sale's customer; a sale without one gives empty texts.
+TEST_F(SaleDetailPageTest, TheSalesCustomerForTheInvoice) {
+  auto none = open(false);
+  EXPECT_EQ(none->customerName(), QString());
+  EXPECT_EQ(none->customerPhone(), QString());
+  saleId = sell(QStringLiteral("Karim Alaoui"), QStringLiteral("0612345678"));
+  auto named = open(false);
+  EXPECT_EQ(named->customerName(), QStringLiteral("Karim Alaoui"));
+  EXPECT_EQ(named->customerPhone(), QStringLiteral("0612345678"));
 }
 
 TEST_F(SaleDetailPageTest, CancellingOnceThenAgainSaysItIsCancelled) {
