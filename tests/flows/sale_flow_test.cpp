@@ -164,4 +164,26 @@ TEST_F(SaleFlowTest, ANewcomerSellsPrintsTheReceiptAndCancelsASale) {
   EXPECT_EQ(printer.jobs.size(), 3u);
 }
 
+// With the thanks skipped, the sale ends in a notice at the till; its action opens the sale's
+// ticket page after the payment sheet that made the notice has gone.
+TEST_F(SaleFlowTest, WithTheThanksSkippedTheNoticeOpensTheSale) {
+  SavedFlag& skip = c().get(skipThanksProvider);
+  awaitTask(skip.load());
+  if (!skip.value()) awaitTask(skip.toggle());
+  ASSERT_TRUE(skip.value());
+
+  router().go(QStringLiteral("/pos"));
+  click(QStringLiteral("tillProduct_") + products.bread);
+  ASSERT_TRUE(processEventsUntil([&] { return cartSize() == 1; }));
+  click(QStringLiteral("cartCharge"));
+  ASSERT_TRUE(waitFor(QStringLiteral("paymentSheet")));
+  click(QStringLiteral("paymentConfirm"));
+  ASSERT_TRUE(processEventsUntil([&] { return integer(QStringLiteral("SELECT COUNT(*) FROM sales")) == 1; }));
+  ASSERT_TRUE(gone(QStringLiteral("paymentSheet")));
+  EXPECT_EQ(router().location(), QStringLiteral("/pos"));
+  const QString id = text(QStringLiteral("SELECT id FROM sales"));
+  click(QStringLiteral("noticeAction"));
+  EXPECT_EQ(shownSale(), id);
+}
+
 }  // namespace
