@@ -134,20 +134,13 @@ void CustomersPageState::follow(bool total) {
   }
 }
 
-void CustomersPageState::show(std::vector<CustomerWithDebt> rows) {
-  last_ = std::move(rows);
-  rows_->setRows(rowMaps());
-  emit rowsChanged();
-}
-
-QList<QVariantMap> CustomersPageState::rowMaps() const {
+void CustomersPageState::show(const std::vector<CustomerWithDebt>& list) {
   QList<QVariantMap> rows;
-  if (!ref_) return rows;
   const QString language = customersLanguage(*ref_);
   const std::unique_ptr<AppLocalizations> l = lookupAppLocalizations(QLocale(language));
   const MoneyFormatter money(language);
-  rows.reserve(qsizetype(last_.size()));
-  for (const CustomerWithDebt& row : last_) {
+  rows.reserve(qsizetype(list.size()));
+  for (const CustomerWithDebt& row : list) {
     const bool owes = row.debt >= 1;
     rows << QVariantMap{{QStringLiteral("customerId"), row.customer.id},
                         {QStringLiteral("name"), row.customer.name},
@@ -155,7 +148,8 @@ QList<QVariantMap> CustomersPageState::rowMaps() const {
                         {QStringLiteral("debt"), owes ? money.format(row.debt) : l->noDebt()},
                         {QStringLiteral("owes"), owes}};
   }
-  return rows;
+  rows_->setRows(std::move(rows));
+  emit rowsChanged();
 }
 
 bool CustomersPageState::totalVisible() const { return total_ && shownTotal_ > 0; }
@@ -173,7 +167,7 @@ bool CustomersPageState::onScroll(bool vertical, double maxExtent, double positi
   if (!vertical) return false;
   const double left = std::max(0.0, maxExtent - position);
   // A list shorter than the limit holds every customer: the window stops growing.
-  if (left < kNearEnd && qint64(last_.size()) >= limit_) {
+  if (left < kNearEnd && qint64(rows_->count()) >= limit_) {
     limit_ += kPage;
     follow(false);
     emit changed();

@@ -43,8 +43,8 @@ class CustomersPageState : public QObject {
   Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY changed)
   Q_PROPERTY(bool byDebt READ byDebt WRITE setByDebt NOTIFY changed)
   Q_PROPERTY(int limit READ limit NOTIFY changed)
-  // The last list delivered: {id, name, subtitle, debt (text), owes (at least 1 centime)}.
-  // The rows shown, keyed by "customerId": a page added keeps the list where it is.
+  // The last list delivered, keyed by "customerId" (a page added keeps the list where it is):
+  // {customerId, name, subtitle, debt (text), owes (at least 1 centime)}.
   Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)
   Q_PROPERTY(int count READ count NOTIFY rowsChanged)
   Q_PROPERTY(bool totalVisible READ totalVisible NOTIFY totalChanged)
@@ -74,11 +74,10 @@ class CustomersPageState : public QObject {
   void setByDebt(bool byDebt);
   int limit() const { return int(limit_); }
 
-  // The rows shown, one map per customer (customerId, name, subtitle, debt, owes).
   const QList<QVariantMap>& rows() const { return rows_->rows(); }
   RowsModel* rowsModel() const { return rows_; }
   QObject* rowsObject() const { return rows_; }
-  int count() const { return int(last_.size()); }
+  int count() const { return rows_->count(); }
   bool totalVisible() const;
   QString totalText() const;
   bool canDebt() const;
@@ -101,8 +100,8 @@ class CustomersPageState : public QObject {
   void reset();
   // The list query again; the total's too unless only the window grew.
   void follow(bool total = true);
-  void show(std::vector<CustomerWithDebt> rows);
-  QList<QVariantMap> rowMaps() const;
+  // The rows of a list delivered, on screen.
+  void show(const std::vector<CustomerWithDebt>& list);
 
   QPointer<QObject> services_;
   ServiceContainer* ref_ = nullptr;
@@ -111,7 +110,6 @@ class CustomersPageState : public QObject {
   CustomerFilter filter_ = CustomerFilter::all;
   bool byDebt_ = false;
   qint64 limit_ = kPage;
-  std::vector<CustomerWithDebt> last_;
   std::unique_ptr<SignedInList<CustomerWithDebt>> list_;
   std::unique_ptr<SignedInValue<qint64>> total_;
   // The total shown: the last one read, kept while a new search or filter loads.
