@@ -7,11 +7,19 @@
 // (bench/worker_timing.h), where the page's SQL runs; the goal is measured against the
 // second. The same raw loop, in one process, took 111 µs on the worker's processor and
 // 191 µs on this thread's, then 202 and 112 in another run.
+//
+// The processors of this machine also change speed from one second to the next, so the two
+// sides, timed in benchmarks of their own, can each meet another speed. The pages are also
+// timed in turn with the raw SQL, one of each per iteration, so that both meet the same
+// speed: those benchmarks give the medians of both sides and their ratio.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
 
 #include <memory>
 
@@ -218,5 +226,59 @@ BENCHMARK(BM_SalesHistoryFirstPageOnARawConnectionOnTheWorker)->Unit(benchmark::
 
 void BM_SalesHistoryNextPageOnARawConnectionOnTheWorker(benchmark::State& state) { rawPageOnTheWorker(state, 60); }
 BENCHMARK(BM_SalesHistoryNextPageOnARawConnectionOnTheWorker)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A page and the same SQL on a raw connection in turn, one of each per iteration; the
+// iteration's time is the page's, "raw_us" the raw read's median and "ratio" the page's
+// median over it. `show` gives the seconds from the request to the rows on screen.
+template <class Show>
+void inTurn(benchmark::State& state, qint64 limit, Show show) {
+  Shop& shop = theShop();
+  RawPage raw;
+  std::vector<double> pages;
+  std::vector<double> raws;
+  for (auto _ : state) {
+    const double page = show(shop);
+    int rows = 0;
+    raws.push_back(secondsOnTheWorker(*shop.db, [&] { rows = raw.read(limit); }));
+    if (rows != limit) state.SkipWithError("rows");
+    pages.push_back(page);
+    state.SetIterationTime(page);
+  }
+  const auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  const double rawMedian = median(raws);
+  state.counters["raw_us"] = rawMedian * 1e6;
+  state.counters["ratio"] = rawMedian > 0 ? median(pages) / rawMedian : 0;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_SalesHistoryFirstPageInTurnWithTheRawSql(benchmark::State& state) {
+  inTurn(state, 30, [](Shop& shop) {
+    const auto start = std::chrono::steady_clock::now();
+    auto page = std::make_unique<SalesPageState>();
+    page->attach(shop.c);
+    shown(*page, 30);
+    return secondsSince(start);
+  });
+}
+BENCHMARK(BM_SalesHistoryFirstPageInTurnWithTheRawSql)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_SalesHistoryNextPageInTurnWithTheRawSql(benchmark::State& state) {
+  inTurn(state, 60, [](Shop& shop) {
+    auto page = std::make_unique<SalesPageState>();
+    page->attach(shop.c);
+    shown(*page, 30);
+    const auto start = std::chrono::steady_clock::now();
+    page->nearEnd();
+    shown(*page, 60);
+    return secondsSince(start);
+  });
+}
+BENCHMARK(BM_SalesHistoryNextPageInTurnWithTheRawSql)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
