@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <chrono>
-
 #include <memory>
 
 #include "bench/program_counters.h"
