@@ -121,8 +121,54 @@ __attribute__((target("avx2"))) qsizetype hexAvx2(const unsigned char* in, char*
   return i;
 }
 
+// Sixty-four bytes at a time, as hexAvx2 does with twice its width.
+__attribute__((target("avx512bw"))) qsizetype hexAvx512(const unsigned char* in, char* dst, qsizetype n) {
+  // "01234567" and "89ABCDEF" in every lane (the broadcast intrinsic trips GCC 12's warning).
+  const long long low = 0x3736353433323130LL;
+  const long long high = 0x4645444342413938LL;
+  const __m512i digits = _mm512_setr_epi64(low, high, low, high, low, high, low, high);
+  const __m512i low4 = _mm512_set1_epi8(0x0f);
+  // The interleaved halves of lanes 0 and 1, then of lanes 2 and 3, in the order of the text.
+  const __m512i firstHalf = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+  const __m512i secondHalf = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+  qsizetype i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i v = _mm512_loadu_si512(in + i);
+    const __m512i hi = _mm512_shuffle_epi8(digits, _mm512_and_si512(_mm512_srli_epi16(v, 4), low4));
+    const __m512i lo = _mm512_shuffle_epi8(digits, _mm512_and_si512(v, low4));
+    const __m512i first = _mm512_unpacklo_epi8(hi, lo);
+    const __m512i second = _mm512_unpackhi_epi8(hi, lo);
+    _mm512_storeu_si512(dst + 2 * i, _mm512_permutex2var_epi64(first, firstHalf, second));
+    _mm512_storeu_si512(dst + 2 * i + 64, _mm512_permutex2var_epi64(first, secondHalf, second));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) qsizetype invertAvx2(const unsigned char* in, unsigned char* dst, qsizetype n) {
+  const __m256i ones = _mm256_set1_epi8(static_cast<char>(0xff));
+  qsizetype i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_xor_si256(v, ones));
+  }
+  return i;
+}
+
+__attribute__((target("avx512f"))) qsizetype invertAvx512(const unsigned char* in, unsigned char* dst, qsizetype n) {
+  const __m512i ones = _mm512_set1_epi32(-1);
+  qsizetype i = 0;
+  for (; i + 64 <= n; i += 64) _mm512_storeu_si512(dst + i, _mm512_xor_si512(_mm512_loadu_si512(in + i), ones));
+  return i;
+}
+
 bool haveAvx2() {
   static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+// The processor's and the system's support both (the builtin looks at what the system saves).
+bool haveAvx512() {
+  static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   return have;
 }
 #endif
@@ -135,7 +181,9 @@ void appendHex(QByteArray& out, const QByteArray& bytes) {
   char* dst = out.data() + start;
   qsizetype done = 0;
 #if defined(TALVORIN_X86)
-  done = haveAvx2() ? hexAvx2(in, dst, n) : 0;
+  // The widest steps first; each narrower one takes what is left.
+  if (haveAvx512()) done = hexAvx512(in, dst, n);
+  if (haveAvx2()) done += hexAvx2(in + done, dst + 2 * done, n - done);
   done += hexSse2(in + done, dst + 2 * done, n - done);
 #endif
   hexScalar(in, dst, done, n);
@@ -149,6 +197,8 @@ void appendInverted(QByteArray& out, const QByteArray& bytes) {
   auto* dst = reinterpret_cast<unsigned char*>(out.data() + start);
   qsizetype i = 0;
 #if defined(TALVORIN_X86)
+  if (haveAvx512()) i = invertAvx512(in, dst, n);
+  if (haveAvx2()) i += invertAvx2(in + i, dst + i, n - i);
   const __m128i ones = _mm_set1_epi8(static_cast<char>(0xff));
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));

@@ -103,8 +103,23 @@ TEST(PrintEncoderTest, HexIsUpperCaseHighHalfFirst) {
   QByteArray expected;
   for (int i = 0; i < 256; ++i) expected += QByteArray::number(i, 16).rightJustified(2, '0').toUpper();
   // Lengths around the 16-byte blocks.
-  for (int n : {0, 1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 100, 256})
+  for (int n : {0, 1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 100, 127, 128, 129, 200, 256})
     EXPECT_EQ(PrintEncoder::hex(all.left(n)), expected.left(2 * n)) << n;
+}
+
+TEST(PrintEncoderTest, TsplInvertsEveryByteWhateverTheLength) {
+  // Rows of 1 to 25 bytes: pictures of 8 to 200 bytes, around the 16-, 32- and 64-byte steps.
+  for (int bytesPerRow : {1, 2, 3, 4, 5, 8, 9, 15, 16, 17, 25}) {
+    QByteArray bits;
+    for (int i = 0; i < 8 * bytesPerRow; ++i) bits.append(static_cast<char>(i * 37 + 11));
+    QByteArray inverted = bits;
+    for (char& b : inverted) b = static_cast<char>(~b);
+    const QByteArray job = PrintEncoder::image(PrinterLanguage::tspl, MonoBitmap(8 * bytesPerRow, 8, bits), 1, 40);
+    const QByteArray head = "BITMAP 0,0," + QByteArray::number(bytesPerRow) + ",8,0,";
+    const qsizetype at = job.indexOf(head) + head.size();
+    EXPECT_EQ(job.mid(at, bits.size()), inverted) << bytesPerRow;
+    EXPECT_EQ(job.mid(at + bits.size()), "\r\nPRINT 1,1\r\n") << bytesPerRow;
+  }
 }
 
 TEST(PrintEncoderTest, TheDrawerPulse) { EXPECT_EQ(PrintEncoder::drawerPulse(), bytes({27, 112, 0, 25, 250})); }
