@@ -76,6 +76,7 @@ class CustomersPageState : public QObject {
 
   const QList<QVariantMap>& rows() const { return rows_->rows(); }
   RowsModel* rowsModel() const { return rows_; }
+  // For the view: the Pos module's QML does not know the stock module's RowsModel type.
   QObject* rowsObject() const { return rows_; }
   int count() const { return rows_->count(); }
   bool totalVisible() const;

@@ -117,19 +117,21 @@ Item {
                             name.text = customer.name
                         })
                     }
-                    TextField {
+                    // Labelled above the box, so that the label stays when the field is filled.
+                    TvTextField {
                         id: name
                         objectName: "quoteCustomer"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 360
-                        placeholderText: L10n.invoiceCustomer
+                        label: L10n.invoiceCustomer
                         text: quote.initialName()
-                        inputMethodHints: Qt.ImhNoPredictiveText
-                        onTextEdited: quote.typed()
-                        onAccepted: dialog.confirm()
+                        textCapitalization: "words"
+                        textInputAction: "done"
+                        onEdited: quote.typed()
+                        onSubmitted: dialog.confirm()
                         Component.onCompleted: {
                             dialog.field = name
-                            forceActiveFocus()
+                            input.forceActiveFocus()
                         }
                     }
                 }
@@ -191,7 +193,7 @@ Item {
                                 "address": addressField,
                                 "phone": phoneField
                             }
-                            nameField.forceActiveFocus()
+                            nameField.input.forceActiveFocus()
                         }
                         InvoiceOutlinedButton {
                             objectName: "invoiceChooseCustomer"
@@ -206,39 +208,37 @@ Item {
                                     phoneField.text = customer.phone
                             })
                         }
-                        TextField {
+                        // Labelled above their boxes: the name and phone come filled in.
+                        TvTextField {
                             id: nameField
                             objectName: "invoiceCustomer"
                             Layout.fillWidth: true
-                            placeholderText: L10n.invoiceCustomer
+                            label: L10n.invoiceCustomer
                             text: root.saleName
-                            onAccepted: iceField.forceActiveFocus()
+                            textCapitalization: "words"
                         }
-                        TextField {
+                        TvTextField {
                             id: iceField
                             objectName: "invoiceIce"
                             Layout.fillWidth: true
-                            placeholderText: L10n.docIce + " (" + L10n.optional + ")"
-                            horizontalAlignment: TextInput.AlignLeft
-                            LayoutMirroring.enabled: false
-                            onAccepted: addressField.forceActiveFocus()
+                            label: L10n.docIce + " (" + L10n.optional + ")"
+                            textDirection: "ltr"
                         }
-                        TextField {
+                        TvTextField {
                             id: addressField
                             objectName: "invoiceAddress"
                             Layout.fillWidth: true
-                            placeholderText: L10n.docAddress + " (" + L10n.optional + ")"
-                            onAccepted: phoneField.forceActiveFocus()
+                            label: L10n.docAddress + " (" + L10n.optional + ")"
                         }
-                        TextField {
+                        TvTextField {
                             id: phoneField
                             objectName: "invoicePhone"
                             Layout.fillWidth: true
-                            placeholderText: L10n.phoneLabel + " (" + L10n.optional + ")"
+                            label: L10n.phoneLabel + " (" + L10n.optional + ")"
                             text: root.salePhone
-                            inputMethodHints: Qt.ImhDialableCharactersOnly
-                            LayoutMirroring.enabled: false
-                            onAccepted: dialog.confirm()
+                            keyboardType: "phone"
+                            textInputAction: "done"
+                            onSubmitted: dialog.confirm()
                         }
                     }
                 }
