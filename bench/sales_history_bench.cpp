@@ -18,7 +18,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -226,34 +225,20 @@ BENCHMARK(BM_SalesHistoryFirstPageOnARawConnectionOnTheWorker)->Unit(benchmark::
 void BM_SalesHistoryNextPageOnARawConnectionOnTheWorker(benchmark::State& state) { rawPageOnTheWorker(state, 60); }
 BENCHMARK(BM_SalesHistoryNextPageOnARawConnectionOnTheWorker)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// A page and the same SQL on a raw connection in turn, one of each per iteration; the
-// iteration's time is the page's, "raw_us" the raw read's median and "ratio" the page's
-// median over it. `show` gives the seconds from the request to the rows on screen.
+// A page and the same SQL on a raw connection in turn (timeInTurn). `show` gives the
+// seconds from the request to the rows on screen.
 template <class Show>
 void inTurn(benchmark::State& state, qint64 limit, Show show) {
   Shop& shop = theShop();
   RawPage raw;
-  std::vector<double> pages;
-  std::vector<double> raws;
-  for (auto _ : state) {
-    const double page = show(shop);
-    int rows = 0;
-    raws.push_back(secondsOnTheWorker(*shop.db, [&] { rows = raw.read(limit); }));
-    if (rows != limit) state.SkipWithError("rows");
-    pages.push_back(page);
-    state.SetIterationTime(page);
-  }
-  const auto median = [](std::vector<double>& v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-  };
-  const double rawMedian = median(raws);
-  state.counters["raw_us"] = rawMedian * 1e6;
-  state.counters["ratio"] = rawMedian > 0 ? median(pages) / rawMedian : 0;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  timeInTurn(
+      state, [&] { return show(shop); },
+      [&] {
+        int rows = 0;
+        const double seconds = secondsOnTheWorker(*shop.db, [&] { rows = raw.read(limit); });
+        if (rows != limit) state.SkipWithError("rows");
+        return seconds;
+      });
 }
 
 void BM_SalesHistoryFirstPageInTurnWithTheRawSql(benchmark::State& state) {

@@ -4,16 +4,20 @@
 // live query to its first result, against the same SQL on a raw sqlite3 connection. Goal:
 // within one and a half times the raw cost. The first page's rows read on a connection of the
 // benchmark's own thread show the database layer's part of it without the worker, and older
-// pages each time the same with rows never read before.
+// pages each time the same with rows never read before. The first page is also timed in turn
+// with the raw SQL on the service's database thread.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "bench/program_counters.h"
+#include "bench/worker_timing.h"
 #include "core/db/app_database.h"
 #include "core/db/db.h"
 #include "core/db/sqlite.h"
@@ -169,49 +173,62 @@ void BM_OlderSalesPagesOnAConnection(benchmark::State& state) {
 }
 BENCHMARK(BM_OlderSalesPagesOnAConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void rawRun(benchmark::State& state, const char* name, const char* sql,
-            const std::function<void(sqlite3_stmt*)>& bind) {
-  sqlite3* raw = nullptr;
-  // Without SQLite's own lock around every call, as the worker's connection is opened.
-  sqlite3_open_v2(QFile::encodeName(salesFile()).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                  nullptr);
-  // Prepared once, as the service's statement cache keeps it.
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr);
-  const int columns = sqlite3_column_count(stmt);
-  {
-    CountedLoop counted(state, name);
-    for (auto _ : state) {
-      bind(stmt);
-      // Every column read as its own type, as the service reads it: a number as a number,
-      // not turned into text.
-      while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int i = 0; i < columns; ++i) {
-          switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER:
-              benchmark::DoNotOptimize(sqlite3_column_int64(stmt, i));
-              break;
-            case SQLITE_TEXT:
-              benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
-              break;
-            default:
-              break;
-          }
+// A statement on a raw sqlite3 connection, opened without SQLite's own lock around every call
+// as the worker's connection is, and prepared once, as the service's statement cache keeps it.
+class RawQuery {
+ public:
+  explicit RawQuery(const char* sql) {
+    sqlite3_open_v2(QFile::encodeName(salesFile()).constData(), &raw_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    sqlite3_prepare_v2(raw_, sql, -1, &stmt_, nullptr);
+  }
+  ~RawQuery() {
+    sqlite3_finalize(stmt_);
+    sqlite3_close(raw_);
+  }
+  RawQuery(const RawQuery&) = delete;
+  RawQuery& operator=(const RawQuery&) = delete;
+
+  // Every column of every row read as its own type, as the service reads it: a number as a
+  // number, not turned into text.
+  void run(const std::function<void(sqlite3_stmt*)>& bind) {
+    bind(stmt_);
+    const int columns = sqlite3_column_count(stmt_);
+    while (sqlite3_step(stmt_) == SQLITE_ROW) {
+      for (int i = 0; i < columns; ++i) {
+        switch (sqlite3_column_type(stmt_, i)) {
+          case SQLITE_INTEGER:
+            benchmark::DoNotOptimize(sqlite3_column_int64(stmt_, i));
+            break;
+          case SQLITE_TEXT:
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt_, i));
+            break;
+          default:
+            break;
         }
       }
-      sqlite3_reset(stmt);
     }
+    sqlite3_reset(stmt_);
   }
-  sqlite3_finalize(stmt);
-  sqlite3_close(raw);
+
+ private:
+  sqlite3* raw_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+void rawRun(benchmark::State& state, const char* name, const char* sql,
+            const std::function<void(sqlite3_stmt*)>& bind) {
+  RawQuery raw(sql);
+  CountedLoop counted(state, name);
+  for (auto _ : state) raw.run(bind);
 }
 
-void BM_SalesFirstPageOnARawConnection(benchmark::State& state) {
-  rawRun(state, __func__, kFirstPage, [](sqlite3_stmt* stmt) {
-    sqlite3_bind_text(stmt, 1, "s1", -1, SQLITE_STATIC);
-    sqlite3_bind_int64(stmt, 2, 30);
-  });
+void bindFirstPage(sqlite3_stmt* stmt) {
+  sqlite3_bind_text(stmt, 1, "s1", -1, SQLITE_STATIC);
+  sqlite3_bind_int64(stmt, 2, 30);
 }
+
+void BM_SalesFirstPageOnARawConnection(benchmark::State& state) { rawRun(state, __func__, kFirstPage, bindFirstPage); }
 BENCHMARK(BM_SalesFirstPageOnARawConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OlderSalesPagesOnARawConnection(benchmark::State& state) {
@@ -233,5 +250,22 @@ void BM_YearTotalsOnARawConnection(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_YearTotalsOnARawConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first page through the service and the same SQL on a raw connection in turn, the raw
+// side on the service's database thread (timeInTurn, secondsOnTheWorker): timed apart, the
+// page runs on the worker's processor and the raw SQL on this thread's, whose speeds differ.
+void BM_SalesFirstPageThroughTheServiceInTurnWithTheRawSql(benchmark::State& state) {
+  Service s;
+  RawQuery raw(kFirstPage);
+  timeInTurn(
+      state,
+      [&] {
+        const auto start = std::chrono::steady_clock::now();
+        firstResult(s.sales.watchSales(SalesWorld::kStore, SalesQuery{}));
+        return secondsSince(start);
+      },
+      [&] { return secondsOnTheWorker(*s.db, [&] { raw.run(bindFirstPage); }); });
+}
+BENCHMARK(BM_SalesFirstPageThroughTheServiceInTurnWithTheRawSql)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
