@@ -16,6 +16,7 @@
 #include <atomic>
 
 #include "bench/program_counters.h"
+#include "bench/raw_rows.h"
 #include "core/db/app_database.h"
 #include "core/db/tables/core_tables.h"
 #include "core/time/clock.h"
@@ -134,29 +135,7 @@ class RawList {
     sqlite3_close(db_);
   }
   // The rows read.
-  int read() {
-    int rows = 0;
-    const int columns = sqlite3_column_count(stmt_);
-    qint64 sink = 0;
-    while (sqlite3_step(stmt_) == SQLITE_ROW) {
-      ++rows;
-      for (int i = 0; i < columns; ++i) {
-        switch (sqlite3_column_type(stmt_, i)) {
-          case SQLITE_INTEGER:
-            sink += sqlite3_column_int64(stmt_, i);
-            break;
-          case SQLITE_TEXT:
-            sink += reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i))[0];
-            break;
-          default:
-            break;
-        }
-      }
-    }
-    sqlite3_reset(stmt_);
-    benchmark::DoNotOptimize(sink);
-    return rows;
-  }
+  int read() { return readEveryRow(stmt_); }
 
  private:
   sqlite3* db_ = nullptr;

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "bench/program_counters.h"
+#include "bench/raw_rows.h"
 #include "bench/worker_timing.h"
 #include "core/container/service_container.h"
 #include "core/db/app_database.h"
@@ -163,31 +164,11 @@ class RawPage {
   RawPage(const RawPage&) = delete;
   RawPage& operator=(const RawPage&) = delete;
 
-  // The rows read, every column of every row as its own type, as our rows are.
+  // The rows read (readEveryRow).
   int read(qint64 limit) {
     sqlite3_bind_text(stmt_, 1, "s1", -1, SQLITE_STATIC);
     sqlite3_bind_int64(stmt_, 2, limit);
-    qint64 sink = 0;
-    int rows = 0;
-    const int columns = sqlite3_column_count(stmt_);
-    while (sqlite3_step(stmt_) == SQLITE_ROW) {
-      ++rows;
-      for (int i = 0; i < columns; ++i) {
-        switch (sqlite3_column_type(stmt_, i)) {
-          case SQLITE_INTEGER:
-            sink += sqlite3_column_int64(stmt_, i);
-            break;
-          case SQLITE_TEXT:
-            sink += reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i))[0];
-            break;
-          default:
-            break;
-        }
-      }
-    }
-    sqlite3_reset(stmt_);
-    benchmark::DoNotOptimize(sink);
-    return rows;
+    return readEveryRow(stmt_);
   }
 
  private:

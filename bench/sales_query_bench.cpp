@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "bench/program_counters.h"
+#include "bench/raw_rows.h"
 #include "bench/worker_timing.h"
 #include "core/db/app_database.h"
 #include "core/db/db.h"
@@ -189,26 +190,10 @@ class RawQuery {
   RawQuery(const RawQuery&) = delete;
   RawQuery& operator=(const RawQuery&) = delete;
 
-  // Every column of every row read as its own type, as the service reads it: a number as a
-  // number, not turned into text.
-  void run(const std::function<void(sqlite3_stmt*)>& bind) {
+  // The rows read (readEveryRow).
+  int run(const std::function<void(sqlite3_stmt*)>& bind) {
     bind(stmt_);
-    const int columns = sqlite3_column_count(stmt_);
-    while (sqlite3_step(stmt_) == SQLITE_ROW) {
-      for (int i = 0; i < columns; ++i) {
-        switch (sqlite3_column_type(stmt_, i)) {
-          case SQLITE_INTEGER:
-            benchmark::DoNotOptimize(sqlite3_column_int64(stmt_, i));
-            break;
-          case SQLITE_TEXT:
-            benchmark::DoNotOptimize(sqlite3_column_text(stmt_, i));
-            break;
-          default:
-            break;
-        }
-      }
-    }
-    sqlite3_reset(stmt_);
+    return readEveryRow(stmt_);
   }
 
  private:
