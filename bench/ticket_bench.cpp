@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/app/app_context.h"
-#include "core/app/app_runtime.h"
+#include "app/app_runtime.h"
+#include "app/app_wiring.h"
 #include "core/db/app_database.h"
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
@@ -58,7 +58,7 @@ struct World {
     c.override(authControllerProvider, auth);
     auth->setSession(AuthSession{userIn(kStore)});
     L10n::instance().setLanguage(QStringLiteral("fr"));
-    app = std::make_unique<AppContext>(c);
+    app = wireAppContext(c);
     AppContext::setInstance(app.get());
     prepareEngine(engine);
     page =

@@ -21,13 +21,14 @@
 
 #include <memory>
 
-#include "core/app/app_context.h"
-#include "core/app/app_runtime.h"
+#include "app/app_runtime.h"
+#include "app/app_wiring.h"
 #include "core/db/app_database.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/router/router.h"
 #include "core/settings/preferences.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/auth/application/auth_router.h"
 #include "features/pos/application/sale_providers.h"
 #include "features/stock/presentation/scanner/barcode_decoder.h"
 #include "l10n/app_localizations.h"

@@ -11,8 +11,8 @@
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
-#include "core/app/app_context.h"
-#include "core/app/app_runtime.h"
+#include "app/app_runtime.h"
+#include "app/app_wiring.h"
 #include "core/db/app_database.h"
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
@@ -50,7 +50,7 @@ class PaymentFlowTest : public ::testing::Test {
     }));
     auth->setSession(AuthSession{userIn(kStore)});
     L10n::instance().setLanguage(QStringLiteral("fr"));
-    app = std::make_unique<AppContext>(c);
+    app = wireAppContext(c);
     AppContext::setInstance(app.get());
 
     prepareEngine(engine);

@@ -14,8 +14,8 @@
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
-#include "core/app/app_context.h"
-#include "core/app/app_runtime.h"
+#include "app/app_runtime.h"
+#include "app/app_wiring.h"
 #include "core/db/tables/core_tables.h"
 #include "core/security/password_hasher.h"
 #include "core/settings/preferences.h"
@@ -218,8 +218,8 @@ TEST_P(ProductTransferGrabTest, TheMenuThePreviewAndTheResult) {
 // opens over the menu, and the manager's PIN lets that one entry through.
 TEST_P(ProductTransferGrabTest, AManagersPinLetsTheChosenEntryThrough) {
   c.override(pinHasherProvider, std::make_shared<PasswordHasher>(1));
-  AppContext app(c);
-  AppContext::setInstance(&app);
+  std::unique_ptr<AppContext> app = wireAppContext(c);
+  AppContext::setInstance(app.get());
   EmployeeRepository& repo = c.get(employeeRepositoryProvider);
   AuthUser user = *auth->currentUser();
   const QString cashierId =

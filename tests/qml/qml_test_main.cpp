@@ -10,8 +10,8 @@
 
 #include <QtCore/QTemporaryDir>
 
-#include "core/app/app_context.h"
-#include "core/app/app_runtime.h"
+#include "app/app_runtime.h"
+#include "app/app_wiring.h"
 #include "core/db/app_database.h"
 #include "features/auth/application/auth_controller.h"
 #include "talvorin_qml_modules.h"
@@ -44,7 +44,7 @@ class TestServices {
     container.override(appDatabaseProvider,
                        AppDatabase::open({folder.filePath(QStringLiteral("talvorin.sqlite")), {}}));
     container.override(splashMinDurationProvider, std::make_shared<int>(0));
-    context = std::make_unique<AppContext>(container);
+    context = wireAppContext(container);
     AppContext::setInstance(context.get());
   }
   ~TestServices() { AppContext::setInstance(nullptr); }

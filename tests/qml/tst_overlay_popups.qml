@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtTest
 import Talvorin.App
+import Talvorin.Root
 import Talvorin.L10n
 import Talvorin.Theme
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import QtQuick.Controls
 import Talvorin.App
+import Talvorin.Root
 import Talvorin.L10n
 
 TestCase {

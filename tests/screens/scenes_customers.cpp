@@ -8,7 +8,7 @@
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
-#include "core/app/app_runtime.h"
+#include "app/app_runtime.h"
 #include "core/container/service_container.h"
 #include "core/router/router.h"
 #include "features/auth/application/auth_controller.h"

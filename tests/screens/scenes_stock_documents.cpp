@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-#include "core/app/app_runtime.h"
+#include "app/app_runtime.h"
 #include "core/container/service_container.h"
 #include "core/router/router.h"
 #include "core/router/routes.h"

@@ -8,7 +8,7 @@
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
-#include "core/app/app_runtime.h"
+#include "app/app_runtime.h"
 #include "core/container/service_container.h"
 #include "features/stock/application/product_providers.h"
 #include "features/stock/application/stock_views/document_tile_look.h"

@@ -7,7 +7,7 @@
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
-#include "core/app/app_runtime.h"
+#include "app/app_runtime.h"
 #include "core/container/service_container.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/suppliers/application/supplier_picker_state.h"

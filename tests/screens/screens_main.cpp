@@ -21,8 +21,8 @@
 #include <atomic>
 #include <cstdio>
 
-#include "core/app/app_context.h"
-#include "core/app/app_runtime.h"
+#include "app/app_runtime.h"
+#include "app/app_wiring.h"
 #include "core/container/service_container.h"
 #include "core/settings/preferences.h"
 #include "features/auth/application/auth_controller.h"

@@ -12,12 +12,13 @@
 
 #include <memory>
 
-#include "core/app/app_context.h"
-#include "core/app/app_runtime.h"
+#include "app/app_runtime.h"
+#include "app/app_wiring.h"
 #include "core/db/app_database.h"
 #include "core/router/router.h"
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/auth/application/auth_router.h"
 #include "features/pos/data/sale_service.h"
 #include "l10n/qml/l10n.h"
 #include "talvorin_qml_modules.h"
@@ -43,7 +44,7 @@ class TicketPageTest : public ::testing::Test {
     }));
     auth->setSession(AuthSession{userIn(kStore)});
     L10n::instance().setLanguage(QStringLiteral("fr"));
-    app = std::make_unique<AppContext>(c);
+    app = wireAppContext(c);
     AppContext::setInstance(app.get());
     prepareEngine(engine);
     QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {

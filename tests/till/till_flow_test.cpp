@@ -11,8 +11,8 @@
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
-#include "core/app/app_context.h"
-#include "core/app/app_runtime.h"
+#include "app/app_runtime.h"
+#include "app/app_wiring.h"
 #include "core/db/app_database.h"
 #include "core/settings/preferences.h"
 #include "core/time/clock.h"
@@ -58,7 +58,7 @@ class TillFlowTest : public ::testing::Test {
     awaitTask(db->writeSetting(QStringLiteral("pos.parkTickets"), QStringLiteral("1")));
     L10n::instance().setLanguage(language());
     if (language() != QLatin1String("fr")) awaitTask(c.get(preferencesProvider).changeLocale(language()));
-    app = std::make_unique<AppContext>(c);
+    app = wireAppContext(c);
     AppContext::setInstance(app.get());
 
     prepareEngine(engine);

@@ -2,14 +2,15 @@
 
 #include <QtQml/QJSEngine>
 
-#include "core/app/app_context.h"
 #include "core/async/detached.h"
+#include "core/context/app_context.h"
 #include "core/db/app_database.h"
 #include "core/settings/preferences.h"
 #include "core/sync/sync_engine.h"
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/auth_motion.h"
+#include "features/auth/application/auth_router.h"
 #include "features/auth/presentation/desktop_url_launcher.h"
 #include "features/employees/application/pin_lock.h"
 #include "l10n/app_localizations.h"

@@ -11,7 +11,7 @@ import Talvorin.Widgets
 Rectangle {
     id: root
 
-    readonly property PinGateState gate: App.pinGate
+    readonly property PinGateState gate: App.pinGate as PinGateState
 
     color: TvThemeX.colors.surface
     LayoutMirroring.enabled: L10n.rightToLeft

@@ -9,16 +9,7 @@
 
 #include <memory>
 
-// What plays the sounds. Either call may throw; CartSound catches it.
-class CartSoundPlayer {
- public:
-  virtual ~CartSoundPlayer() = default;
-  // Cuts whatever is playing.
-  virtual void stop() = 0;
-  // Plays the asset (a path inside the asset bundle, "sounds/click.wav") at a volume from 0
-  // to 1.
-  virtual void play(const QString& asset, double volume) = 0;
-};
+#include "shared/device/cart_sound_player.h"
 
 // Plays the assets from the resources under `bundleRoot` (":/talvorin/" holds
 // "sounds/click.wav") through Qt Multimedia's low-latency effect player, which keeps the

@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-#include "features/pos/application/cart_sound.h"
+#include "shared/device/cart_sound_player.h"
 #include "shared/device/module/device_parts.h"
 
 namespace {

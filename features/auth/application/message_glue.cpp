@@ -1,4 +1,4 @@
-#include "core/app/message_glue.h"
+#include "features/auth/application/message_glue.h"
 
 #include <algorithm>
 

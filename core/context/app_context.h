@@ -1,8 +1,10 @@
 #pragma once
 
-// What the QML views of the application reach: the router, the preferences, the sign-in
-// state, the page components by name, and a start-up failure to show instead of the app.
-// One per run, made by the runtime before the root view loads (the QML singleton `App`).
+// What the QML views of the application reach: the router, the preferences, the services, the
+// PIN lock, the page components by name, and a start-up failure to show instead of the app.
+// One per run, made by the composition root (app/) before the root view loads (the QML
+// singleton `App`). It sits below the features, which all import it: what it holds is handed
+// to it, never read from a feature.
 
 #include <QtQml/qqmlregistration.h>
 #include <QtCore/QHash>
@@ -15,8 +17,6 @@
 #include "core/container/service_scope.h"
 #include "core/router/router.h"
 #include "core/settings/preferences.h"
-#include "features/auth/application/auth_controller.h"
-#include "features/employees/application/pin_gate_state.h"
 
 class QJSEngine;
 class QQmlEngine;
@@ -27,18 +27,25 @@ class AppContext : public QObject {
   QML_SINGLETON
   Q_PROPERTY(Router* router READ router CONSTANT)
   Q_PROPERTY(PreferencesController* preferences READ preferences CONSTANT)
-  Q_PROPERTY(AuthController* auth READ auth CONSTANT)
-  Q_PROPERTY(LanguageStep* languageStep READ languageStep CONSTANT)
   // The container, for the view-models that the views build (their `services`).
   Q_PROPERTY(ServiceScope* services READ services CONSTANT)
-  // The PIN lock of the whole window, shown by every page's PIN gate.
-  Q_PROPERTY(PinGateState* pinGate READ pinGate CONSTANT)
+  // The PIN lock of the whole window, shown by every page's PIN gate (a `PinGateState` of the
+  // employees' screens; null in a context made without one).
+  Q_PROPERTY(QObject* pinGate READ pinGate CONSTANT)
   Q_PROPERTY(QString startupError READ startupError CONSTANT)
   Q_PROPERTY(QString crashLogPath READ crashLogPath CONSTANT)
 
  public:
-  // The running application, built from the container's providers.
-  explicit AppContext(ServiceContainer& container, QObject* parent = nullptr);
+  // What the running application hands to its views; `keepAlive` holds the owners of the
+  // pointers for the context's life.
+  struct Parts {
+    Router* router = nullptr;
+    PreferencesController* preferences = nullptr;
+    QObject* pinGate = nullptr;
+    std::shared_ptr<void> keepAlive;
+  };
+  // The running application, over the container's services.
+  AppContext(ServiceContainer& container, Parts parts, QObject* parent = nullptr);
   // The application could not start: only the error is shown.
   AppContext(QString startupError, QString crashLogPath, QObject* parent = nullptr);
   ~AppContext() override;
@@ -49,10 +56,8 @@ class AppContext : public QObject {
 
   Router* router() const { return router_; }
   PreferencesController* preferences() const { return preferences_; }
-  AuthController* auth() const { return auth_; }
-  LanguageStep* languageStep() const { return languageStep_; }
   ServiceScope* services() const { return services_; }
-  PinGateState* pinGate() const { return pinGate_; }
+  QObject* pinGate() const { return pinGate_; }
   QString startupError() const { return startupError_; }
   QString crashLogPath() const { return crashLogPath_; }
   // The container of the run, where the pages' view-models find their services; null when
@@ -68,14 +73,9 @@ class AppContext : public QObject {
   ServiceContainer* container_ = nullptr;
   Router* router_ = nullptr;
   PreferencesController* preferences_ = nullptr;
-  AuthController* auth_ = nullptr;
-  LanguageStep* languageStep_ = nullptr;
   ServiceScope* services_ = nullptr;
-  PinGateState* pinGate_ = nullptr;
+  QObject* pinGate_ = nullptr;
   QString startupError_;
   QString crashLogPath_;
   std::shared_ptr<void> keepAlive_;
 };
-
-// The router of the run, refreshed whenever the sign-in state or the language step changes.
-extern const Provider<Router> routerProvider;

@@ -1,4 +1,4 @@
-#include "core/app/order_announcer.h"
+#include "app/order_announcer.h"
 
 #include <gtest/gtest.h>
 

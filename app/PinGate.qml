@@ -1,5 +1,6 @@
 import QtQuick
 import Talvorin.App
+import Talvorin.Employees
 
 // The PIN lock around every page. While the till is locked, the page on screen takes no input
 // and the lock screen covers the whole window, above the pages and their dialogs; the page
@@ -9,7 +10,7 @@ Item {
     id: gate
 
     default property alias content: holder.data
-    readonly property PinGateState lock: App.pinGate
+    readonly property PinGateState lock: App.pinGate as PinGateState
     readonly property bool locked: lock !== null && lock.shown
     readonly property var shownWindow: Window.window
 
@@ -38,7 +39,7 @@ Item {
     Loader {
         id: lockScreen
         active: gate.lockBuilt
-        source: "qrc:/qt/qml/Talvorin/App/PinLockPopup.qml"
+        source: "qrc:/qt/qml/Talvorin/Root/PinLockPopup.qml"
     }
     Binding {
         target: lockScreen.item

@@ -1,4 +1,4 @@
-#include "core/app/app_runtime.h"
+#include "app/app_runtime.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -13,10 +13,11 @@
 #include <QCoro/QCoroTask>
 
 #include <QtQml/qqml.h>
-#include "core/app/app_context.h"
-#include "core/app/order_announcer.h"
-#include "core/app/startup.h"
+#include "app/app_wiring.h"
+#include "app/order_announcer.h"
+#include "app/startup.h"
 #include "core/async/wait.h"
+#include "core/context/app_context.h"
 #include "core/db/app_database.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/money/money.h"
@@ -98,8 +99,8 @@ void AppRuntime::prepare(const StartupOptions& options) {
   // The root view's types (and the style's plugins) load on the engine's loader thread while
   // the database opens on its worker and the faces load on theirs; the view is made once all
   // three are done.
-  rootView_ = std::make_unique<QQmlComponent>(engine_, QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/App/TalvorinApp.qml")),
-                                              QQmlComponent::Asynchronous);
+  rootView_ = std::make_unique<QQmlComponent>(
+      engine_, QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Root/TalvorinApp.qml")), QQmlComponent::Asynchronous);
   services_.emplace(startApplicationServices(options));
   loadTvFonts();
 }
@@ -134,11 +135,7 @@ bool AppRuntime::finish(QString* error) {
     if (kioskChannel_)
       container_->override(kioskChannelProvider,
                            std::shared_ptr<host_api::MethodChannel>(kioskChannel_, [](host_api::MethodChannel*) {}));
-    context_ = std::make_unique<AppContext>(*container_);
-    for (const char* page :
-         {"SplashPage", "WelcomePage", "LoginPage", "SignupPage", "ForgotPasswordPage", "LanguageStepPage"})
-      AppContext::registerPage(QString::fromLatin1(page),
-                               QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Auth/%1.qml").arg(QLatin1String(page))));
+    context_ = wireAppContext(*container_);
     // The long-lived services of the run.
     container_->read(kioskProvider);
     auto* preferences = context_->preferences();
@@ -228,7 +225,7 @@ std::vector<std::unique_ptr<QQmlComponent>> AppRuntime::loadFirstPages() const {
     pages.push_back(std::make_unique<QQmlComponent>(engine_, url, QQmlComponent::Asynchronous));
   };
   // As RoutedSlot.qml and RoutedPage.qml name them.
-  const QString folder = QStringLiteral("qrc:/qt/qml/Talvorin/App/");
+  const QString folder = QStringLiteral("qrc:/qt/qml/Talvorin/Root/");
   for (const QVariant& item : router->topPages()) {
     const QVariantMap entry = item.toMap();
     const QString page = entry.value(QStringLiteral("page")).toString();

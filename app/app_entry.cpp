@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "core/app/app_runtime.h"
+#include "app/app_runtime.h"
 #include "host/api/host_api.h"
 #include "talvorin_qml_modules.h"
 

@@ -1,4 +1,4 @@
-#include "core/app/app_runtime.h"
+#include "app/app_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,13 @@
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
-#include "core/app/app_context.h"
+#include "app/app_wiring.h"
 #include "core/db/sqlite.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/router/routes.h"
 #include "core/security/password_hasher.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/auth/application/auth_router.h"
 #include "features/employees/application/current_employee.h"
 #include "features/employees/application/employees_list.h"
 #include "features/employees/application/pin_lock.h"

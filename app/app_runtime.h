@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/app/startup.h"
+#include "app/startup.h"
 #include "core/container/service_container.h"
 
 class AppContext;
