@@ -4,6 +4,7 @@
 
 #include <typeinfo>
 
+#include "l10n/message_keys.h"
 #include "l10n/site_address.h"
 
 namespace {
@@ -149,3 +150,23 @@ TEST(AppLocalizationsTest, PlaceholdersAreFilledIn) {
 }
 
 }  // namespace
+
+TEST(AppLocalizationsTest, PlainMessagesByTheirKeys) {
+  static_assert(l10n::detail::isPlainKey("customersTitle"));
+  static_assert(!l10n::detail::isPlainKey("customersTitel"));
+  // A message with parameters is no plain key: its text needs them.
+  static_assert(!l10n::detail::isPlainKey("itemsCount"));
+  const auto fr = lookupAppLocalizations(QLocale(QLocale::French));
+  const auto ar = lookupAppLocalizations(QLocale(QLocale::Arabic));
+  constexpr l10n::MessageKey title("customersTitle");
+  EXPECT_EQ(fr->text(title), fr->customersTitle());
+  EXPECT_EQ(ar->text(title), ar->customersTitle());
+  EXPECT_EQ(fr->text(l10n::MessageKey()), QString());
+  EXPECT_EQ(fr->plainByKey(u"customersTitle"), fr->customersTitle());
+  for (const QStringView unknown : {u"customersTitel", u"itemsCount", u"", u"CUSTOMERSTITLE"})
+    EXPECT_EQ(fr->plainByKey(unknown), std::nullopt) << unknown.toString().toStdString();
+  // Every key the build knows is found at run time, in each language.
+  for (const std::string_view key : l10n::detail::kPlainKeys)
+    for (const QLocale& locale : AppLocalizations::supportedLocales())
+      ASSERT_TRUE(lookupAppLocalizations(locale)->plainByKey(QString::fromLatin1(key.data(), key.size()))) << key;
+}

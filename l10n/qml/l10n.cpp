@@ -1,5 +1,6 @@
 #include "l10n/qml/l10n.h"
 
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
 #include <QtQml/QJSEngine>
 #include <QtQml/QQmlEngine>
@@ -17,9 +18,18 @@ std::vector<QPointer<QQmlEngine>>& engines() {
   return list;
 }
 
+Q_LOGGING_CATEGORY(lcMessageKeys, "qml.l10n")
+
 }  // namespace
 
 L10nMessages::L10nMessages(L10n& owner) : QObject(&owner), owner_(owner) {}
+
+QString L10nMessages::text(const QString& key) const {
+  if (key.isEmpty()) return {};
+  if (std::optional<QString> text = catalogue().plainByKey(key)) return *text;
+  qCWarning(lcMessageKeys).noquote() << QStringLiteral("no plain message has the key \"%1\"").arg(key);
+  return {};
+}
 
 L10n::L10n() : catalogue_(lookupAppLocalizations(QLocale(QLocale::French))), messages_(new L10nMessages(*this)) {}
 

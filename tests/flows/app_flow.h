@@ -46,6 +46,13 @@ class AppFlow : public ::testing::Test {
   static void SetUpTestSuite() {
     static const bool prepared = (prepareQuick(), true);
     (void)prepared;
+    // A text shown by a key the catalogue lacks (L10n.messages.text) fails the flow too.
+    static const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+          if (type == QtWarningMsg && context.category && qstrcmp(context.category, "qml.l10n") == 0)
+            ADD_FAILURE() << message.toStdString();
+          if (previous) previous(type, context, message);
+        });
   }
 
   void SetUp() override {
