@@ -1,14 +1,41 @@
-#include "features/stock/data/signed_in_list.h"
+#include "core/db/signed_in_query.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
 
 #include <atomic>
+#include <vector>
 
 #include "tests/support/event_loop.h"
 
 namespace {
+
+struct TestUser {
+  QString id;
+  QString name;
+};
+
+bool sameAccount(const std::optional<TestUser>& a, const std::optional<TestUser>& b) {
+  return a.has_value() == b.has_value() && (!a || a->id == b->id);
+}
+
+// Who is signed in, as the sign-in state tells it.
+class TestAccounts : public QObject {
+  Q_OBJECT
+ public:
+  std::optional<TestUser> currentUser() const { return user_; }
+  void signIn(std::optional<TestUser> user) {
+    user_ = std::move(user);
+    emit changed();
+  }
+
+ signals:
+  void changed();
+
+ private:
+  std::optional<TestUser> user_;
+};
 
 // A row that tells how often it was copied.
 struct CountedRow {
@@ -28,28 +55,29 @@ struct CountedRow {
   bool operator==(const CountedRow& other) const { return n == other.n; }
 };
 
-AuthUser owner() {
-  AuthUser user;
-  user.id = QStringLiteral("u1");
-  user.tenantId = QStringLiteral("t1");
-  user.storeId = QStringLiteral("s1");
-  return user;
-}
+using RowsQuery = SignedInQuery<std::vector<CountedRow>, TestAccounts>;
 
-class SignedInListTest : public ::testing::Test {
+const TestUser kOwner{QStringLiteral("u1"), QStringLiteral("Samir")};
+const TestUser kOther{QStringLiteral("u2"), QStringLiteral("Nadia")};
+
+class SignedInQueryTest : public ::testing::Test {
  protected:
   QTemporaryDir dir;
   std::shared_ptr<AppDatabase> db = AppDatabase::open({dir.filePath(QStringLiteral("list.sqlite")), {}});
-  std::shared_ptr<AuthController> auth = std::make_shared<AuthController>(0);
+  std::shared_ptr<TestAccounts> accounts = std::make_shared<TestAccounts>();
   std::shared_ptr<std::atomic<int>> copies = std::make_shared<std::atomic<int>>(0);
   int reads = 0;
 
+  qint64 settingsCount(Db& d) {
+    return d.selectOne(QStringLiteral("SELECT count(*) AS n FROM app_settings"))->integerOr("n");
+  }
+
   // Two rows: the number of settings, and that number plus one.
-  SignedInList<CountedRow>::Watch settingsCount() {
-    return [this](const AuthUser&) {
+  RowsQuery::Watch countedRows() {
+    return [this](const TestUser&) {
       return db->watch<std::vector<CountedRow>>({QStringLiteral("app_settings")}, [this](Db& d) {
         ++reads;
-        const qint64 n = d.selectOne(QStringLiteral("SELECT count(*) AS n FROM app_settings"))->integerOr("n");
+        const qint64 n = settingsCount(d);
         std::vector<CountedRow> rows;
         rows.emplace_back(copies, n);
         rows.emplace_back(copies, n + 1);
@@ -59,11 +87,11 @@ class SignedInListTest : public ::testing::Test {
   }
 };
 
-TEST_F(SignedInListTest, HandsOnTheLiveQuerysRowsWithoutCopyingThem) {
-  SignedInList<CountedRow> list(auth, settingsCount());
+TEST_F(SignedInQueryTest, HandsOnTheLiveQuerysRowsWithoutCopyingThem) {
+  RowsQuery list(accounts, countedRows());
   int changes = 0;
-  QObject::connect(&list, &SignedInListBase::changed, [&] { ++changes; });
-  auth->setSession(AuthSession{owner()});
+  QObject::connect(&list, &SignedInQueryBase::changed, [&] { ++changes; });
+  accounts->signIn(kOwner);
   ASSERT_TRUE(processEventsUntil([&] { return !list.loading(); }));
   ASSERT_EQ(list.value().size(), 2u);
   EXPECT_EQ(list.value()[0].n, 0);
@@ -84,23 +112,22 @@ TEST_F(SignedInListTest, HandsOnTheLiveQuerysRowsWithoutCopyingThem) {
   // The rows handed on are the ones value() gives, and outlive the list's next sign-in.
   std::shared_ptr<const std::vector<CountedRow>> kept = list.shared();
   EXPECT_EQ(kept.get(), &list.value());
-  auth->setSession(AuthSession{});
+  accounts->signIn(std::nullopt);
   EXPECT_TRUE(list.value().empty());
   EXPECT_TRUE(list.shared()->empty());
   ASSERT_EQ(kept->size(), 2u);
   EXPECT_EQ((*kept)[0].n, 1);
 }
 
-TEST_F(SignedInListTest, AFailedReReadKeepsTheRowsItHeld) {
+TEST_F(SignedInQueryTest, AFailedReReadKeepsTheRowsItHeld) {
   std::atomic<bool> failing = false;
-  SignedInList<CountedRow> list(auth, [&](const AuthUser&) {
+  RowsQuery list(accounts, [&](const TestUser&) {
     return db->watch<std::vector<CountedRow>>({QStringLiteral("app_settings")}, [this, &failing](Db& d) {
       if (failing) throw std::runtime_error("the disk is gone");
-      const qint64 n = d.selectOne(QStringLiteral("SELECT count(*) AS n FROM app_settings"))->integerOr("n");
-      return std::vector<CountedRow>{CountedRow(copies, n)};
+      return std::vector<CountedRow>{CountedRow(copies, settingsCount(d))};
     });
   });
-  auth->setSession(AuthSession{owner()});
+  accounts->signIn(kOwner);
   ASSERT_TRUE(processEventsUntil([&] { return !list.loading(); }));
   const std::vector<CountedRow>* held = &list.value();
 
@@ -114,11 +141,50 @@ TEST_F(SignedInListTest, AFailedReReadKeepsTheRowsItHeld) {
   // The next good read ends the failure and is told.
   failing = false;
   int changes = 0;
-  QObject::connect(&list, &SignedInListBase::changed, [&] { ++changes; });
+  QObject::connect(&list, &SignedInQueryBase::changed, [&] { ++changes; });
   awaitTask(db->writeSetting(QStringLiteral("a"), QStringLiteral("2")));
   ASSERT_TRUE(processEventsUntil([&] { return list.error().isEmpty(); }));
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(list.value()[0].n, 1);
 }
 
+// A value (a total) with an empty value of its own: the same account with other data keeps it,
+// another account starts from the empty value, a restart keeps the value until the next one.
+TEST_F(SignedInQueryTest, AValueFollowsTheAccountNotTheUsersData) {
+  int watches = 0;
+  SignedInQuery<qint64, TestAccounts> total(
+      accounts,
+      [&](const TestUser& user) {
+        ++watches;
+        const qint64 base = user.id == kOwner.id ? 100 : 200;
+        return db->watch<qint64>({QStringLiteral("app_settings")},
+                                 [this, base](Db& d) { return base + settingsCount(d); });
+      },
+      -1);
+  EXPECT_EQ(total.value(), -1);
+  EXPECT_FALSE(total.loading());
+  accounts->signIn(kOwner);
+  EXPECT_TRUE(total.loading());
+  ASSERT_TRUE(processEventsUntil([&] { return total.value() == 100; }));
+
+  accounts->signIn(TestUser{kOwner.id, QStringLiteral("Samir B.")});
+  EXPECT_EQ(watches, 1);
+  EXPECT_FALSE(total.loading());
+
+  total.restart();
+  EXPECT_EQ(total.value(), 100);
+  EXPECT_TRUE(total.loading());
+  ASSERT_TRUE(processEventsUntil([&] { return !total.loading(); }));
+
+  accounts->signIn(kOther);
+  EXPECT_EQ(total.value(), -1);
+  ASSERT_TRUE(processEventsUntil([&] { return total.value() == 200; }));
+  total.startOver();
+  EXPECT_EQ(total.value(), -1);
+  ASSERT_TRUE(processEventsUntil([&] { return total.value() == 200; }));
+  EXPECT_EQ(watches, 4);
+}
+
 }  // namespace
+
+#include "signed_in_query_test.moc"

@@ -1,1 +1,0 @@
-#include "features/pos/data/signed_in_value.h"
