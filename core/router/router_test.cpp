@@ -152,8 +152,11 @@ TEST(RoutesTest, BuildersEncodeWhatTheyInsertAndMatchingGivesItBack) {
       {Routes::saleDetail("a b/c"), "saleId"},
       {Routes::invoice("ü&1"), "invoiceId"},
       {Routes::documentEdit("d/1"), "documentId"},
+      {Routes::customerDetail("c 1?x"), "customerId"},
+      {Routes::zReport("z/../1"), "closingId"},
+      {Routes::saleDone("s#1"), "saleId"},
   };
-  const QString ids[] = {"../settings?x=1#y", "a b/c", "ü&1", "d/1"};
+  const QString ids[] = {"../settings?x=1#y", "a b/c", "ü&1", "d/1", "c 1?x", "z/../1", "s#1"};
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto m = matchRoute(cases[i].path);
     ASSERT_TRUE(m.has_value()) << cases[i].path.toStdString();
@@ -162,6 +165,7 @@ TEST(RoutesTest, BuildersEncodeWhatTheyInsertAndMatchingGivesItBack) {
   const auto m = matchRoute(Routes::documentNew("entry", QString("x&type=exit")));
   EXPECT_EQ(m->arguments.value("type").toString(), "entry");
   EXPECT_EQ(m->arguments.value("productId").toString(), "x&type=exit");
+  EXPECT_TRUE(matchRoute(Routes::saleDone("s1"))->arguments.value("done").toBool());
 }
 
 class RouterTest : public ::testing::Test {

@@ -23,6 +23,9 @@ QString documentEdit(const QString& id) { return QStringLiteral("/bon/") + encod
 QString productDetail(const QString& id) { return QStringLiteral("/product/") + encoded(id); }
 QString productEdit(const QString& id) { return QStringLiteral("/product/") + encoded(id) + QStringLiteral("/edit"); }
 QString saleDetail(const QString& id) { return QStringLiteral("/sale/") + encoded(id); }
+QString saleDone(const QString& id) { return saleDetail(id) + QStringLiteral("?done=1"); }
+QString customerDetail(const QString& id) { return QStringLiteral("/customers/") + encoded(id); }
+QString zReport(const QString& id) { return QStringLiteral("/pos/z/") + encoded(id); }
 QString invoice(const QString& id) { return QStringLiteral("/invoices/") + encoded(id); }
 QString station(const QString& id) { return QStringLiteral("/settings/restaurant/station/") + encoded(id); }
 QString stationPrinter(const QString& id) {

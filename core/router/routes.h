@@ -17,6 +17,11 @@ QString documentEdit(const QString& id);
 QString productDetail(const QString& id);
 QString productEdit(const QString& id);
 QString saleDetail(const QString& id);
+// The sale ticket opened right after its payment ("?done=1": the thanks and the next sale).
+QString saleDone(const QString& id);
+QString customerDetail(const QString& id);
+// A closed day's Z report.
+QString zReport(const QString& id);
 QString invoice(const QString& id);
 QString station(const QString& id);
 QString stationPrinter(const QString& id);
