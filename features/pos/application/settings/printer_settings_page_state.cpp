@@ -31,7 +31,7 @@ bool isValidPrinterAddress(const QString& address) {
 std::optional<int> labelMillimetres(const QString& text) {
   bool ok = false;
   const int value = trimWhiteSpace(text).toInt(&ok, 10);
-  if (!ok || value < 0 || value > 120) return std::nullopt;
+  if (!ok || value < 0 || value > kMaxLabelMm) return std::nullopt;
   return value;
 }
 
@@ -210,7 +210,7 @@ void PrinterSettingsPageState::setPaperMm(int mm) {
 }
 
 void PrinterSettingsPageState::setCopies(int copies) {
-  if (copies >= 1 && copies <= 3) save({.copies = copies});
+  if (copies >= 1 && copies <= kMaxReceiptCopies) save({.copies = copies});
 }
 
 void PrinterSettingsPageState::setAutoPrint(bool on) { save({.autoPrint = on}); }
