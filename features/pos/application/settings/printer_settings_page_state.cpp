@@ -1,6 +1,5 @@
 #include "features/pos/application/settings/printer_settings_page_state.h"
 
-#include <QtCore/QDebug>
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
@@ -9,7 +8,6 @@
 #include "core/container/service_scope.h"
 #include "core/text/text.h"
 #include "shared/printing/ble_printer.h"
-#include "shared/printing/print_encoder.h"
 #include "shared/printing/print_entry_points.h"
 #include "shared/printing/printer_errors.h"
 #include "shared/printing/thermal_printer.h"
@@ -296,19 +294,11 @@ void PrinterSettingsPageState::test() { runDetached(testing()); }
 QCoro::Task<void> PrinterSettingsPageState::testing() {
   const PrinterConfig c = config();
   const int widthMm = variant() == PrinterVariant::label ? c.labelWidthMm : c.paperMm;
-  // Sent through the transport itself, so that its error text can be shown.
-  std::shared_ptr<PrinterTransport> transport = ref_ ? ref_->read(printerTransportProvider) : nullptr;
-  auto task = run([c, widthMm, transport]() -> QCoro::Task<std::optional<QString>> {
-    QString failure;
-    try {
-      auto sending = transport->send(c, PrintEncoder::testPage(c.language, widthMm));
-      co_await sending;
-      co_return std::nullopt;
-    } catch (...) {
-      failure = printFailureText(std::current_exception());
-    }
-    qDebug().noquote() << QStringLiteral("Test print failed: ") + failure;
-    co_return failure;
+  ServiceContainer* ref = ref_;
+  // Through the entry point, which logs a failure as every print does; its text is shown.
+  auto task = run([ref, c, widthMm]() -> QCoro::Task<std::optional<QString>> {
+    auto printing = testPageFailure(*ref, c, widthMm);
+    co_return co_await printing;
   });
   co_await task;
 }
