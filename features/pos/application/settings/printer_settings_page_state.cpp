@@ -50,12 +50,15 @@ void PrinterSettingsPageState::attach(ServiceContainer& ref) {
 void PrinterSettingsPageState::setLabel(bool label) {
   if (label == label_) return;
   label_ = label;
+  // Another printer: its field starts with its own address.
+  addressMade_ = false;
   watch();
 }
 
 void PrinterSettingsPageState::setStationId(const QString& id) {
   if (id == stationId_) return;
   stationId_ = id;
+  addressMade_ = false;
   watch();
 }
 
@@ -97,6 +100,7 @@ void PrinterSettingsPageState::watch() {
       addressMade_ = true;
       const PrinterConfig c = controller_->value();
       initialAddress_ = c.kind == PrinterKind::network ? c.address : QString();
+      emit initialAddressChanged();
     }
     emit changed();
   };

@@ -173,6 +173,34 @@ TEST_F(PrinterSettingsPageTest, TheAddressFieldStartsWithTheStoredNetworkAddress
   EXPECT_EQ(open(receipt)->initialAddress(), QString());
 }
 
+// The field binds its text to it: its notice comes when the field is made, not with each save.
+TEST_F(PrinterSettingsPageTest, TheStartingAddressIsAnnouncedOnceNotOnEverySave) {
+  saveReceipt({.kind = PrinterKind::network, .address = QStringLiteral("10.0.0.9")});
+  PrinterSettingsPageState page;
+  int notices = 0;
+  QObject::connect(&page, &PrinterSettingsPageState::initialAddressChanged, [&] { ++notices; });
+  page.attach(c);
+  EXPECT_EQ(page.initialAddress(), QStringLiteral("10.0.0.9"));
+  EXPECT_EQ(notices, 1);
+  for (const char* typed : {"1", "19", "192", "192.168.1.50"}) page.setAddressText(QLatin1String(typed));
+  page.setPaperMm(58);
+  EXPECT_EQ(page.address(), QStringLiteral("192.168.1.50"));
+  EXPECT_EQ(notices, 1);
+}
+
+// A page told its variant after it was attached starts its field with that variant's address.
+TEST_F(PrinterSettingsPageTest, TheStartingAddressIsTheVariantsOwn) {
+  saveReceipt({.kind = PrinterKind::network, .address = QStringLiteral("10.0.0.9")});
+  PrinterConfigController& labels = c.get(labelPrinterConfigProvider);
+  awaitTask(
+      labels.save(labels.value().copyWith({.kind = PrinterKind::network, .address = QStringLiteral("10.0.0.20")})));
+  PrinterSettingsPageState page;
+  page.attach(c);
+  page.setLabel(true);
+  EXPECT_EQ(page.address(), QStringLiteral("10.0.0.20"));
+  EXPECT_EQ(page.initialAddress(), QStringLiteral("10.0.0.20"));
+}
+
 TEST_F(PrinterSettingsPageTest, TheLabelFieldsSaveWholeNumbersFrom0To120) {
   auto page = open(label);
   EXPECT_TRUE(page->setLabelField(QStringLiteral("width"), QStringLiteral("0")));
