@@ -4,6 +4,8 @@
 
 #include <cups/cups.h>
 
+#include <QtCore/QDeadlineTimer>
+
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -26,6 +28,7 @@ struct Cups {
   decltype(&cupsEncryption) encryption = nullptr;
   decltype(&httpConnect2) connect = nullptr;
   decltype(&httpClose) close = nullptr;
+  decltype(&httpSetTimeout) setTimeout = nullptr;
   decltype(&cupsGetNamedDest) namedDest = nullptr;
   decltype(&cupsFreeDests) freeDests = nullptr;
   decltype(&cupsAddOption) addOption = nullptr;
@@ -55,10 +58,10 @@ const Cups& cups() {
         bind(library, calls.lastErrorString, "cupsLastErrorString") && bind(library, calls.server, "cupsServer") &&
         bind(library, calls.port, "ippPort") && bind(library, calls.encryption, "cupsEncryption") &&
         bind(library, calls.connect, "httpConnect2") && bind(library, calls.close, "httpClose") &&
-        bind(library, calls.namedDest, "cupsGetNamedDest") && bind(library, calls.freeDests, "cupsFreeDests") &&
-        bind(library, calls.addOption, "cupsAddOption") && bind(library, calls.freeOptions, "cupsFreeOptions") &&
-        bind(library, calls.createJob, "cupsCreateJob") && bind(library, calls.cancelJob, "cupsCancelJob2") &&
-        bind(library, calls.startDocument, "cupsStartDocument") &&
+        bind(library, calls.setTimeout, "httpSetTimeout") && bind(library, calls.namedDest, "cupsGetNamedDest") &&
+        bind(library, calls.freeDests, "cupsFreeDests") && bind(library, calls.addOption, "cupsAddOption") &&
+        bind(library, calls.freeOptions, "cupsFreeOptions") && bind(library, calls.createJob, "cupsCreateJob") &&
+        bind(library, calls.cancelJob, "cupsCancelJob2") && bind(library, calls.startDocument, "cupsStartDocument") &&
         bind(library, calls.writeRequestData, "cupsWriteRequestData") &&
         bind(library, calls.finishDocument, "cupsFinishDocument");
     if (!bound) return std::nullopt;
@@ -74,21 +77,58 @@ qint64 lastStatus() {
   return status == IPP_STATUS_OK ? IPP_STATUS_ERROR_INTERNAL : status;
 }
 
+// How often a wait on the scheduler looks at the deadline.
+constexpr double kWaitSliceSeconds = 0.2;
+
+// One connection to the scheduler, for one job that must be over by its deadline. CUPS waits
+// ten seconds at a time for an answer and tries again on its own; every wait here lasts a
+// slice, after which the connection asks whether time is left, and gives up once it is not.
 class Connection {
  public:
-  Connection()
-      : http_(cups().connect(cups().server(), cups().port(), nullptr, AF_UNSPEC, cups().encryption(), 1, 30000,
-                             nullptr)) {}
+  explicit Connection(const CupsLink& link) : limit_(link.deadline), deadline_(link.deadline) {
+    const int connectMs = static_cast<int>(std::max<qint64>(1, deadline_.remainingTime()));
+    http_ = cups().connect(link.server.isEmpty() ? cups().server() : link.server.constData(),
+                           link.server.isEmpty() ? cups().port() : link.port, nullptr, AF_UNSPEC, cups().encryption(),
+                           1, connectMs, nullptr);
+    if (http_) cups().setTimeout(http_, kWaitSliceSeconds, &Connection::keepWaiting, this);
+  }
   ~Connection() {
     if (http_) cups().close(http_);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   http_t* get() const { return http_; }
+  // The deadline passed (while waiting or between two steps).
+  bool expired() const { return timedOut_ || deadline_.hasExpired(); }
+  // Why the job stopped, for its error.
+  std::string noAnswer() const {
+    return QStringLiteral("the printing service did not answer within %1 s")
+        .arg(QString::number(double(limit_.count()) / 1000.0))
+        .toStdString();
+  }
 
  private:
-  http_t* http_;
+  static int keepWaiting(http_t*, void* self) {
+    auto* connection = static_cast<Connection*>(self);
+    if (!connection->deadline_.hasExpired()) return 1;
+    connection->timedOut_ = true;
+    return 0;
+  }
+
+  std::chrono::milliseconds limit_;
+  QDeadlineTimer deadline_;
+  http_t* http_ = nullptr;
+  bool timedOut_ = false;
 };
+
+// A step of a raw job that failed, or ran out of time.
+[[noreturn]] void failStep(const Connection& connection, const char* operation) {
+  if (connection.expired()) {
+    throw WindowsPrinterException(QLatin1String(operation), IPP_STATUS_ERROR_TIMEOUT,
+                                  QString::fromStdString(connection.noAnswer()));
+  }
+  throw WindowsPrinterException(QLatin1String(operation), lastStatus());
+}
 
 // True when the scheduler knows the queue.
 bool queueExists(http_t* http, const QByteArray& name) {
@@ -100,21 +140,32 @@ bool queueExists(http_t* http, const QByteArray& name) {
 
 }  // namespace
 
-void cupsSendRaw(const QString& printerName, const QByteArray& bytes) {
+void cupsSendRaw(const QString& printerName, const QByteArray& bytes, const CupsLink& link) {
   const QByteArray name = printerName.toUtf8();
-  Connection connection;
+  Connection connection(link);
   http_t* http = connection.get();
-  if (!http) throw WindowsPrinterException(QStringLiteral("OpenPrinter"), IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
-  if (name.isEmpty() || !queueExists(http, name)) {
+  if (!http) {
+    if (connection.expired()) failStep(connection, "OpenPrinter");
+    throw WindowsPrinterException(QStringLiteral("OpenPrinter"), IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
+  }
+  if (name.isEmpty()) throw WindowsPrinterException(QStringLiteral("OpenPrinter"), IPP_STATUS_ERROR_NOT_FOUND);
+  if (!queueExists(http, name)) {
+    if (connection.expired()) failStep(connection, "OpenPrinter");
     throw WindowsPrinterException(QStringLiteral("OpenPrinter"), IPP_STATUS_ERROR_NOT_FOUND);
   }
   // CUPS refuses an empty document: an empty job has nothing to deliver.
   if (bytes.isEmpty()) return;
+  if (connection.expired()) failStep(connection, "StartDocPrinter");
   const int job = cups().createJob(http, name.constData(), "TALVORIN", 0, nullptr);
-  if (job == 0) throw WindowsPrinterException(QStringLiteral("StartDocPrinter"), lastStatus());
+  if (job == 0) failStep(connection, "StartDocPrinter");
   auto fail = [&](const char* operation) {
-    const qint64 status = lastStatus();
+    const bool late = connection.expired();
+    const qint64 status = late ? qint64(IPP_STATUS_ERROR_TIMEOUT) : lastStatus();
+    // Past the deadline the cancel gets one slice of waiting.
     cups().cancelJob(http, name.constData(), job, 0);
+    if (late) {
+      throw WindowsPrinterException(QLatin1String(operation), status, QString::fromStdString(connection.noAnswer()));
+    }
     throw WindowsPrinterException(QLatin1String(operation), status);
   };
   if (cups().startDocument(http, name.constData(), job, "TALVORIN", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
@@ -122,7 +173,8 @@ void cupsSendRaw(const QString& printerName, const QByteArray& bytes) {
   }
   for (qsizetype offset = 0; offset < bytes.size(); offset += kWriteChunk) {
     const qsizetype size = std::min(kWriteChunk, bytes.size() - offset);
-    if (cups().writeRequestData(http, bytes.constData() + offset, static_cast<size_t>(size)) != HTTP_STATUS_CONTINUE) {
+    if (connection.expired() ||
+        cups().writeRequestData(http, bytes.constData() + offset, static_cast<size_t>(size)) != HTTP_STATUS_CONTINUE) {
       fail("WritePrinter");
     }
   }
@@ -131,27 +183,31 @@ void cupsSendRaw(const QString& printerName, const QByteArray& bytes) {
 }
 
 void cupsSendDocument(const QString& printerName, const QString& title, const char* format, const QByteArray& bytes,
-                      int copies) {
+                      int copies, const CupsLink& link) {
   const QByteArray name = printerName.toUtf8();
   const QByteArray jobTitle = title.toUtf8();
-  Connection connection;
+  Connection connection(link);
   http_t* http = connection.get();
-  if (!http) throw std::runtime_error("the printing service cannot be reached");
+  if (!http) {
+    if (connection.expired()) throw std::runtime_error(connection.noAnswer());
+    throw std::runtime_error("the printing service cannot be reached");
+  }
   cups_option_t* options = nullptr;
   int optionCount = 0;
   if (copies > 1)
     optionCount = cups().addOption("copies", QByteArray::number(copies).constData(), optionCount, &options);
   const int job = cups().createJob(http, name.constData(), jobTitle.constData(), optionCount, options);
   cups().freeOptions(optionCount, options);
-  if (job == 0) throw std::runtime_error(cups().lastErrorString());
+  if (job == 0) throw std::runtime_error(connection.expired() ? connection.noAnswer() : cups().lastErrorString());
   bool sent =
       cups().startDocument(http, name.constData(), job, jobTitle.constData(), format, 1) == HTTP_STATUS_CONTINUE;
   for (qsizetype offset = 0; sent && offset < bytes.size(); offset += kWriteChunk) {
     const qsizetype size = std::min(kWriteChunk, bytes.size() - offset);
-    sent = cups().writeRequestData(http, bytes.constData() + offset, static_cast<size_t>(size)) == HTTP_STATUS_CONTINUE;
+    sent = !connection.expired() &&
+           cups().writeRequestData(http, bytes.constData() + offset, static_cast<size_t>(size)) == HTTP_STATUS_CONTINUE;
   }
   if (!sent || cups().finishDocument(http, name.constData()) != IPP_STATUS_OK) {
-    const std::string error = cups().lastErrorString();
+    const std::string error = connection.expired() ? connection.noAnswer() : std::string(cups().lastErrorString());
     cups().cancelJob(http, name.constData(), job, 0);
     throw std::runtime_error(error);
   }

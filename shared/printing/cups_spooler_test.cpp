@@ -1,6 +1,8 @@
 // Raw jobs and system printers against a private CUPS scheduler: its own configuration and
 // spool in a temporary folder, and queues whose "printer" appends what it receives to a file.
+// And jobs against a scheduler on 127.0.0.1 that never answers.
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -8,6 +10,9 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include <cups/cups.h>
 #include <grp.h>
@@ -16,6 +21,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +277,65 @@ TEST_F(PrivateCups, SystemPrintersListTheDefaultFirstAndTakeAPdf) {
   const QByteArray pdf = fallbackPagePdf(png);
   awaitTask(printing->printTo(printers[1], QStringLiteral("TALVORIN test"), pdf), 20000);
   EXPECT_EQ(received("talvorin_raw", pdf.size()), pdf);
+}
+
+// A scheduler that takes the connection and never says a word: each kind of job gives up once
+// its deadline has passed, with the reason, instead of waiting on CUPS's own retries.
+TEST(SilentScheduler, AJobGivesUpAtItsDeadline) {
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  std::vector<std::unique_ptr<QTcpSocket>> held;
+  QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = silent.nextPendingConnection()) held.emplace_back(socket);
+  });
+  CupsLink link;
+  link.server = "127.0.0.1";
+  link.port = silent.serverPort();
+  link.deadline = std::chrono::milliseconds(600);
+  const struct {
+    const char* what;
+    std::function<void()> job;
+    std::function<void(const std::exception&)> check;
+  } cases[] = {
+      {"raw job", [&] { cupsSendRaw(QStringLiteral("talvorin_raw"), QByteArray(2000, 'x'), link); },
+       [](const std::exception& e) {
+         const auto* failure = dynamic_cast<const WindowsPrinterException*>(&e);
+         ASSERT_TRUE(failure) << e.what();
+         EXPECT_EQ(failure->operation(), QStringLiteral("OpenPrinter"));
+         EXPECT_EQ(failure->code(), IPP_STATUS_ERROR_TIMEOUT);
+         EXPECT_NE(std::string(e.what()).find("did not answer within 0.6 s"), std::string::npos) << e.what();
+       }},
+      {"document",
+       [&] {
+         cupsSendDocument(QStringLiteral("office"), QStringLiteral("TALVORIN test"), "application/pdf",
+                          QByteArray(2000, 'x'), 1, link);
+       },
+       [](const std::exception& e) {
+         EXPECT_NE(std::string(e.what()).find("did not answer within 0.6 s"), std::string::npos) << e.what();
+       }},
+  };
+  for (const auto& k : cases) {
+    const std::function<void()> job = k.job;
+    QFuture<std::exception_ptr> worker = QtConcurrent::run([job]() -> std::exception_ptr {
+      try {
+        job();
+        return nullptr;
+      } catch (...) {
+        return std::current_exception();
+      }
+    });
+    // Well within CUPS's own waits (ten seconds a try, tried again and again).
+    ASSERT_TRUE(processEventsUntil([&] { return worker.isFinished(); }, 8000)) << k.what << " still waits";
+    const std::exception_ptr failure = worker.result();
+    ASSERT_TRUE(failure) << k.what << " was sent";
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      SCOPED_TRACE(k.what);
+      k.check(e);
+    }
+  }
+  EXPECT_FALSE(held.empty());  // it did reach the silent scheduler
 }
 
 }  // namespace

@@ -32,7 +32,10 @@ MonoBitmap MonoBitmap::of(const QImage& picture, int maxWidth, bool flip) {
       const int column = flip ? width - 1 - i : i;
       const uchar* p = row + column * 4;
       if (p[3] < 128) continue;
-      const int grey = (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000;
+      // The grey the dot shows on the white paper: the premultiplied colour plus the paper the
+      // pixel leaves uncovered. A view's last row, partly covered by its white background, is
+      // white then, not the dark grey its premultiplied colour alone would give.
+      const int grey = (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000 + (255 - p[3]);
       if (grey < 190) outRow[i >> 3] |= static_cast<unsigned char>(0x80u >> (i & 7));
     }
   }

@@ -25,7 +25,8 @@ class MonoBitmap {
 
   // The picture reduced to one bit, at most maxWidth dots wide (wider pictures lose their
   // right-hand columns), turned by 180 degrees when flip is set. A dot is black when its
-  // alpha is at least 128 and its grey (299 R + 587 G + 114 B) / 1000 is below 190.
+  // alpha is at least 128 and its grey on the white paper, (299 R + 587 G + 114 B) / 1000 of
+  // its premultiplied colour plus 255 - alpha, is below 190 (for an opaque pixel, its grey).
   static MonoBitmap of(const QImage& picture, int maxWidth, bool flip = false);
 
   bool operator==(const MonoBitmap&) const = default;

@@ -32,7 +32,14 @@ INSTANTIATE_TEST_SUITE_P(Colours, MonoBitmapPixelTest,
                                            PixelCase{"pure yellow (225)", QColor(255, 255, 0), false},
                                            PixelCase{"pure blue (29)", QColor(0, 0, 255), true},
                                            PixelCase{"pure green (149)", QColor(0, 255, 0), true},
-                                           PixelCase{"white", QColor(255, 255, 255), false}),
+                                           PixelCase{"white", QColor(255, 255, 255), false},
+                                           // A pixel partly covered (a view's last row) is judged
+                                           // as it shows on the white paper.
+                                           PixelCase{"white at alpha 136", QColor(255, 255, 255, 136), false},
+                                           PixelCase{"white at alpha 179", QColor(255, 255, 255, 179), false},
+                                           PixelCase{"light grey 200 at alpha 200", QColor(200, 200, 200, 200), false},
+                                           PixelCase{"black at alpha 179", QColor(0, 0, 0, 179), true},
+                                           PixelCase{"red at alpha 200", QColor(255, 0, 0, 200), true}),
                          [](const auto& info) {
                            std::string name;
                            for (const char* c = info.param.what; *c; ++c)

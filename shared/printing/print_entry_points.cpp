@@ -166,17 +166,23 @@ QCoro::Task<bool> Printing::openCashDrawer() {
 }
 
 QCoro::Task<bool> Printing::printTestPage(PrinterConfig config, int widthMm) {
+  auto printing = testPageFailure(std::move(config), widthMm);
+  const std::optional<QString> failure = co_await printing;
+  co_return !failure;
+}
+
+QCoro::Task<std::optional<QString>> Printing::testPageFailure(PrinterConfig config, int widthMm) {
   auto self = shared_from_this();
   std::exception_ptr failure;
   try {
     auto sending = transport_->send(config, PrintEncoder::testPage(config.language, widthMm));
     co_await sending;
-    co_return true;
+    co_return std::nullopt;
   } catch (...) {
     failure = std::current_exception();
   }
   failed(QStringLiteral("Test print failed"), failure);
-  co_return false;
+  co_return printFailureText(failure);
 }
 
 const Provider<Printing> printingProvider{"printingProvider", [](ServiceContainer& c) {
@@ -205,4 +211,8 @@ QCoro::Task<bool> openCashDrawer(ServiceContainer& container) {
 
 QCoro::Task<bool> printTestPage(ServiceContainer& container, PrinterConfig config, int widthMm) {
   return container.get(printingProvider).printTestPage(std::move(config), widthMm);
+}
+
+QCoro::Task<std::optional<QString>> testPageFailure(ServiceContainer& container, PrinterConfig config, int widthMm) {
+  return container.get(printingProvider).testPageFailure(std::move(config), widthMm);
 }

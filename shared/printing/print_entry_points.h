@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/container/service_container.h"
 #include "shared/printing/capture.h"
@@ -46,6 +47,9 @@ class Printing : public std::enable_shared_from_this<Printing> {
   QCoro::Task<bool> openCashDrawer();
   // The printer's own test page for that width.
   QCoro::Task<bool> printTestPage(PrinterConfig config, int widthMm);
+  // The same, for a screen that shows why: nothing when it printed, else the failure's text
+  // (logged as every failure is).
+  QCoro::Task<std::optional<QString>> testPageFailure(PrinterConfig config, int widthMm);
 
  private:
   QCoro::Task<void> sendWithRetry(PrinterConfig config, QByteArray bytes);
@@ -71,3 +75,4 @@ QCoro::Task<bool> printWidget(ServiceContainer& container, std::shared_ptr<Print
 QCoro::Task<bool> printLabels(ServiceContainer& container, std::shared_ptr<CaptureBoundary> key, int copies);
 QCoro::Task<bool> openCashDrawer(ServiceContainer& container);
 QCoro::Task<bool> printTestPage(ServiceContainer& container, PrinterConfig config, int widthMm);
+QCoro::Task<std::optional<QString>> testPageFailure(ServiceContainer& container, PrinterConfig config, int widthMm);

@@ -289,6 +289,20 @@ TEST_F(PrintEntryPointsTest, CopiesRepeatThePictureInOneJob) {
   EXPECT_EQ(transport->sent[0].second.count(QByteArray("\x1d\x56\x42\x00", 4)), 2);
 }
 
+// A copies of 0 stored by hand: the receipt is still printed once, not reported printed after
+// sending the printer nothing but its reset.
+TEST_F(PrintEntryPointsTest, AStoredCopiesOf0PrintsTheReceiptOnce) {
+  awaitTask(db->writeSetting(QStringLiteral("printer.config"),
+                             QStringLiteral(R"({"kind":"network","address":"10.0.0.7","copies":0})")));
+  auto printing = printingWith(std::nullopt);
+  EXPECT_TRUE(awaitTask(printing->printReceipt(std::make_shared<ScriptedBoundary>(384), QStringLiteral("TK-1"))));
+  ASSERT_EQ(transport->sent.size(), 1u);
+  const QByteArray& job = transport->sent[0].second;
+  EXPECT_NE(job, QByteArray("\x1b\x40", 2));
+  EXPECT_EQ(job.count(QByteArray("\x1dv0", 3)), 1);
+  EXPECT_EQ(job.count(QByteArray("\x1d\x56\x42\x00", 4)), 1);
+}
+
 // A receipt over TCP to a printer that refuses the first connection: the second send, 600 ms
 // later, delivers the whole job once.
 TEST_F(PrintEntryPointsTest, AReceiptArrivesWholeAtANetworkPrinterAfterAFirstFailure) {

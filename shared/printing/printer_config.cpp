@@ -2,7 +2,9 @@
 
 #include <QtCore/QPointer>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 #include "core/async/detached.h"
 #include "core/db/app_database.h"
@@ -21,6 +23,11 @@ std::optional<E> named(const std::array<const char*, N>& names, const QString& n
 }
 
 const QString kSetting = QStringLiteral("printer");
+
+// A stored whole number, whole (64 bits), brought into [low, high].
+int storedIntIn(const Json& o, const char* key, int fallback, int low, int high) {
+  return static_cast<int>(std::clamp<qint64>(storedInt(o, key, fallback, kSetting), low, high));
+}
 
 }  // namespace
 
@@ -71,13 +78,13 @@ PrinterConfig PrinterConfig::fromJson(const Json& o) {
                                   : PrinterLanguage::escpos;
   c.address = storedText(o, "address", QString(), kSetting);
   c.name = storedText(o, "name", QString(), kSetting);
-  c.paperMm = static_cast<int>(storedInt(o, "paperMm", 80, kSetting));
-  c.copies = static_cast<int>(storedInt(o, "copies", 1, kSetting));
+  c.paperMm = storedIntIn(o, "paperMm", 80, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  c.copies = storedIntIn(o, "copies", 1, 1, kMaxReceiptCopies);
   c.autoPrint = storedBool(o, "autoPrint", false, kSetting);
   c.autoDrawer = storedBool(o, "autoDrawer", false, kSetting);
-  c.labelWidthMm = static_cast<int>(storedInt(o, "labelWidthMm", 40, kSetting));
-  c.labelHeightMm = static_cast<int>(storedInt(o, "labelHeightMm", 30, kSetting));
-  c.gapMm = static_cast<int>(storedInt(o, "gapMm", 2, kSetting));
+  c.labelWidthMm = storedIntIn(o, "labelWidthMm", 40, 0, kMaxLabelMm);
+  c.labelHeightMm = storedIntIn(o, "labelHeightMm", 30, 0, kMaxLabelMm);
+  c.gapMm = storedIntIn(o, "gapMm", 2, 0, kMaxLabelMm);
   c.flip = storedBool(o, "flip", false, kSetting);
   c.sheetA5 = storedBool(o, "sheetA5", false, kSetting);
   c.sheetPrinter = storedText(o, "sheetPrinter", QString(), kSetting);

@@ -20,6 +20,12 @@ enum class PrinterKind { none, ble, bluetooth, usb, network };
 // The command languages, in this order; stored by name.
 enum class PrinterLanguage { escpos, escposLegacy, tspl, cpcl, zpl };
 
+// What the printer pages set: one to three copies of a receipt, label sizes and gaps of 0 to
+// 120 mm. A stored number is read into its range (a receipt never prints no copy, a job never
+// holds billions of them).
+inline constexpr int kMaxReceiptCopies = 3;
+inline constexpr int kMaxLabelMm = 120;
+
 QString printerKindName(PrinterKind kind);
 QString printerLanguageName(PrinterLanguage language);
 // The member whose name is exactly the text; nothing for any other text.
@@ -74,7 +80,9 @@ class PrinterConfig {
 
   // The sixteen keys in their order. An unknown kind reads as none, an unknown language as
   // escpos (for every role). A text, whole-number or truth-value key of another JSON type
-  // throws StoredSettingError.
+  // throws StoredSettingError. Whole numbers are read as 64 bits and brought into their range:
+  // paperMm into 32 bits, copies into 1 to kMaxReceiptCopies, the label sizes and gap into 0 to
+  // kMaxLabelMm.
   static PrinterConfig fromJson(const Json& object);
   Json toJson() const;
   QString toJsonText() const;

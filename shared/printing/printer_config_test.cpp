@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/app_database.h"
+#include "shared/printing/mono_bitmap.h"
 #include "tests/support/event_loop.h"
 
 namespace {
@@ -76,6 +77,30 @@ TEST(PrinterConfigTest, AValueOfTheWrongTypeFailsTheWholeRead) {
   for (const char* json : {R"({"paperMm":80.0})", R"({"copies":"1"})", R"({"address":5})", R"({"flip":"true"})",
                            R"({"autoPrint":1})", R"({"sheetPaper":false})", R"({"gapMm":[2]})"}) {
     EXPECT_THROW(read(json), StoredSettingError) << json;
+  }
+}
+
+// Stored numbers are read whole (64 bits, never cut to their low 32) and kept inside what the
+// printer pages can set: at least one copy and at most three, labels and gaps of 0 to 120 mm.
+TEST(PrinterConfigTest, StoredNumbersAreReadWholeAndKeptInTheirRange) {
+  const std::vector<ReadCase> cases{
+      {R"({"copies":4294967298})", [](const PrinterConfig& c) { return c.copies == 3; }},
+      {R"({"copies":9223372036854775807})", [](const PrinterConfig& c) { return c.copies == 3; }},
+      {R"({"copies":0})", [](const PrinterConfig& c) { return c.copies == 1; }},
+      {R"({"copies":-4294967295})", [](const PrinterConfig& c) { return c.copies == 1; }},
+      {R"({"copies":2})", [](const PrinterConfig& c) { return c.copies == 2; }},
+      // 58 in its low 32 bits: not the narrow roll.
+      {R"({"paperMm":4294967354})", [](const PrinterConfig& c) { return receiptDots(c.paperMm) == 576; }},
+      {R"({"paperMm":58})", [](const PrinterConfig& c) { return c.paperMm == 58; }},
+      {R"({"labelWidthMm":4294967336})", [](const PrinterConfig& c) { return c.labelWidthMm == 120; }},
+      {R"({"labelHeightMm":121,"gapMm":-1})",
+       [](const PrinterConfig& c) { return c.labelHeightMm == 120 && c.gapMm == 0; }},
+      {R"({"labelWidthMm":0,"labelHeightMm":120,"gapMm":3})",
+       [](const PrinterConfig& c) { return c.labelWidthMm == 0 && c.labelHeightMm == 120 && c.gapMm == 3; }},
+  };
+  for (const auto& c : cases) {
+    const PrinterConfig read_ = read(c.json);
+    EXPECT_TRUE(c.holds(read_)) << c.json << " read as " << read_.toJsonText().toStdString();
   }
 }
 

@@ -6,8 +6,9 @@ PrinterException::PrinterException(QString message)
 BleError::BleError(QString message)
     : TracedError(QStringLiteral("BleError(%1)").arg(message)), message_(std::move(message)) {}
 
-WindowsPrinterException::WindowsPrinterException(QString operation, qint64 code)
-    : TracedError(QStringLiteral("WindowsPrinterException(%1, error %2)").arg(operation).arg(code)),
+WindowsPrinterException::WindowsPrinterException(QString operation, qint64 code, const QString& reason)
+    : TracedError(QStringLiteral("WindowsPrinterException(%1, error %2)").arg(operation).arg(code) +
+                  (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason)),
       operation_(std::move(operation)),
       code_(code) {}
 

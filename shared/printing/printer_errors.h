@@ -43,10 +43,12 @@ class BleError : public TracedError {
 };
 
 // A spooler call that failed: its name ("OpenPrinter", "StartDocPrinter", "StartPagePrinter",
-// "WritePrinter") and the system's error code read right after it.
+// "WritePrinter") and the system's error code read right after it; a reason, when given,
+// follows the text form ("WindowsPrinterException(OpenPrinter, error 1033): the printing
+// service did not answer within 30 s").
 class WindowsPrinterException : public TracedError {
  public:
-  WindowsPrinterException(QString operation, qint64 code);
+  WindowsPrinterException(QString operation, qint64 code, const QString& reason = QString());
   const QString& operation() const { return operation_; }
   qint64 code() const { return code_; }
 

@@ -1,6 +1,5 @@
 #include "features/pos/application/settings/printer_settings_page_state.h"
 
-#include <QtCore/QDebug>
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
@@ -9,7 +8,6 @@
 #include "core/container/service_scope.h"
 #include "core/text/text.h"
 #include "shared/printing/ble_printer.h"
-#include "shared/printing/print_encoder.h"
 #include "shared/printing/print_entry_points.h"
 #include "shared/printing/printer_errors.h"
 #include "shared/printing/thermal_printer.h"
@@ -31,7 +29,7 @@ bool isValidPrinterAddress(const QString& address) {
 std::optional<int> labelMillimetres(const QString& text) {
   bool ok = false;
   const int value = trimWhiteSpace(text).toInt(&ok, 10);
-  if (!ok || value < 0 || value > 120) return std::nullopt;
+  if (!ok || value < 0 || value > kMaxLabelMm) return std::nullopt;
   return value;
 }
 
@@ -52,12 +50,15 @@ void PrinterSettingsPageState::attach(ServiceContainer& ref) {
 void PrinterSettingsPageState::setLabel(bool label) {
   if (label == label_) return;
   label_ = label;
+  // Another printer: its field starts with its own address.
+  addressMade_ = false;
   watch();
 }
 
 void PrinterSettingsPageState::setStationId(const QString& id) {
   if (id == stationId_) return;
   stationId_ = id;
+  addressMade_ = false;
   watch();
 }
 
@@ -99,6 +100,7 @@ void PrinterSettingsPageState::watch() {
       addressMade_ = true;
       const PrinterConfig c = controller_->value();
       initialAddress_ = c.kind == PrinterKind::network ? c.address : QString();
+      emit initialAddressChanged();
     }
     emit changed();
   };
@@ -210,7 +212,7 @@ void PrinterSettingsPageState::setPaperMm(int mm) {
 }
 
 void PrinterSettingsPageState::setCopies(int copies) {
-  if (copies >= 1 && copies <= 3) save({.copies = copies});
+  if (copies >= 1 && copies <= kMaxReceiptCopies) save({.copies = copies});
 }
 
 void PrinterSettingsPageState::setAutoPrint(bool on) { save({.autoPrint = on}); }
@@ -296,19 +298,11 @@ void PrinterSettingsPageState::test() { runDetached(testing()); }
 QCoro::Task<void> PrinterSettingsPageState::testing() {
   const PrinterConfig c = config();
   const int widthMm = variant() == PrinterVariant::label ? c.labelWidthMm : c.paperMm;
-  // Sent through the transport itself, so that its error text can be shown.
-  std::shared_ptr<PrinterTransport> transport = ref_ ? ref_->read(printerTransportProvider) : nullptr;
-  auto task = run([c, widthMm, transport]() -> QCoro::Task<std::optional<QString>> {
-    QString failure;
-    try {
-      auto sending = transport->send(c, PrintEncoder::testPage(c.language, widthMm));
-      co_await sending;
-      co_return std::nullopt;
-    } catch (...) {
-      failure = printFailureText(std::current_exception());
-    }
-    qDebug().noquote() << QStringLiteral("Test print failed: ") + failure;
-    co_return failure;
+  ServiceContainer* ref = ref_;
+  // Through the entry point, which logs a failure as every print does; its text is shown.
+  auto task = run([ref, c, widthMm]() -> QCoro::Task<std::optional<QString>> {
+    auto printing = testPageFailure(*ref, c, widthMm);
+    co_return co_await printing;
   });
   co_await task;
 }

@@ -65,8 +65,10 @@ class PrinterSettingsPageState : public QObject {
   // when the key is empty.
   Q_PROPERTY(QString deviceTitleKey READ deviceTitleKey NOTIFY changed)
   Q_PROPERTY(QString deviceSubtitleKey READ deviceSubtitleKey NOTIFY changed)
-  // The text the address field starts with: the stored address of a network printer.
-  Q_PROPERTY(QString initialAddress READ initialAddress NOTIFY changed)
+  // The text the address field starts with: the stored address of a network printer. Its notice
+  // fires only when the field is made (once the stored value is known), never on a save: the
+  // field binds its text to it, and a notice per keystroke would empty the field as it is typed.
+  Q_PROPERTY(QString initialAddress READ initialAddress NOTIFY initialAddressChanged)
   // The address field holds text that is not an address (nothing saved).
   Q_PROPERTY(bool addressInvalid READ addressInvalid NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -144,6 +146,7 @@ class PrinterSettingsPageState : public QObject {
 
  signals:
   void changed();
+  void initialAddressChanged();
   // A message key to show as a notice, with a detail to follow it (a printer's error text).
   void notice(const QString& key, const QString& detail);
   // The paired devices, to choose from: {name, address}.

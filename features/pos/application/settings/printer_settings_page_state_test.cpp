@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include "core/db/app_database.h"
+#include "core/diagnostics/crash_log.h"
 #include "shared/printing/ble_printer.h"
 #include "shared/printing/print_encoder.h"
 #include "shared/printing/tcp_listener_test.h"
@@ -170,6 +173,34 @@ TEST_F(PrinterSettingsPageTest, TheAddressFieldStartsWithTheStoredNetworkAddress
   EXPECT_EQ(open(receipt)->initialAddress(), QString());
 }
 
+// The field binds its text to it: its notice comes when the field is made, not with each save.
+TEST_F(PrinterSettingsPageTest, TheStartingAddressIsAnnouncedOnceNotOnEverySave) {
+  saveReceipt({.kind = PrinterKind::network, .address = QStringLiteral("10.0.0.9")});
+  PrinterSettingsPageState page;
+  int notices = 0;
+  QObject::connect(&page, &PrinterSettingsPageState::initialAddressChanged, [&] { ++notices; });
+  page.attach(c);
+  EXPECT_EQ(page.initialAddress(), QStringLiteral("10.0.0.9"));
+  EXPECT_EQ(notices, 1);
+  for (const char* typed : {"1", "19", "192", "192.168.1.50"}) page.setAddressText(QLatin1String(typed));
+  page.setPaperMm(58);
+  EXPECT_EQ(page.address(), QStringLiteral("192.168.1.50"));
+  EXPECT_EQ(notices, 1);
+}
+
+// A page told its variant after it was attached starts its field with that variant's address.
+TEST_F(PrinterSettingsPageTest, TheStartingAddressIsTheVariantsOwn) {
+  saveReceipt({.kind = PrinterKind::network, .address = QStringLiteral("10.0.0.9")});
+  PrinterConfigController& labels = c.get(labelPrinterConfigProvider);
+  awaitTask(
+      labels.save(labels.value().copyWith({.kind = PrinterKind::network, .address = QStringLiteral("10.0.0.20")})));
+  PrinterSettingsPageState page;
+  page.attach(c);
+  page.setLabel(true);
+  EXPECT_EQ(page.address(), QStringLiteral("10.0.0.20"));
+  EXPECT_EQ(page.initialAddress(), QStringLiteral("10.0.0.20"));
+}
+
 TEST_F(PrinterSettingsPageTest, TheLabelFieldsSaveWholeNumbersFrom0To120) {
   auto page = open(label);
   EXPECT_TRUE(page->setLabelField(QStringLiteral("width"), QStringLiteral("0")));
@@ -242,15 +273,24 @@ TEST_F(PrinterSettingsPageTest, TheDrawerPulseReachesTheNetworkPrinter) {
   EXPECT_TRUE(notices(*page).empty());
 }
 
-TEST_F(PrinterSettingsPageTest, AFailedTestReportsTheTransportsError) {
+// Through the test-page entry point: the failure is in the crash log like every other print's,
+// and the notice shows the transport's error.
+TEST_F(PrinterSettingsPageTest, AFailedTestIsLoggedAndReportsTheTransportsError) {
+  QTemporaryDir logs;
+  startCrashLog(logs.path());
   auto page = open(receipt);
   noticesOf(*page);
   saveReceipt({.kind = PrinterKind::network, .address = QStringLiteral("127.0.0.1:%1").arg(unusedPort())});
   awaitTask(page->testing());
+  stopCrashLog();
   ASSERT_EQ(notices(*page).size(), 1u);
   EXPECT_EQ(notices(*page)[0][0], QStringLiteral("printError"));
-  EXPECT_TRUE(notices(*page)[0][1].contains(QStringLiteral("refused"), Qt::CaseInsensitive))
-      << notices(*page)[0][1].toStdString();
+  const QString error = notices(*page)[0][1];
+  EXPECT_TRUE(error.contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << error.toStdString();
+  QFile log(QDir(logs.path()).filePath(QStringLiteral("talvorin_log.txt")));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString written = QString::fromUtf8(log.readAll());
+  EXPECT_EQ(written.count(QStringLiteral("Test print failed: ") + error), 1) << written.toStdString();
 }
 
 TEST_F(PrinterSettingsPageTest, TheLabelTestPageUsesTheLabelWidth) {

@@ -226,6 +226,59 @@ TEST_F(TicketSettingsPageTest, TheLogoAndFooterChangeThePrintedReceipt) {
   EXPECT_GT(withLogo.size(), withFooter.size());
 }
 
+// The rows of the ESC/POS raster bands (GS v 0) of a job, top to bottom.
+std::vector<QByteArray> rasterRows(const QByteArray& job) {
+  std::vector<QByteArray> rows;
+  for (qsizetype at = job.indexOf(QByteArray("\x1dv0", 3)); at >= 0 && at + 8 <= job.size();
+       at = job.indexOf(QByteArray("\x1dv0", 3), at)) {
+    const auto byte = [&](qsizetype i) { return int(uchar(job[at + i])); };
+    const int bytesPerRow = byte(4) + 256 * byte(5);
+    const int count = byte(6) + 256 * byte(7);
+    at += 8;
+    for (int r = 0; r < count && at + bytesPerRow <= job.size(); ++r, at += bytesPerRow)
+      rows.push_back(job.mid(at, bytesPerRow));
+  }
+  return rows;
+}
+
+// Receipts of every height the sale's lines give, on both papers and in both styles, as the
+// network printer gets them: each ends on its white bottom margin, never on a row of black.
+TEST_F(TicketSettingsPageTest, APrintedReceiptEndsOnWhite) {
+  TcpJobListener printer;
+  ASSERT_TRUE(printer.listen());
+  PrinterConfigController& receipt = c.get(printerConfigProvider);
+  const auto fr = lookupAppLocalizations(QLocale(QStringLiteral("fr")));
+  for (const int paperMm : {58, 80}) {
+    awaitTask(receipt.save(receipt.value().copyWith({.kind = PrinterKind::network,
+                                                     .address = QStringLiteral("127.0.0.1:%1").arg(printer.port()),
+                                                     .paperMm = paperMm})));
+    for (const TicketStyle style : {TicketStyle::classic, TicketStyle::table}) {
+      for (int lines = 1; lines <= 6; ++lines) {
+        ReceiptData data = ticketSample(*fr, QStringLiteral("Épicerie"), QStringLiteral("Yassine"), false,
+                                        QDateTime(QDate(2026, 3, 5), QTime(14, 7)));
+        while (int(data.lines.size()) < lines) data.lines.push_back(data.lines[data.lines.size() % 2]);
+        data.lines.resize(lines);
+        TicketLayout layout;
+        layout.style = style;
+        ReceiptView view(data, layout, paperMm, QString(), QStringLiteral("fr"));
+        const std::string what = QStringLiteral("%1 mm, %2, %3 lines, %4 px high")
+                                     .arg(paperMm)
+                                     .arg(ticketStyleName(style))
+                                     .arg(lines)
+                                     .arg(view.heightForWidth(view.logicalWidth()))
+                                     .toStdString();
+        printer.jobs.clear();
+        EXPECT_TRUE(awaitTask(printReceipt(c, boundaryOf(&view), QStringLiteral("TK"))));
+        ASSERT_TRUE(processEventsUntil([&] { return !printer.jobs.empty(); })) << what;
+        const std::vector<QByteArray> rows = rasterRows(printer.jobs.back());
+        ASSERT_GT(rows.size(), 20u) << what;
+        EXPECT_EQ(rows.back(), QByteArray(rows.back().size(), '\0'))
+            << what << ": " << rows.back().toHex().toStdString();
+      }
+    }
+  }
+}
+
 TEST(ReceiptViewTest, TheLogoFitsSixtyPercentOfThePaper) {
   QTemporaryDir dir;
   QImage wide(2000, 100, QImage::Format_RGB32);
