@@ -1,6 +1,7 @@
 // The main road end to end on the real services and a database file: products scanned into the
 // till's cart, the ticket paid half in cash and half by card, the sale's rows in the database,
-// and its receipt arriving once, in ESC/POS, at the network receipt printer.
+// and its receipt arriving once, in ESC/POS, at the network receipt printer. And the cart that
+// outlives a change of account on the device, refused to the account that did not fill it.
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,67 @@ TEST(CheckoutReceiptTest, AScannedCartPaidHalfCashHalfCardIsStoredAndPrintedOnce
   EXPECT_TRUE(job.startsWith("\x1B@"));                // initialise
   EXPECT_TRUE(job.contains(QByteArray("\x1Dv0", 3)));  // a raster picture
   EXPECT_TRUE(c.get(backgroundPrintsProvider).entries().empty());
+  CartSound::usePlayer(nullptr);
+}
+
+// The cart (like a parked ticket) stays on the device when another account signs in: checked
+// out there, it would put the first shop's product into the second's sale and a debt on the
+// first shop's customer. It is refused whole.
+TEST(CheckoutReceiptTest, ACartFilledForAnotherAccountIsRefused) {
+  QStringList sounds;
+  CartSound::usePlayer(std::make_unique<FakeCartSoundPlayer>(sounds));
+  QTemporaryDir dir;
+  auto db = AppDatabase::open({dir.filePath(QStringLiteral("talvorin.sqlite")), {}});
+  auto auth = std::make_shared<AuthController>(0);
+  ServiceContainer c;
+  c.override(appDatabaseProvider, db);
+  c.override(clockProvider, std::static_pointer_cast<Clock>(std::make_shared<FakeClock>(
+                                QDateTime(QDate(2026, 3, 5), QTime(10, 30)).toMSecsSinceEpoch())));
+  c.override(authControllerProvider, auth);
+  awaitTask(db->transaction<void>([](Tx& tx) {
+    seed(tx);
+    addProduct(tx, "cola", 700, [](ProductsCompanion& p) { p.barcode = QStringLiteral("6111000000017"); });
+    setLevel(tx, "cola", kDepot, 48000, 16800);
+    addCustomer(tx, "c1", "Samira");
+  }));
+  auth->setSession(AuthSession{userIn(kStore)});
+  PosPageState till(c, std::make_shared<NoPrompts>());
+  ASSERT_TRUE(processEventsUntil([&] { return posProductsNow(c).has_value() && till.hasCatalog(); }));
+  awaitTask(till.onCode(QStringLiteral("6111000000017")));
+  CartExtrasController& extras = c.get(cartExtrasProvider);
+  extras.set(extras.value().copyWith({.customerId = QStringLiteral("c1"), .customerName = QStringLiteral("Samira")}));
+
+  // The other account of the device signs in; the cart is still there.
+  const AuthUser other = userIn(kForeignStore, kOtherTenant);
+  auth->setSession(AuthSession{other});
+  ASSERT_EQ(c.get(cartProvider).value().size(), 1u);
+  CheckoutInput input;
+  input.customerId = extras.value().customerId;
+  input.customerName = extras.value().customerName;
+  input.depotId = kForeignDepot;  // the other store's own
+  input.lines = c.get(cartProvider).value();
+  input.payments = {PaymentInput{QStringLiteral("credit"), QStringLiteral("Crédit (dette)"), PaymentKind::credit, 700}};
+  const auto refusal = [&]() -> std::optional<SaleErrorCode> {
+    try {
+      awaitTask(c.get(saleServiceProvider).checkout(other, input));
+    } catch (const SaleException& e) {
+      return e.code();
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(refusal(), SaleErrorCode::notInAccount);
+  // Without the customer, the product is still the first shop's.
+  input.customerId.reset();
+  input.customerName.reset();
+  input.payments = {PaymentInput{QStringLiteral("cash"), QStringLiteral("Espèces"), PaymentKind::cash, 700}};
+  EXPECT_EQ(refusal(), SaleErrorCode::notInAccount);
+  const qint64 written = awaitTask(db->run<qint64>([](Db& d) {
+    return d
+        .selectOne(QStringLiteral("SELECT (SELECT COUNT(*) FROM sales) + (SELECT COUNT(*) FROM sale_payments) + "
+                                  "(SELECT COUNT(*) FROM stock_movements) + (SELECT COUNT(*) FROM loyalty_moves) AS n"))
+        ->integerOr(QStringLiteral("n"));
+  }));
+  EXPECT_EQ(written, 0);
   CartSound::usePlayer(nullptr);
 }
 

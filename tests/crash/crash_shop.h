@@ -1,9 +1,9 @@
 #pragma once
 
 // The shop the sales crash test works in, shared by the test and the child it kills: products
-// (one of them a pack, one untracked, one sold by weight), two customers and the loyalty rules in
-// force. The stock starts empty and negative stock is allowed, so every level is the sum of its
-// movements from the first sale on.
+// (one of them a pack, one untracked, one sold by weight), two customers, the cash method and
+// the loyalty rules in force. The stock starts empty and negative stock is allowed, so every
+// level is the sum of its movements from the first sale on.
 
 #include <QtCore/QString>
 
@@ -47,6 +47,8 @@ inline void seed(Tx& tx) {
     });
   }
   for (const QString& id : customers()) SalesWorld::addCustomer(tx, id, QStringLiteral("Client ") + id);
+  // What the child pays refunds back by.
+  SalesWorld::addMethod(tx, QStringLiteral("m-cash"), QStringLiteral("Espèces"), QStringLiteral("cash"));
 }
 
 }  // namespace CrashShop

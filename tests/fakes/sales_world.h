@@ -2,8 +2,8 @@
 
 // A small shop for the tests, benchmarks and crash test of the sales engine: a tenant with two
 // stores (each with its default depot), a second tenant with a store of its own, and helpers
-// that add products, stock levels and customers. Everything is written in the caller's
-// transaction.
+// that add products, stock levels, customers and payment methods. Everything is written in the
+// caller's transaction.
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -87,6 +87,15 @@ inline void addCustomer(Tx& tx, const QString& id, const QString& name, qint64 o
   tx.insert<CustomersTable>(row);
 }
 
+// A payment method of the tenant, stored.
+inline void addMethod(Tx& tx, const QString& id, const QString& name, const QString& kind,
+                      const QString& tenant = kTenant, bool active = true) {
+  PaymentMethodsCompanion row = PaymentMethodsCompanion::insert(id, seededAt(), seededAt(), tenant, name, kind);
+  row.isActive = active;
+  tx.insert<PaymentMethodsTable>(row);
+}
+
+// The row of a payment method as a screen holds it (not stored).
 inline PaymentMethod method(const QString& id, const QString& name, const QString& kind) {
   PaymentMethod m;
   m.id = id;

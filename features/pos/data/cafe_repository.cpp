@@ -129,10 +129,20 @@ QCoro::Task<void> CafeRepository::updateOrder(AuthUser user, QString orderId, Ta
 }
 
 QCoro::Task<void> CafeRepository::markPaid(AuthUser user, QString orderId, QString saleId) const {
-  TableOrdersCompanion changes;
-  changes.status = QStringLiteral("paid");
-  changes.saleId = std::optional<QString>(saleId);
-  auto write = updateOrder(std::move(user), std::move(orderId), std::move(changes));
+  const QDateTime now = clock_->now();
+  auto write = db_->transaction<void>([=](Tx& tx) {
+    const std::optional<SqlRow> order =
+        tx.selectOne(QStringLiteral("SELECT status FROM table_orders WHERE ") + kOwnRow, ownRow(orderId, user));
+    if (!order) return;
+    // Paid once: a second payment would replace the sale that paid it.
+    if (order->textOr(QStringLiteral("status")) != QStringLiteral("open"))
+      throw SaleException(SaleErrorCode::orderNotOpen);
+    TableOrdersCompanion changes;
+    changes.status = QStringLiteral("paid");
+    changes.saleId = std::optional<QString>(saleId);
+    changes.updatedAt = now;
+    tx.update<TableOrdersTable>(changes, kOwnRow, ownRow(orderId, user));
+  });
   co_await write;
 }
 

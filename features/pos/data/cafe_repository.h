@@ -48,8 +48,10 @@ class CafeRepository {
                                                                  std::vector<CartLine> lines,
                                                                  std::optional<QString> orderId,
                                                                  std::optional<QString> tableId) const;
-  // These three look at no status.
+  // An open order only: one paid or cancelled already (perhaps on another device) is refused
+  // with SaleException orderNotOpen and keeps its sale.
   QCoro::Task<void> markPaid(AuthUser user, QString orderId, QString saleId) const;
+  // These two look at no status.
   QCoro::Task<void> cancel(AuthUser user, QString orderId) const;
   // The order's table and label become the table's id and name; its extras stay as stored.
   QCoro::Task<void> move(AuthUser user, QString orderId, DiningTable table) const;

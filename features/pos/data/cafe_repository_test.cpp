@@ -288,7 +288,7 @@ TEST_F(CafeRepositoryTest, AnUnknownOrAnotherAccountsOrderIsANewOne) {
   EXPECT_EQ(order(mine).storeId, kStore);
 }
 
-// Paying, cancelling and moving write one order of the account, whatever its status.
+// Paying, cancelling and moving write one open order of the account, and only of the account.
 TEST_F(CafeRepositoryTest, PaidCancelledAndMoved) {
   DiningTable t7;
   t7.id = QStringLiteral("tb-7");
@@ -336,6 +336,28 @@ TEST_F(CafeRepositoryTest, PaidCancelledAndMoved) {
     EXPECT_EQ(after.extras, before.extras);
     EXPECT_EQ(after.lines, before.lines);
   }
+}
+
+// An order is paid once: one paid or cancelled already (perhaps on another device) is
+// refused and keeps what it had.
+TEST_F(CafeRepositoryTest, OnlyAnOpenOrderIsPaid) {
+  const QString paid = save({line(QStringLiteral("a"), 1000)}).first;
+  awaitTask(cafe.markPaid(user, paid, QStringLiteral("sale-1")));
+  const QString cancelled = save({line(QStringLiteral("b"), 1000)}).first;
+  awaitTask(cafe.cancel(user, cancelled));
+  const TableOrder paidBefore = order(paid);
+  const TableOrder cancelledBefore = order(cancelled);
+  clock->advanceMs(10'000);
+  for (const QString& id : {paid, cancelled}) {
+    try {
+      awaitTask(cafe.markPaid(user, id, QStringLiteral("sale-2")));
+      ADD_FAILURE() << id.toStdString() << " was paid again";
+    } catch (const SaleException& e) {
+      EXPECT_EQ(e.code(), SaleErrorCode::orderNotOpen);
+    }
+  }
+  EXPECT_EQ(order(paid), paidBefore);
+  EXPECT_EQ(order(cancelled), cancelledBefore);
 }
 
 TEST_F(CafeRepositoryTest, OpenOrdersOldestFirst) {

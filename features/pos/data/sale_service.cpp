@@ -38,6 +38,60 @@ void loyaltyMove(Tx& tx, const AuthUser& user, const QString& customerId, qint64
               saleId ? SqlValue(*saleId) : SqlValue(), points, kind, user.id});
 }
 
+// The id of the till's credit option: a way of paying onto the customer's debt that no
+// payment_methods row stands for.
+const QString kCreditOptionId = QStringLiteral("credit");
+
+bool found(Db& db, const QString& sql, const SqlParams& params) { return db.selectOne(sql, params).has_value(); }
+
+// Everything a cart names belongs to the signed-in account: the cart and parked tickets outlive
+// a change of account, and another shop's customer gets no debt and no points from this one.
+// Customers and products are the tenant's; the depot and the table order the store's. A table
+// order is paid once, while it is open.
+void holdToAccount(Db& db, const AuthUser& user, const CheckoutInput& input) {
+  if (const std::optional<QString> customerId = cleanText(input.customerId))
+    if (!found(db, QStringLiteral("SELECT 1 AS found FROM customers WHERE id = ? AND tenant_id = ?"),
+               {*customerId, user.tenantId}))
+      throw SaleException(SaleErrorCode::notInAccount);
+  if (!found(db, QStringLiteral("SELECT 1 AS found FROM depots WHERE id = ? AND tenant_id = ? AND store_id = ?"),
+             {input.depotId, user.tenantId, user.storeId}))
+    throw SaleException(SaleErrorCode::notInAccount);
+  QSet<QString> products;
+  for (const CartLine& line : input.lines) {
+    if (!line.productId || products.contains(*line.productId)) continue;
+    products.insert(*line.productId);
+    if (!found(db, QStringLiteral("SELECT 1 AS found FROM products WHERE id = ? AND tenant_id = ?"),
+               {*line.productId, user.tenantId}))
+      throw SaleException(SaleErrorCode::notInAccount);
+  }
+  if (input.tableOrderId) {
+    const std::optional<SqlRow> order =
+        db.selectOne(QStringLiteral("SELECT status FROM table_orders WHERE id = ? AND tenant_id = ? AND store_id = ?"),
+                     {*input.tableOrderId, user.tenantId, user.storeId});
+    if (!order) throw SaleException(SaleErrorCode::notInAccount);
+    if (order->textOr(QStringLiteral("status")) != QStringLiteral("open"))
+      throw SaleException(SaleErrorCode::orderNotOpen);
+  }
+}
+
+// What a refund pays back by: one of the account's active methods as it is stored (a screen's
+// copy may be stale, or another account's), or the sale's own way onto the customer's debt (the
+// till's credit option, or the method of one of the sale's credit payments), which lowers the
+// debt.
+PaymentMethod refundWay(Db& db, const AuthUser& user, const QString& saleId, const PaymentMethod& method) {
+  const std::optional<PaymentMethod> stored = db.selectFirst<PaymentMethodsTable>(
+      QStringLiteral("WHERE id = ? AND tenant_id = ? AND is_active = 1"), {method.id, user.tenantId});
+  if (stored) return *stored;
+  if (method.kind == paymentKindName(PaymentKind::credit) &&
+      (method.id == kCreditOptionId ||
+       found(db,
+             QStringLiteral("SELECT 1 AS found FROM sale_payments WHERE sale_id = ? AND kind = 'credit' AND "
+                            "method_id = ? LIMIT 1"),
+             {saleId, method.id})))
+    return method;
+  throw SaleException(SaleErrorCode::notInAccount);
+}
+
 qint64 salePoints(Db& db, const QString& saleId, const std::optional<QString>& kind = std::nullopt) {
   QString sql = QStringLiteral("SELECT COALESCE(SUM(points), 0) AS p FROM loyalty_moves WHERE sale_id = ?");
   SqlParams params{saleId};
@@ -171,6 +225,7 @@ QCoro::Task<QString> SaleService::checkout(AuthUser user, CheckoutInput input) c
 
 QString SaleService::checkout(Tx& tx, const AuthUser& user, const CheckoutInput& input,
                               const CheckoutTotals& totals) const {
+  holdToAccount(tx, user, input);
   if (!input.negativeStockAllowed) checkStock(tx, *stock_, input.depotId, input.lines);
 
   const QDateTime at = QDateTime::fromSecsSinceEpoch(clock_->nowSeconds());
@@ -245,7 +300,7 @@ QString SaleService::checkout(Tx& tx, const AuthUser& user, const CheckoutInput&
     paid.status = QStringLiteral("paid");
     paid.saleId = std::optional<QString>(saleId);
     paid.updatedAt = at;
-    tx.update<TableOrdersTable>(paid, QStringLiteral("id = ? AND tenant_id = ? AND store_id = ?"),
+    tx.update<TableOrdersTable>(paid, QStringLiteral("id = ? AND tenant_id = ? AND store_id = ? AND status = 'open'"),
                                 {*input.tableOrderId, user.tenantId, user.storeId});
   }
 
@@ -299,6 +354,7 @@ QCoro::Task<SaleRefund> SaleService::refund(AuthUser user, PaymentMethod method,
   auto write = db_->transaction<SaleRefund>([=](Tx& tx) {
     const Sale sale = ownSale(tx, user, saleId);
     if (sale.status != kCompleted) throw SaleException(SaleErrorCode::notCompleted);
+    const PaymentMethod way = refundWay(tx, user, saleId, method);
     const std::vector<SaleLine> lines =
         tx.selectAll<SaleLinesTable>(QStringLiteral("WHERE sale_id = ? ORDER BY line_no"), {saleId});
     QMap<QString, qint64> refunded = refundedQty(tx, saleId);
@@ -335,7 +391,7 @@ QCoro::Task<SaleRefund> SaleService::refund(AuthUser user, PaymentMethod method,
     }
     const qint64 total = SaleMath::refundTotal(earlierGross, gross, sale.total, sale.subtotal);
 
-    if (method.kind == QStringLiteral("credit")) {
+    if (way.kind == paymentKindName(PaymentKind::credit)) {
       const qint64 open = exactAmount(
           *tx.selectOne(QStringLiteral("SELECT COALESCE((SELECT SUM(amount) FROM sale_payments WHERE sale_id = ?1 AND "
                                        "kind = 'credit'), 0) - COALESCE((SELECT SUM(total) FROM sale_refunds WHERE "
@@ -349,9 +405,8 @@ QCoro::Task<SaleRefund> SaleService::refund(AuthUser user, PaymentMethod method,
     const QString refundId = newUuidV7();
     const QString number =
         StockService::nextNumber(tx, sale.storeId, QStringLiteral("refund"), QStringLiteral("RB"), at.date().year());
-    SaleRefundsCompanion row =
-        SaleRefundsCompanion::insert(refundId, at, at, sale.tenantId, sale.storeId, saleId, number, total, method.id,
-                                     method.name, method.kind, user.id);
+    SaleRefundsCompanion row = SaleRefundsCompanion::insert(refundId, at, at, sale.tenantId, sale.storeId, saleId,
+                                                            number, total, way.id, way.name, way.kind, user.id);
     row.reason = cleanText(reason);
     tx.insert<SaleRefundsTable>(row);
 
@@ -372,7 +427,12 @@ QCoro::Task<SaleRefund> SaleService::refund(AuthUser user, PaymentMethod method,
     if (sale.customerId && sale.total > 0) {
       const qint64 earned = salePoints(tx, saleId, QStringLiteral("earn"));
       const qint64 takenBack = -salePoints(tx, saleId, QStringLiteral("refund"));
-      const qint64 points = SaleMath::pointsTakenBack(total, sale.total, earned, takenBack);
+      const qint64 earlier = exactAmount(
+          *tx.selectOne(
+              QStringLiteral("SELECT COALESCE(SUM(total), 0) AS t FROM sale_refunds WHERE sale_id = ? AND id <> ?"),
+              {saleId, refundId}),
+          QStringLiteral("t"));
+      const qint64 points = SaleMath::pointsTakenBack(earlier, total, sale.total, earned, takenBack);
       if (points > 0) loyaltyMove(tx, user, *sale.customerId, -points, QStringLiteral("refund"), saleId, clock->now());
     }
 

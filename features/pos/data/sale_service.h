@@ -66,14 +66,14 @@ class SaleService {
   // --- Checkout ---
 
   // Validates the cart and the payments (SaleException, in the order of validateCheckout),
-  // then in one transaction checks the stock unless negative stock is allowed (outOfStock),
-  // takes the next "TK" number, writes the sale, its lines with their stock moved out, the
-  // payments above zero, the loyalty moves (expiry, redemption: loyaltyBalance, earning), the
-  // café table order paid (when the input names one of the account's) and the audit row
+  // then in one transaction holds what the input names to the user's account (notInAccount for
+  // a customer or product of another tenant, a depot or table order of another store, or an id
+  // nobody has; orderNotOpen for a table order paid or cancelled already), checks the stock
+  // unless negative stock is allowed (outOfStock), takes the next "TK" number, writes the sale,
+  // its lines with their stock moved out, the payments above zero, the loyalty moves (expiry,
+  // redemption: loyaltyBalance, earning), the café table order paid and the audit row
   // "sale.checkout". Answers the new sale's id.
   QCoro::Task<QString> checkout(AuthUser user, CheckoutInput input) const;
-  // The transaction's body, for callers already inside one.
-  QString checkout(Tx& tx, const AuthUser& user, const CheckoutInput& input, const CheckoutTotals& totals) const;
 
   // The ticket number of one of the account's sales.
   QCoro::Task<QString> saleNumber(AuthUser user, QString saleId) const;
@@ -84,10 +84,14 @@ class SaleService {
   // --- Refunds and cancellations ---
 
   // Refunds the quantities (sale line id and thousandths, in the order given; zero or less are
-  // left out) of a completed sale of the user's store, paid back by the method. SaleException
-  // notCompleted, emptyCart, invalidQuantity (beyond what is left of a line),
-  // refundExceedsCredit (a credit refund beyond the sale's open credit, or no customer);
-  // SaleNotFoundError for a sale or a line the account does not have. Answers the refund row.
+  // left out) of a completed sale of the user's store, paid back by the method: an active method
+  // of the account, recorded as stored, or of kind credit the till's credit option (id
+  // "credit") or the method of one of the sale's credit payments.
+  // SaleException notCompleted, notInAccount (any other method), emptyCart, invalidQuantity
+  // (beyond what is left of a line), refundExceedsCredit (a credit refund beyond the sale's open
+  // credit, or no customer); SaleNotFoundError for a sale or a line the account does not have.
+  // The points taken back add up over the sale's refunds as the amounts do. Answers the refund
+  // row.
   QCoro::Task<SaleRefund> refund(AuthUser user, PaymentMethod method,
                                  std::vector<std::pair<QString, qint64>> quantities, QString reason,
                                  QString saleId) const;
@@ -168,6 +172,10 @@ class SaleService {
   static const QStringList& dayReportTables();
 
  private:
+  // The transaction's body, handed totals that validateCheckout has just worked out from this
+  // very input: they are taken as they are, so nothing else may call it.
+  QString checkout(Tx& tx, const AuthUser& user, const CheckoutInput& input, const CheckoutTotals& totals) const;
+
   std::shared_ptr<AppDatabase> db_;
   std::shared_ptr<StockService> stock_;
   std::shared_ptr<Clock> clock_;

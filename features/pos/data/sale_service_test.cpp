@@ -43,6 +43,15 @@ CartLine productLine(const QString& productId, qint64 qty, qint64 price, qint64 
   return line;
 }
 
+// The body of checkout takes totals worked out elsewhere on trust; only the service itself,
+// right after its own checks, may hand them over.
+template <class S>
+concept TakesCheckoutTotalsOnTrust = requires(const S& service, Tx& tx, const AuthUser& user,
+                                              const CheckoutInput& input, const CheckoutTotals& totals) {
+  service.checkout(tx, user, input, totals);
+};
+static_assert(!TakesCheckoutTotalsOnTrust<SaleService>);
+
 template <class T>
 T valueOf(LiveQuery<T>& query) {
   EXPECT_TRUE(processEventsUntil([&] { return query.loaded(); }));
@@ -66,6 +75,7 @@ class SaleServiceTest : public ::testing::Test {
       addCustomer(tx, kCustomer, QStringLiteral("Samira"));
       setLevel(tx, QStringLiteral("P1"), kDepot, 5000, 2500);
       setLevel(tx, QStringLiteral("P2"), kDepot, 10000, 12500);
+      addMethod(tx, QStringLiteral("m-cash"), QStringLiteral("Espèces"), QStringLiteral("cash"));
     });
   }
 
@@ -389,10 +399,79 @@ TEST_F(SaleServiceTest, ACafeOrderIsPaidInTheSaleOwnTransaction) {
   EXPECT_EQ(order(QStringLiteral("o1")).saleId, id);
   EXPECT_EQ(order(QStringLiteral("o1")).updatedAt, clock->now());
 
-  // Another store's order is not this account's to pay.
-  checkout(cart({productLine(QStringLiteral("P1"), 1000, 1000)}, {pay(PaymentKind::cash, 1000)},
-                forOrder(QStringLiteral("o-other"))));
-  EXPECT_EQ(order(QStringLiteral("o-other")).status, "open");
+  // Paid already (on this device or another that synced it), or cancelled: it is not paid
+  // again, and no second sale is stored.
+  EXPECT_EQ(refusal([&] {
+              checkout(cart({productLine(QStringLiteral("P1"), 1000, 1000)}, {pay(PaymentKind::cash, 1000)},
+                            forOrder(QStringLiteral("o1"))));
+            }),
+            SaleErrorCode::orderNotOpen);
+  EXPECT_EQ(order(QStringLiteral("o1")).saleId, id);
+  addOrder(QStringLiteral("o2"), user);
+  run([](Tx& tx) { tx.execute(QStringLiteral("UPDATE table_orders SET status = 'cancelled' WHERE id = 'o2'")); });
+  EXPECT_EQ(refusal([&] {
+              checkout(cart({productLine(QStringLiteral("P1"), 1000, 1000)}, {pay(PaymentKind::cash, 1000)},
+                            forOrder(QStringLiteral("o2"))));
+            }),
+            SaleErrorCode::orderNotOpen);
+  EXPECT_EQ(order(QStringLiteral("o2")).status, "cancelled");
+  EXPECT_EQ(order(QStringLiteral("o2")).saleId, std::nullopt);
+  EXPECT_EQ(count(QStringLiteral("sales")), 1);
+  EXPECT_EQ(level(QStringLiteral("P1")), 4000);
+}
+
+// A device may hold several accounts, and the cart and parked tickets outlive a change of
+// account: every id the cart names must be the signed-in account's, or nothing is written.
+TEST_F(SaleServiceTest, CheckoutHoldsEveryIdToTheAccount) {
+  run([](Tx& tx) {
+    addCustomer(tx, QStringLiteral("c-theirs"), QStringLiteral("Nadia"), 0, kOtherTenant);
+    addProduct(tx, QStringLiteral("P-THEIRS"), 1000, {}, kOtherTenant);
+    const QDateTime at = seededAt();
+    tx.insert<TableOrdersTable>(TableOrdersCompanion::insert(QStringLiteral("o-store2"), at, at, kTenant, kOtherStore,
+                                                             QStringLiteral("T1"), QStringLiteral("u-s2")));
+    tx.insert<TableOrdersTable>(TableOrdersCompanion::insert(
+        QStringLiteral("o-theirs"), at, at, kOtherTenant, kForeignStore, QStringLiteral("T1"), QStringLiteral("u-s9")));
+  });
+  const LoyaltyRules rules = LoyaltyRules{}.copyWith(true, 100);
+  const auto ticket = [&](std::function<void(CheckoutInput&)> tweak, std::vector<CartLine> lines = {}) {
+    if (lines.empty()) lines = {productLine(QStringLiteral("P1"), 1000, 1000)};
+    return cart(std::move(lines), {pay(PaymentKind::cash, 500), pay(PaymentKind::credit, 500)},
+                [&, tweak](CheckoutInput& i) {
+                  forCustomer(i);
+                  i.loyaltyRules = rules;
+                  tweak(i);
+                });
+  };
+  const struct {
+    const char* what;
+    CheckoutInput input;
+  } cases[] = {
+      {"another account's customer", ticket([](CheckoutInput& i) { i.customerId = QStringLiteral("c-theirs"); })},
+      {"a customer nobody has", ticket([](CheckoutInput& i) { i.customerId = QStringLiteral("c-none"); })},
+      {"the depot of the tenant's other store", ticket([](CheckoutInput& i) { i.depotId = kOtherDepot; })},
+      {"another account's depot", ticket([](CheckoutInput& i) { i.depotId = kForeignDepot; })},
+      {"a depot nobody has", ticket([](CheckoutInput& i) { i.depotId = QStringLiteral("d-none"); })},
+      {"another account's product", ticket([](CheckoutInput&) {}, {productLine(QStringLiteral("P1"), 1000, 1000),
+                                                                   productLine(QStringLiteral("P-THEIRS"), 1000, 0)})},
+      {"a product nobody has", ticket([](CheckoutInput&) {}, {productLine(QStringLiteral("P-NONE"), 1000, 1000)})},
+      {"the table order of the tenant's other store",
+       ticket([](CheckoutInput& i) { i.tableOrderId = QStringLiteral("o-store2"); })},
+      {"another account's table order", ticket([](CheckoutInput& i) { i.tableOrderId = QStringLiteral("o-theirs"); })},
+      {"a table order nobody has", ticket([](CheckoutInput& i) { i.tableOrderId = QStringLiteral("o-none"); })},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusal([&] { checkout(c.input); }), SaleErrorCode::notInAccount) << c.what;
+  // Nothing was written: no sale, no number, no stock moved, no debt and no points for anyone.
+  EXPECT_EQ(count(QStringLiteral("sales")), 0);
+  EXPECT_EQ(count(QStringLiteral("document_sequences")), 0);
+  EXPECT_EQ(count(QStringLiteral("stock_movements")), 0);
+  EXPECT_EQ(count(QStringLiteral("loyalty_moves")), 0);
+  EXPECT_EQ(count(QStringLiteral("table_orders"), QStringLiteral("status = 'open'")), 2);
+
+  // Customers and products are the tenant's, the depot the store's: the other store sells them
+  // from its own depot.
+  const QString id = checkout(ticket([](CheckoutInput& i) { i.depotId = kOtherDepot; }), userIn(kOtherStore));
+  EXPECT_EQ(sale(id).customerId, kCustomer);
+  EXPECT_EQ(balance(), 10);
 }
 
 // --- Refunds ---
@@ -485,6 +564,50 @@ TEST_F(SaleServiceTest, RefundsTakeBackEarnedPointsInProportion) {
   EXPECT_EQ(number(QStringLiteral("SELECT SUM(points) AS v FROM loyalty_moves WHERE kind = 'refund'")), -10);
 }
 
+// Like the amounts, the points taken back add up over the refunds of a sale.
+TEST_F(SaleServiceTest, RefundsInStepsTakeBackEveryPointEarned) {
+  // 3 units of 10,00 at a point per 3,00: 10 points.
+  const QString id = checkout(
+      cart({productLine(QStringLiteral("P1"), 3000, 1000)}, {pay(PaymentKind::cash, 3000)}, [](CheckoutInput& i) {
+        forCustomer(i);
+        i.loyaltyRules = LoyaltyRules{}.copyWith(true, 300);
+      }));
+  ASSERT_EQ(balance(), 10);
+  const QString lineId = linesOf(id).at(0).id;
+  std::vector<qint64> balances;
+  for (int i = 0; i < 3; ++i) {
+    refund(id, {{lineId, 1000}});
+    balances.push_back(balance());
+  }
+  EXPECT_EQ(balances, (std::vector<qint64>{7, 3, 0}));
+}
+
+TEST_F(SaleServiceTest, ARefundIsPaidBackByAnActiveMethodOfTheAccount) {
+  run([](Tx& tx) {
+    addMethod(tx, QStringLiteral("m-card"), QStringLiteral("Carte bancaire"), QStringLiteral("card"));
+    addMethod(tx, QStringLiteral("m-off"), QStringLiteral("Chèque"), QStringLiteral("cheque"), kTenant, false);
+    addMethod(tx, QStringLiteral("m-theirs"), QStringLiteral("Espèces"), QStringLiteral("cash"), kOtherTenant);
+  });
+  const QString id = checkout(cart({productLine(QStringLiteral("P1"), 2000, 1000)}, {pay(PaymentKind::cash, 2000)}));
+  const QString lineId = linesOf(id).at(0).id;
+  for (const PaymentMethod& way :
+       {method(QStringLiteral("m-theirs"), QStringLiteral("Espèces"), QStringLiteral("cash")),
+        method(QStringLiteral("m-off"), QStringLiteral("Chèque"), QStringLiteral("cheque")),
+        method(QStringLiteral("m-none"), QStringLiteral("Espèces"), QStringLiteral("cash")),
+        // A way onto a debt that neither the till offers nor this sale was paid by.
+        method(QStringLiteral("m-debt"), QStringLiteral("Crédit"), QStringLiteral("credit"))})
+    EXPECT_EQ(refusal([&] { refund(id, {{lineId, 1000}}, way); }), SaleErrorCode::notInAccount) << way.id.toStdString();
+  EXPECT_EQ(count(QStringLiteral("sale_refunds")), 0);
+  EXPECT_EQ(count(QStringLiteral("document_sequences"), QStringLiteral("doc_type = 'refund'")), 0);
+
+  // The method as the account stores it: a screen's stale copy neither renames it nor changes its kind.
+  const SaleRefund r =
+      refund(id, {{lineId, 1000}}, method(QStringLiteral("m-card"), QStringLiteral("Carte"), QStringLiteral("credit")));
+  EXPECT_EQ(r.methodId, "m-card");
+  EXPECT_EQ(r.methodName, "Carte bancaire");
+  EXPECT_EQ(r.kind, "card");
+}
+
 // --- Cancellation ---
 
 TEST_F(SaleServiceTest, CancellingTakesTheWholeSaleBack) {
@@ -539,6 +662,11 @@ TEST_F(SaleServiceTest, ASaleWhosePointsCancelOutGetsNoCancelMove) {
 
 class PaymentMethodsTest : public SaleServiceTest {
  protected:
+  // A tenant that has no method yet.
+  void SetUp() override {
+    SaleServiceTest::SetUp();
+    run([](Tx& tx) { tx.execute(QStringLiteral("DELETE FROM payment_methods")); });
+  }
   std::vector<PaymentMethod> methods(bool activeOnly = false) {
     return firstValue(service.watchMethods(kTenant, activeOnly));
   }

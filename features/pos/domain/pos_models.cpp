@@ -12,10 +12,10 @@
 namespace {
 
 constexpr std::array<const char*, 7> kPaymentKinds{"cash", "card", "transfer", "cheque", "other", "credit", "loyalty"};
-constexpr std::array<const char*, 11> kSaleErrorCodes{"emptyCart",       "customerRequired",    "invalidQuantity",
-                                                      "invalidDiscount", "insufficientPayment", "changeWithoutCash",
-                                                      "loyaltyBalance",  "outOfStock",          "notCompleted",
-                                                      "hasRefunds",      "refundExceedsCredit"};
+constexpr std::array<const char*, 13> kSaleErrorCodes{
+    "emptyCart",           "customerRequired", "invalidQuantity", "invalidDiscount", "insufficientPayment",
+    "changeWithoutCash",   "loyaltyBalance",   "outOfStock",      "notCompleted",    "hasRefunds",
+    "refundExceedsCredit", "notInAccount",     "orderNotOpen"};
 
 Json textOrNull(const std::optional<QString>& text) { return text ? Json(*text) : Json(nullptr); }
 

@@ -171,6 +171,11 @@ enum class SaleErrorCode {
   notCompleted,
   hasRefunds,
   refundExceedsCredit,
+  // Checkout: a customer, depot, product or table order that is not the signed-in account's;
+  // a refund: a payment method that is not one of the account's active ones.
+  notInAccount,
+  // Checkout: the table order it pays was paid or cancelled already (perhaps on another device).
+  orderNotOpen,
 };
 
 QString saleErrorCodeName(SaleErrorCode code);

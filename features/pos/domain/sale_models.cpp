@@ -58,6 +58,10 @@ CheckoutTotals validateCheckout(const CheckoutInput& input) {
   }
   // A cart beyond the limit is refused like a line beyond it.
   if (subtotal > kMaxCartAmount) refuse(SaleErrorCode::invalidQuantity);
+  // Only payments above zero are stored: one below zero would count toward what was paid while
+  // no payment row carries it.
+  for (const PaymentInput& p : input.payments)
+    if (p.amount < 0) refuse(SaleErrorCode::invalidQuantity);
 
   if (input.ticketDiscount < 0 || input.ticketDiscount > subtotal) refuse(SaleErrorCode::invalidDiscount);
   const WideInt total = subtotal - input.ticketDiscount;
@@ -123,12 +127,14 @@ qint64 pointsEarned(const LoyaltyRules& rules, qint64 multiplierPct, qint64 tota
   return narrowToInt64(floorDiv(WideInt(multiplierPct) * steps, 100));
 }
 
-qint64 pointsTakenBack(qint64 refundTotal, qint64 saleTotal, qint64 earned, qint64 alreadyTakenBack) {
-  if (saleTotal <= 0) return 0;
-  const qint64 proportional = share(refundTotal, earned, saleTotal);
-  const WideInt left = WideInt(earned) - alreadyTakenBack;
-  if (left <= 0) return 0;
-  return std::clamp<qint64>(proportional, 0, narrowToInt64(left));
+qint64 pointsTakenBack(qint64 earlierRefunds, qint64 refundTotal, qint64 saleTotal, qint64 earned,
+                       qint64 alreadyTakenBack) {
+  if (saleTotal <= 0 || earned <= 0) return 0;
+  // The share of everything refunded so far, this refund included, never beyond what was earned.
+  const qint64 upTo = narrowToInt64(WideInt(earlierRefunds) + refundTotal);
+  const qint64 due = std::clamp<qint64>(share(upTo, earned, saleTotal), 0, earned);
+  const WideInt points = WideInt(due) - alreadyTakenBack;
+  return points > 0 ? narrowToInt64(points) : 0;
 }
 
 }  // namespace SaleMath

@@ -98,7 +98,8 @@ qint64 share(qint64 a, qint64 n, qint64 d);
 // Checks the cart and its payments in the order that decides which failure is told first
 // (emptyCart, customerRequired for points, invalidQuantity, invalidDiscount, customerRequired
 // for credit, insufficientPayment, changeWithoutCash) and answers the amounts. A line, or the
-// sum of the lines, beyond kMaxCartAmount is an invalidQuantity too.
+// sum of the lines, beyond kMaxCartAmount is an invalidQuantity too, and so is a payment below
+// zero.
 CheckoutTotals validateCheckout(const CheckoutInput& input);
 
 // What refunding q more of a sale line pays back before the ticket discount, when `already`
@@ -119,8 +120,11 @@ qint64 pointsToRedeem(qint64 loyaltyPart, qint64 pointValue);
 // the multiplier in percent, rounded down; 0 while the rules are off.
 qint64 pointsEarned(const LoyaltyRules& rules, qint64 multiplierPct, qint64 total, qint64 loyaltyPart);
 
-// The points a refund takes back of those the sale earned, in proportion to the refund, never
-// more than is left to take back.
-qint64 pointsTakenBack(qint64 refundTotal, qint64 saleTotal, qint64 earned, qint64 alreadyTakenBack);
+// The points a refund takes back of those the sale earned, when earlier refunds of the sale
+// came to `earlierRefunds` and took back `alreadyTakenBack`: cumulative like the amounts, the
+// share of all that was refunded less what was taken back before, so that a sale refunded in
+// any number of steps gives back exactly what it earned, never more.
+qint64 pointsTakenBack(qint64 earlierRefunds, qint64 refundTotal, qint64 saleTotal, qint64 earned,
+                       qint64 alreadyTakenBack);
 
 }  // namespace SaleMath

@@ -62,6 +62,16 @@ TEST(CheckoutValidationTest, TheFirstFailureInOrderIsTold) {
       {"a quantity below a thousandth", cart({line(0, 100)}, {pay(PaymentKind::cash, 100)}),
        SaleErrorCode::invalidQuantity},
       {"a negative unit price", cart({line(1000, -1)}, {pay(PaymentKind::cash, 100)}), SaleErrorCode::invalidQuantity},
+      // A payment below zero would count toward what was paid while no payment row carries it.
+      {"a payment below zero, though the others cover the total and its change",
+       cart({line(1000, 8000)}, {pay(PaymentKind::cash, 9000), pay(PaymentKind::card, -1000)}),
+       SaleErrorCode::invalidQuantity},
+      {"a payment below zero comes after points without a customer",
+       cart({line(1000, 8000)}, {pay(PaymentKind::loyalty, 50), pay(PaymentKind::cash, -1)}),
+       SaleErrorCode::customerRequired},
+      {"a payment below zero comes before a bad discount",
+       cart({line(1000, 8000)}, {pay(PaymentKind::cash, -1)}, [](CheckoutInput& i) { i.ticketDiscount = -1; }),
+       SaleErrorCode::invalidQuantity},
       {"a line beyond the cart's limit", cart({line(1000, kMaxCartAmount + 1)}, {pay(PaymentKind::cash, 100)}),
        SaleErrorCode::invalidQuantity},
       {"a line beyond 64 bits", cart({line(999'999'999'999, 99'999'999'999)}, {pay(PaymentKind::cash, 100)}),
@@ -210,11 +220,39 @@ TEST(SaleMathTest, LoyaltyPoints) {
     EXPECT_EQ(SaleMath::pointsEarned(c.rules, c.multiplier, c.total, c.points), c.earned)
         << c.total << " at " << c.multiplier << " %";
 
-  EXPECT_EQ(SaleMath::pointsTakenBack(3000, 10000, 10, 0), 3);
-  EXPECT_EQ(SaleMath::pointsTakenBack(7000, 10000, 10, 3), 7);
-  EXPECT_EQ(SaleMath::pointsTakenBack(9000, 10000, 10, 3), 7);  // never more than is left
-  EXPECT_EQ(SaleMath::pointsTakenBack(100, 10000, 10, 12), 0);
-  EXPECT_EQ(SaleMath::pointsTakenBack(100, 0, 10, 0), 0);
+  // Arguments: refunded before, this refund, the sale's total, earned, taken back before.
+  EXPECT_EQ(SaleMath::pointsTakenBack(0, 3000, 10000, 10, 0), 3);
+  EXPECT_EQ(SaleMath::pointsTakenBack(3000, 7000, 10000, 10, 3), 7);
+  EXPECT_EQ(SaleMath::pointsTakenBack(3000, 9000, 10000, 10, 3), 7);  // never more than is left
+  EXPECT_EQ(SaleMath::pointsTakenBack(0, 100, 10000, 10, 12), 0);
+  EXPECT_EQ(SaleMath::pointsTakenBack(0, 100, 0, 10, 0), 0);
+}
+
+// Like the amounts, the points taken back are the share of all that was refunded less what
+// earlier refunds took: a sale refunded in any steps gives back exactly what it earned.
+TEST(SaleMathTest, SuccessiveRefundsTakeBackExactlyThePointsEarned) {
+  const struct {
+    const char* what;
+    qint64 saleTotal, earned;
+    std::vector<qint64> refunds;
+    std::vector<qint64> points;
+  } cases[] = {
+      {"three thirds of 10 points", 3000, 10, {1000, 1000, 1000}, {3, 4, 3}},
+      {"thirds that do not divide", 10000, 10, {3333, 3333, 3334}, {3, 4, 3}},
+      {"a small refund that rounds to nothing, then the rest", 10000, 10, {400, 9600}, {0, 10}},
+      {"halves of an odd count", 2000, 7, {1000, 1000}, {4, 3}},
+  };
+  for (const auto& c : cases) {
+    qint64 refunded = 0;
+    qint64 takenBack = 0;
+    for (std::size_t i = 0; i < c.refunds.size(); ++i) {
+      const qint64 points = SaleMath::pointsTakenBack(refunded, c.refunds[i], c.saleTotal, c.earned, takenBack);
+      EXPECT_EQ(points, c.points[i]) << c.what << ", refund " << i;
+      refunded += c.refunds[i];
+      takenBack += points;
+    }
+    EXPECT_EQ(takenBack, c.earned) << c.what;
+  }
 }
 
 }  // namespace

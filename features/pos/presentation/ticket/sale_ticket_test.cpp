@@ -189,6 +189,7 @@ class SaleTicketWorld : public ::testing::Test {
     awaitTask(db->transaction<void>([](Tx& tx) {
       seed(tx);
       addProduct(tx, QStringLiteral("P1"), 1250);
+      addMethod(tx, QStringLiteral("m"), QStringLiteral("Espèces"), QStringLiteral("cash"));
     }));
     c.override(appDatabaseProvider, db);
     c.override(clockProvider, std::static_pointer_cast<Clock>(std::make_shared<FakeClock>(1'767'000'000'000)));
