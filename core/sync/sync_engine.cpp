@@ -2,16 +2,9 @@
 
 namespace {
 
-std::string describe(const QString& error, int status) {
-  return "CloudException(" + error.toStdString() + ", status " + std::to_string(status) + ")";
-}
-
 const QString kNetwork = QStringLiteral("network");
 
 }  // namespace
-
-CloudException::CloudException(QString error, int status, QString body)
-    : TracedError(describe(error, status)), error_(std::move(error)), status_(status), body_(std::move(body)) {}
 
 QCoro::Task<CloudLogin> NoCloudSyncEngine::login(QString, QString) {
   throw CloudException(kNetwork);

@@ -12,50 +12,8 @@
 #include <optional>
 
 #include "core/container/service_container.h"
-#include "core/diagnostics/stack_trace.h"
 #include "core/json/json.h"
-
-// A call to the cloud service that failed. error is "network" when the service could not be
-// reached, else the reply's "error" text, or "http_" and the status. The text form names the
-// error and the status only: the body may echo what was sent, so it never reaches a log.
-class CloudException : public TracedError {
- public:
-  explicit CloudException(QString error, int status = 0, QString body = {});
-  const QString& error() const { return error_; }
-  // 0 when the service did not answer.
-  int status() const { return status_; }
-  const QString& body() const { return body_; }
-
- private:
-  QString error_;
-  int status_;
-  QString body_;
-};
-
-// A cloud session opened by a sign-in. The token is a secret: it is stored by the engine and
-// never written anywhere else.
-struct CloudLogin {
-  QString deviceCode;
-  // {"id": …}
-  std::optional<Json> tenant;
-  QString token;
-  // {"id", "fullName", "role", "phone", "email", "phoneVerified", "emailVerified"}
-  std::optional<Json> user;
-};
-
-// The answer to a one-time code: a session when the target has an account, else a proof that
-// the code was right.
-struct CodeVerification {
-  std::optional<CloudLogin> login;
-  std::optional<QString> proof;
-};
-
-// The cloud account of the device's session.
-struct CloudAccount {
-  bool email = false;  // e-mail verified
-  bool hasPassword = true;
-  bool phone = false;  // phone verified
-};
+#include "core/sync/sync_api.h"
 
 class SyncEngine {
  public:

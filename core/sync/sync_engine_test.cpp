@@ -36,10 +36,11 @@ TEST(SyncEngineTest, WithoutACloudServiceThereIsNoSessionAndNoNetwork) {
 
 TEST(SyncEngineTest, TheTextOfAFailureNamesTheErrorAndTheStatusOnly) {
   const CloudException e(QStringLiteral("bad_code"), 400,
-                         QStringLiteral("{\"error\":\"bad_code\",\"password\":\"hunter2\",\"token\":\"abc\"}"));
-  EXPECT_EQ(e.error(), "bad_code");
+                         Json{{"error", "bad_code"}, {"password", "hunter2"}, {"token", "abc"}});
+  EXPECT_EQ(e.code(), "bad_code");
   EXPECT_EQ(e.status(), 400);
-  EXPECT_TRUE(e.body().contains(QStringLiteral("hunter2")));
+  EXPECT_EQ(e.body().value("password", ""), "hunter2");
+  EXPECT_EQ(QString::fromUtf8(e.what()), "CloudException(bad_code, 400)");
   const QString text = QString::fromUtf8(e.what());
   EXPECT_TRUE(text.contains(QStringLiteral("bad_code")));
   EXPECT_TRUE(text.contains(QStringLiteral("400")));
