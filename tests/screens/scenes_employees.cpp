@@ -5,6 +5,7 @@
 
 #include "core/container/service_container.h"
 #include "core/router/router.h"
+#include "features/employees/application/employees_page_state.h"
 #include "features/employees/application/pin_gate_state.h"
 #include "features/employees/application/pin_lock.h"
 #include "features/registers/data/register_repository.h"
@@ -127,6 +128,27 @@ TV_SCREEN_SCENE({.name = QStringLiteral("employee_dialog"),
                    // The permissions unfolded.
                    if (QQuickItem* fold = waitForItem(stage, QStringLiteral("permissionsFold")))
                      QMetaObject::invokeMethod(fold, "clicked");
+                 }});
+
+// Karim, a cashier without a PIN, given Youssef's: the refusal shows in the dialog, which
+// stays open with what was typed.
+TV_SCREEN_SCENE({.name = QStringLiteral("employee_dialog_refused"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   auto seed = seedDemoStaff(stage);
+                   const DemoStaff staff = co_await seed;
+                   stage.router().push(QStringLiteral("/settings/sellers"));
+                   callOnPage(stage, QStringLiteral("employeesPage"), "edit", staff.karim);
+                   QQuickItem* dialog = waitForItem(stage, QStringLiteral("employeeDialog"));
+                   auto* state = dialog ? dialog->findChild<EmployeeDialogState*>() : nullptr;
+                   if (!state) throw std::runtime_error("the employee dialog did not show");
+                   state->setPin(QStringLiteral("2222"));
+                   state->save();
+                   processEventsUntil([&] { return !state->busy() && !state->problem().isEmpty(); }, 10000);
                  }});
 
 TV_SCREEN_SCENE({.name = QStringLiteral("register_gate"),
