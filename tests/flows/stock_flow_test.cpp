@@ -358,4 +358,55 @@ TEST_F(StockFlowTest, TheEntrysSupplierFieldOpensThePicker) {
   EXPECT_TRUE(waitFor(QStringLiteral("supplierHint")));
 }
 
+// On a phone the products tab lists tiles: one swiped to the right past three quarters of its
+// width asks the delete confirmation; refused, it comes back with its delete pane open;
+// confirmed, the product goes. A shorter swipe opens the pane and asks nothing.
+TEST_F(StockFlowTest, ATileSwipedAcrossAsksToDeleteTheProduct) {
+  window.resize(390, 844);
+  router().go(QStringLiteral("/stock"));
+  ASSERT_TRUE(waitFor(QStringLiteral("stockPage")));
+  QQuickItem* tile = waitFor(QStringLiteral("productTile_") + products.cola);
+  ASSERT_TRUE(tile);
+  QObject* swipe = tile->property("swipe").value<QObject*>();
+  ASSERT_TRUE(swipe);
+  const auto drag = [&](qreal share) {
+    const QPointF left = tile->mapToScene(QPointF(tile->width() * 0.05, tile->height() / 2));
+    settledCentre(tile);
+    QTest::mousePress(&window, Qt::LeftButton, {}, left.toPoint());
+    for (int step = 1; step <= 10; ++step)
+      QTest::mouseMove(&window, (left + QPointF(tile->width() * share * step / 10, 0)).toPoint(), 16);
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, (left + QPointF(tile->width() * share, 0)).toPoint(), 16);
+  };
+  const auto paneOpen = [&] {
+    return processEventsUntil([&] {
+      return swipe->property("position").toReal() == 1 && !tile->property("acrossSwipe").toBool() &&
+             qAbs(tile->property("contentItem").value<QQuickItem*>()->x() - tile->width() * 0.3) < 1;
+    });
+  };
+  const auto close = [&] {
+    QMetaObject::invokeMethod(swipe, "close");
+    return processEventsUntil([&] { return swipe->property("position").toReal() == 0; });
+  };
+  const auto active = [&] {
+    return integer(QStringLiteral("SELECT is_active FROM products WHERE id = ?"), {products.cola});
+  };
+
+  drag(0.4);
+  EXPECT_TRUE(paneOpen());
+  processEventsUntil([] { return false; }, 300);
+  EXPECT_FALSE(item(QStringLiteral("deleteProductsConfirm")));
+  ASSERT_TRUE(close());
+
+  drag(0.85);
+  ASSERT_TRUE(waitFor(QStringLiteral("deleteProductsConfirm")));
+  key(Qt::Key_Escape);
+  EXPECT_TRUE(paneOpen());
+  EXPECT_EQ(active(), 1);
+
+  ASSERT_TRUE(close());
+  drag(0.9);
+  click(QStringLiteral("deleteProductsConfirm"));
+  EXPECT_TRUE(processEventsUntil([&] { return active() == 0; }));
+}
+
 }  // namespace

@@ -4,9 +4,12 @@
 #include <QtQuick/QQuickItem>
 
 #include "core/container/service_container.h"
+#include "core/db/app_database.h"
 #include "core/router/router.h"
+#include "features/employees/application/employees_page_state.h"
 #include "features/employees/application/pin_gate_state.h"
 #include "features/employees/application/pin_lock.h"
+#include "features/registers/application/register_state.h"
 #include "features/registers/data/register_repository.h"
 #include "tests/screens/demo_shop.h"
 #include "tests/screens/demo_staff.h"
@@ -129,6 +132,27 @@ TV_SCREEN_SCENE({.name = QStringLiteral("employee_dialog"),
                      QMetaObject::invokeMethod(fold, "clicked");
                  }});
 
+// Karim, a cashier without a PIN, given Youssef's: the refusal shows in the dialog, which
+// stays open with what was typed.
+TV_SCREEN_SCENE({.name = QStringLiteral("employee_dialog_refused"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   auto seed = seedDemoStaff(stage);
+                   const DemoStaff staff = co_await seed;
+                   stage.router().push(QStringLiteral("/settings/sellers"));
+                   callOnPage(stage, QStringLiteral("employeesPage"), "edit", staff.karim);
+                   QQuickItem* dialog = waitForItem(stage, QStringLiteral("employeeDialog"));
+                   auto* state = dialog ? dialog->findChild<EmployeeDialogState*>() : nullptr;
+                   if (!state) throw std::runtime_error("the employee dialog did not show");
+                   state->setPin(QStringLiteral("2222"));
+                   state->save();
+                   processEventsUntil([&] { return !state->busy() && !state->problem().isEmpty(); }, 10000);
+                 }});
+
 TV_SCREEN_SCENE({.name = QStringLiteral("register_gate"),
                  .dark = true,
                  .settleMs = 700,
@@ -142,6 +166,28 @@ TV_SCREEN_SCENE({.name = QStringLiteral("register_gate"),
                    co_await registers;
                    stage.router().go(QStringLiteral("/pos"));
                    waitForItem(stage, QStringLiteral("registerTile"));
+                 }});
+
+// The registers cannot be read: the gate says so and keeps the till closed.
+TV_SCREEN_SCENE({.name = QStringLiteral("register_gate_failed"),
+                 .dark = true,
+                 .settleMs = 700,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   auto seed = seedDemoStaff(stage);
+                   const DemoStaff staff = co_await seed;
+                   auto registers = seedDemoRegisters(stage, staff);
+                   co_await registers;
+                   ServiceContainer& c = stage.container();
+                   auto dropping = c.read(appDatabaseProvider)->transaction<void>([](Tx& tx) {
+                     tx.execute(QStringLiteral("DROP TABLE registers"));
+                   });
+                   co_await dropping;
+                   c.invalidate(registersProvider);
+                   stage.router().go(QStringLiteral("/pos"));
+                   waitForItem(stage, QStringLiteral("registerGateFailed"));
                  }});
 
 TV_SCREEN_SCENE({.name = QStringLiteral("registers"),

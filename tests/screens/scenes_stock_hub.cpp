@@ -3,7 +3,10 @@
 // price dialog, the table with hidden columns and compact rows, the slips and the new-slip
 // sheet.
 
+#include <QtQml/qqml.h>
 #include <QtCore/QMetaObject>
+#include <QtQml/QQmlContext>
+#include <QtQml/QQmlExpression>
 #include <QtQuick/QQuickItem>
 
 #include "core/container/service_container.h"
@@ -78,6 +81,27 @@ TV_SCREEN_SCENE({.name = QStringLiteral("stock_hub_products"),
                    auto open = openStock(stage);
                    co_await open;
                    productsTab(stage);
+                 }});
+
+// A tile swiped across (phone width): the delete confirmation over the tile slid away.
+TV_SCREEN_SCENE({.name = QStringLiteral("stock_hub_tile_swiped"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto open = openStock(stage);
+                   const DemoProducts demo = co_await open;
+                   QQuickItem* page = stockPage(stage);
+                   productsTab(stage);
+                   // The desk shows the table: only the phone has tiles.
+                   if (page->width() >= 1024) co_return;
+                   QQuickItem* tile = waitForItem(stage, QStringLiteral("productTile_") + demo.cola);
+                   if (!tile) co_return;
+                   QQmlExpression swipe(qmlContext(tile), tile,
+                                        QStringLiteral("acrossSwipe = true; swipe.open(SwipeDelegate.Left); "
+                                                       "tab.deleteOne(productId)"));
+                   swipe.evaluate();
+                   waitForItem(stage, QStringLiteral("deleteProductsConfirm"));
                  }});
 
 // Two products selected: the bar of the bulk actions.

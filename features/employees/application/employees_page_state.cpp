@@ -52,6 +52,42 @@ QString messageKey(EmployeeErrorCode code) {
 
 }  // namespace
 
+QCoro::Task<QString> storeEmployee(ServiceContainer* ref, std::optional<QString> employeeId, EmployeeForm form) {
+  if (!ref) co_return QStringLiteral("errorUnknown");
+  const std::optional<AuthUser> user = signedInUser(ref->get(authControllerProvider));
+  if (!user) co_return QStringLiteral("errorUnknown");
+  const std::shared_ptr<EmployeeRepository> repository = ref->read(employeeRepositoryProvider);
+  const std::shared_ptr<CurrentEmployee> current = ref->read(currentEmployeeProvider);
+  try {
+    if (form.remove) {
+      if (!employeeId) co_return QString();
+      auto remove = repository->deactivate(*user, *employeeId);
+      co_await remove;
+      co_return QString();
+    }
+    auto save = repository->save(*user, employeeId, form.name, form.permissions, form.phone, form.pin, form.role);
+    co_await save;
+    // Who works at the till now carries the new name, role and permissions.
+    const std::optional<Employee>& working = current->value();
+    if (working && employeeId && working->id == *employeeId) {
+      Employee edited = *working;
+      edited.name = form.name;
+      edited.role = employeeRoleName(form.role);
+      const PermissionSet defaults = employeeRoleDefaults(form.role);
+      const bool isDefault = form.permissions.size() == defaults.size() && form.permissions.containsAll(defaults);
+      edited.permissions = isDefault ? std::nullopt : std::optional<QString>(encodePermissions(form.permissions));
+      current->set(edited);
+    }
+    co_return QString();
+  } catch (const EmployeeException& e) {
+    co_return messageKey(e.code());
+  } catch (const std::exception&) {
+    // The table refused the row (a name that does not fit) or the database failed: nothing was
+    // stored, and the user is told so rather than left to wonder.
+    co_return QStringLiteral("errorUnknown");
+  }
+}
+
 EmployeeDialogState::EmployeeDialogState(QObject* parent) : QObject(parent) {}
 
 void EmployeeDialogState::setServices(QObject* services) {
@@ -185,6 +221,32 @@ QVariantMap EmployeeDialogState::removeForm() const {
   return employeeFormToVariant(form);
 }
 
+void EmployeeDialogState::save() {
+  if (const std::optional<EmployeeForm> form = submit()) runDetached(store(*form));
+}
+
+void EmployeeDialogState::remove() {
+  EmployeeForm form;
+  form.remove = true;
+  runDetached(store(form));
+}
+
+QCoro::Task<void> EmployeeDialogState::store(EmployeeForm form) {
+  if (busy_) co_return;
+  QPointer<EmployeeDialogState> self(this);
+  const std::optional<QString> id = employee_ ? std::optional<QString>(employee_->id) : std::nullopt;
+  busy_ = true;
+  problem_.clear();
+  emit changed();
+  auto storing = storeEmployee(ServiceScope::containerOf(services_), id, std::move(form));
+  const QString problem = co_await storing;
+  if (!self) co_return;
+  busy_ = false;
+  problem_ = problem;
+  emit changed();
+  if (problem.isEmpty()) emit stored();
+}
+
 EmployeesPageState::EmployeesPageState(QObject* parent) : QObject(parent) {}
 
 void EmployeesPageState::setServices(QObject* services) {
@@ -246,49 +308,4 @@ void EmployeesPageState::setMinutes(int minutes) {
 
 void EmployeesPageState::lockNow() {
   if (ref_) ref_->get(pinLockProvider).lock();
-}
-
-void EmployeesPageState::apply(const QString& employeeId, const QVariantMap& form) {
-  const std::optional<EmployeeForm> f = employeeFormFromVariant(form);
-  if (!f) return;
-  runDetached(apply(employeeId.isEmpty() ? std::nullopt : std::optional<QString>(employeeId), *f));
-}
-
-QCoro::Task<void> EmployeesPageState::apply(std::optional<QString> employeeId, EmployeeForm form) {
-  QPointer<EmployeesPageState> self(this);
-  if (!ref_) co_return;
-  ServiceContainer& ref = *ref_;
-  const std::optional<AuthUser> user = signedInUser(ref.get(authControllerProvider));
-  if (!user) co_return;
-  const std::shared_ptr<EmployeeRepository> repository = ref.read(employeeRepositoryProvider);
-  const std::shared_ptr<CurrentEmployee> current = ref.read(currentEmployeeProvider);
-  QString problem;
-  try {
-    if (form.remove) {
-      if (!employeeId) co_return;
-      auto remove = repository->deactivate(*user, *employeeId);
-      co_await remove;
-    } else {
-      auto save = repository->save(*user, employeeId, form.name, form.permissions, form.phone, form.pin, form.role);
-      co_await save;
-      // Who works at the till now carries the new name, role and permissions.
-      const std::optional<Employee>& working = current->value();
-      if (working && employeeId && working->id == *employeeId) {
-        Employee edited = *working;
-        edited.name = form.name;
-        edited.role = employeeRoleName(form.role);
-        const PermissionSet defaults = employeeRoleDefaults(form.role);
-        const bool isDefault = form.permissions.size() == defaults.size() && form.permissions.containsAll(defaults);
-        edited.permissions = isDefault ? std::nullopt : std::optional<QString>(encodePermissions(form.permissions));
-        current->set(edited);
-      }
-    }
-  } catch (const EmployeeException& e) {
-    problem = messageKey(e.code());
-  } catch (const std::exception&) {
-    // The table refused the row (a name that does not fit) or the database failed: nothing was
-    // stored, and the user is told so rather than left to wonder.
-    problem = QStringLiteral("errorUnknown");
-  }
-  if (!problem.isEmpty() && self) emit self->problem(problem);
 }

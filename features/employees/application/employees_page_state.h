@@ -38,6 +38,12 @@ struct EmployeeForm {
 QVariantMap employeeFormToVariant(const EmployeeForm& form);
 std::optional<EmployeeForm> employeeFormFromVariant(const QVariantMap& form);
 
+// Stores what the dialog answered for that employee (none: a new one): removes it, or saves it
+// and gives the current employee, when it is the one edited, its new name, role and permissions.
+// Answers the catalogue key of a refusal ("ownerProtected", "pinTaken", "pinInvalid", or
+// "errorUnknown" for any other failure), empty once stored.
+QCoro::Task<QString> storeEmployee(ServiceContainer* ref, std::optional<QString> employeeId, EmployeeForm form);
+
 class EmployeeDialogState : public QObject {
   Q_OBJECT
   Q_PROPERTY(QObject* services READ services WRITE setServices NOTIFY changed)
@@ -55,6 +61,10 @@ class EmployeeDialogState : public QObject {
   Q_PROPERTY(QStringList permissions READ permissionNames NOTIFY changed)
   // Every permission's name, in their order.
   Q_PROPERTY(QStringList allPermissions READ allPermissionNames CONSTANT)
+  // A save or removal is under way.
+  Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // The catalogue key of the last refusal, shown in the dialog; empty when there is none.
+  Q_PROPERTY(QString problem READ problem NOTIFY changed)
 
  public:
   explicit EmployeeDialogState(QObject* parent = nullptr);
@@ -97,12 +107,21 @@ class EmployeeDialogState : public QObject {
   Q_INVOKABLE QVariant form() const;
   Q_INVOKABLE QVariantMap removeForm() const;
 
+  // The dialog stays open while the repository answers: stored() closes it, a refusal stays in
+  // it (problem) with everything typed. Saving with an empty name does nothing.
+  Q_INVOKABLE void save();
+  Q_INVOKABLE void remove();
+  QCoro::Task<void> store(EmployeeForm form);
+  bool busy() const { return busy_; }
+  const QString& problem() const { return problem_; }
+
   // A copy of the set to which stock is added when it holds products or stock documents, and
   // home when it holds reports.
   static PermissionSet withStock(PermissionSet permissions);
 
  signals:
   void changed();
+  void stored();
 
  private:
   void load();
@@ -115,6 +134,8 @@ class EmployeeDialogState : public QObject {
   QString pin_;
   EmployeeRole role_ = EmployeeRole::cashier;
   PermissionSet perms_ = withStock(employeeRoleDefaults(EmployeeRole::cashier));
+  bool busy_ = false;
+  QString problem_;
 };
 
 class EmployeesPageState : public QObject {
@@ -145,14 +166,8 @@ class EmployeesPageState : public QObject {
   Q_INVOKABLE void setMinutes(int minutes);
   Q_INVOKABLE void lockNow();
 
-  // Stores what the dialog answered for that employee (empty: a new one). A refusal is told by
-  // problem: "ownerProtected", "pinTaken", "pinInvalid", or "errorUnknown" for any other failure.
-  Q_INVOKABLE void apply(const QString& employeeId, const QVariantMap& form);
-  QCoro::Task<void> apply(std::optional<QString> employeeId, EmployeeForm form);
-
  signals:
   void changed();
-  void problem(const QString& message);
 
  private:
   std::optional<Employee> owner() const;

@@ -4,6 +4,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include "core/container/service_scope.h"
 #include "core/db/app_database.h"
 #include "core/security/password_hasher.h"
 #include "features/auth/application/auth_controller.h"
@@ -161,7 +162,6 @@ class EmployeesPageTest : public ::testing::Test {
     user.fullName = QStringLiteral("Amina Benali");
     auth->setSession(AuthSession{user});
     page.attach(c);
-    QObject::connect(&page, &EmployeesPageState::problem, [this](const QString& p) { problems << p; });
     EXPECT_TRUE(settle(1));
   }
 
@@ -171,8 +171,16 @@ class EmployeesPageTest : public ::testing::Test {
   }
   const Employee& employee(int i) { return c.get(employeesProvider).employees().at(size_t(i)); }
   void save(std::optional<QString> id, EmployeeForm form, size_t expect) {
-    awaitTask(page.apply(std::move(id), std::move(form)));
+    EXPECT_EQ(awaitTask(storeEmployee(&c, std::move(id), std::move(form))), "");
     EXPECT_TRUE(settle(expect));
+  }
+  // The dialog of that employee (none: a new one), as the page opens it.
+  std::unique_ptr<EmployeeDialogState> dialog(const QString& id = {}) {
+    auto d = std::make_unique<EmployeeDialogState>();
+    d->setServices(&scope);
+    d->setEmployeeId(id);
+    QObject::connect(d.get(), &EmployeeDialogState::stored, [this] { ++stored; });
+    return d;
   }
   static EmployeeForm form(const QString& name, EmployeeRole role, std::optional<QString> pin) {
     EmployeeForm f;
@@ -189,7 +197,8 @@ class EmployeesPageTest : public ::testing::Test {
   ServiceContainer c;
   AuthUser user;
   EmployeesPageState page;
-  QStringList problems;
+  ServiceScope scope{c};
+  int stored = 0;
 };
 
 TEST_F(EmployeesPageTest, AModeThatAsksForPinsWaitsForTheOwnersPin) {
@@ -213,30 +222,65 @@ TEST_F(EmployeesPageTest, AModeThatAsksForPinsWaitsForTheOwnersPin) {
   EXPECT_TRUE(c.get(pinLockProvider).locked());
 }
 
-TEST_F(EmployeesPageTest, ARefusedSaveIsToldByItsNotice) {
+// A refused save keeps the dialog open with its reason and everything typed; the dialog closes
+// once the repository has stored the employee.
+TEST_F(EmployeesPageTest, ARefusedSaveStaysInTheDialogWithItsReason) {
   const QString owner = employee(0).id;
   save(std::nullopt, form(QStringLiteral("Youssef"), EmployeeRole::cashier, QStringLiteral("2222")), 2);
   struct Case {
-    std::optional<QString> id;
-    EmployeeForm form;
+    const char* what;
+    QString id;  // empty: a new employee
+    QString name;
+    const char* pin;
+    const char* role;
     const char* problem;
   } cases[] = {
-      {std::nullopt, form(QStringLiteral("Salma"), EmployeeRole::cashier, QStringLiteral("2222")), "pinTaken"},
-      {std::nullopt, form(QStringLiteral("Salma"), EmployeeRole::cashier, QStringLiteral("123")), "pinInvalid"},
-      {std::nullopt, form(QStringLiteral("Salma"), EmployeeRole::owner, std::nullopt), "ownerProtected"},
-      {owner, EmployeeForm{{}, {}, EmployeeRole::cashier, {}, true, {}}, "ownerProtected"},
+      {"a PIN already used", {}, QStringLiteral("Salma"), "2222", "cashier", "pinTaken"},
+      {"a PIN too short", {}, QStringLiteral("Salma"), "123", "manager", "pinInvalid"},
       // A name the table refuses: nothing stored, and the user is told.
-      {std::nullopt, form(QString(81, QLatin1Char('a')), EmployeeRole::cashier, std::nullopt), "errorUnknown"},
+      {"a name too long", {}, QString(81, QLatin1Char('a')), "", "cashier", "errorUnknown"},
+      {"the owner's PIN taken", owner, QStringLiteral("Amina Benali"), "2222", "owner", "pinTaken"},
   };
-  for (const auto& k : cases) {
-    problems.clear();
-    save(k.id, k.form, 2);
-    EXPECT_EQ(problems, QStringList{QString::fromLatin1(k.problem)});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto d = dialog(k.id);
+    d->setName(k.name);
+    d->setPhone(QStringLiteral("0611"));
+    d->setPin(QString::fromLatin1(k.pin));
+    d->setRoleText(QString::fromLatin1(k.role));
+    awaitTask(d->store(*d->submit()));
+    EXPECT_EQ(d->problem(), QString::fromLatin1(k.problem));
+    EXPECT_FALSE(d->busy());
+    EXPECT_EQ(stored, 0);
+    EXPECT_EQ(d->name(), k.name);
+    EXPECT_EQ(d->phone(), "0611");
+    EXPECT_EQ(d->pin(), QString::fromLatin1(k.pin));
+    EXPECT_EQ(d->roleText(), QString::fromLatin1(k.role));
+    EXPECT_TRUE(settle(2));
   }
-  // Removing needs no confirmation.
-  problems.clear();
-  save(employee(1).id, EmployeeForm{{}, {}, EmployeeRole::cashier, {}, true, {}}, 1);
-  EXPECT_TRUE(problems.isEmpty());
+
+  // Corrected in the same dialog, the save goes through and the dialog closes.
+  auto d = dialog();
+  d->setName(QStringLiteral("Salma"));
+  d->setPin(QStringLiteral("2222"));
+  awaitTask(d->store(*d->submit()));
+  EXPECT_EQ(d->problem(), "pinTaken");
+  d->setPin(QStringLiteral("3333"));
+  awaitTask(d->store(*d->submit()));
+  EXPECT_EQ(d->problem(), "");
+  EXPECT_EQ(stored, 1);
+  EXPECT_TRUE(settle(3));
+
+  // The owner cannot be removed; the others go without a second question.
+  auto ownerDialog = dialog(owner);
+  awaitTask(ownerDialog->store(*employeeFormFromVariant(ownerDialog->removeForm())));
+  EXPECT_EQ(ownerDialog->problem(), "ownerProtected");
+  EXPECT_EQ(stored, 1);
+  auto youssef = dialog(employee(2).id);
+  awaitTask(youssef->store(*employeeFormFromVariant(youssef->removeForm())));
+  EXPECT_EQ(youssef->problem(), "");
+  EXPECT_EQ(stored, 2);
+  EXPECT_TRUE(settle(2));
 }
 
 TEST_F(EmployeesPageTest, EditingTheCurrentEmployeeReplacesIt) {

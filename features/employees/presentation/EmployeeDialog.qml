@@ -7,10 +7,13 @@ import Talvorin.L10n
 import Talvorin.Theme
 import Talvorin.Widgets
 
-// The body of the employee dialog: name, phone, PIN, role and permissions. It closes with the
-// form (TvPopups.closePopup), with a removal, or with nothing.
+// The body of the employee dialog: name, phone, PIN, role and permissions. It stays open while
+// the save or removal runs and closes once it is stored (TvPopups.closePopup with true); a
+// refusal (a PIN already used) shows in the dialog with everything typed. Cancel closes it with
+// nothing.
 Item {
     id: root
+    objectName: "employeeDialog"
 
     property bool permissionsOpen: false
 
@@ -25,14 +28,13 @@ Item {
     implicitHeight: column.implicitHeight + 24
 
     function save() {
-        const form = dialog.form()
-        if (form)
-            TvPopups.closePopup(root, form)
+        dialog.save()
     }
 
     EmployeeDialogState {
         id: dialog
         services: App.services
+        onStored: TvPopups.closePopup(root, true)
     }
 
     Keys.onReturnPressed: root.save()
@@ -205,6 +207,15 @@ Item {
             }
         }
 
+        TvBanner {
+            objectName: "employeeProblem"
+            Layout.fillWidth: true
+            Layout.topMargin: 18
+            visible: dialog.problem.length > 0
+            tone: TvBannerTone.error
+            text: dialog.problem.length > 0 ? L10n[dialog.problem] : ""
+        }
+
         RowLayout {
             Layout.fillWidth: true
             Layout.topMargin: 20
@@ -212,9 +223,10 @@ Item {
             TextActionButton {
                 objectName: "employeeRemove"
                 visible: !dialog.isNew && !dialog.isOwner
+                enabled: !dialog.busy
                 label: L10n.delete_
                 danger: true
-                onClicked: TvPopups.closePopup(root, dialog.removeForm())
+                onClicked: dialog.remove()
             }
             Item {
                 Layout.fillWidth: true
@@ -227,6 +239,7 @@ Item {
                 objectName: "employeeSave"
                 Layout.preferredWidth: Math.max(140, implicitWidth)
                 label: L10n.save
+                loading: dialog.busy
                 pressAction: () => root.save()
             }
         }

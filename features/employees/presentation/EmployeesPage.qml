@@ -23,17 +23,12 @@ Item {
     EmployeesPageState {
         id: employees
         services: App.services
-        onProblem: message => TvMessenger.showSnackBar({
-                "text": L10n[message]
-            }, TvNoticeTone.problem)
     }
 
+    // The dialog stores the employee itself; the list follows.
     function edit(employeeId) {
         root.editing = employeeId
-        TvPopups.showTvPopup(root, dialogComponent).then(form => {
-            if (form)
-                employees.apply(employeeId, form)
-        })
+        TvPopups.showTvPopup(root, dialogComponent)
     }
 
     function chooseMode(mode) {

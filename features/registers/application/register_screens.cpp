@@ -29,6 +29,8 @@ QString registerGateViewName(RegisterGateView view) {
       return QStringLiteral("loading");
     case RegisterGateView::none:
       return QStringLiteral("none");
+    case RegisterGateView::failed:
+      return QStringLiteral("failed");
     case RegisterGateView::pick:
       break;
   }
@@ -60,6 +62,8 @@ RegisterGateView RegisterGateState::view() const {
   if (!ref.get(multiRegisterProvider).value()) return RegisterGateView::till;
   if (ref.get(activeRegisterProvider).value()) return RegisterGateView::till;
   const SignedInList<Register>& registers = ref.get(registersProvider);
+  // A list that failed is no store without registers: the till would sell on none.
+  if (!registers.loading() && !registers.error().isEmpty()) return RegisterGateView::failed;
   if (!registers.loading() && registers.value().empty()) return RegisterGateView::till;
   const std::vector<Register>& allowed = ref.get(allowedRegistersProvider).value();
   if (registers.loading() || allowed.size() == 1) return RegisterGateView::loading;

@@ -27,6 +27,8 @@ enum class RegisterGateView {
   none,
   // The employee chooses among the open registers.
   pick,
+  // The registers could not be read: neither a choice nor the till without a register.
+  failed,
 };
 
 QString registerGateViewName(RegisterGateView view);
@@ -34,7 +36,7 @@ QString registerGateViewName(RegisterGateView view);
 class RegisterGateState : public QObject {
   Q_OBJECT
   Q_PROPERTY(QObject* services READ services WRITE setServices NOTIFY changed)
-  // "till", "loading", "none" or "pick".
+  // "till", "loading", "none", "pick" or "failed".
   Q_PROPERTY(QString view READ viewName NOTIFY changed)
   // The open registers in their order: {id, name, depotName (empty when the depot is not one
   // of the store's active depots)}.
@@ -47,8 +49,8 @@ class RegisterGateState : public QObject {
   void setServices(QObject* services);
   void attach(ServiceContainer& ref);
 
-  // In this order: the mode is off, a register is active, or the store has none: the till.
-  // Otherwise the choice.
+  // In this order: the mode is off or a register is active: the till; the registers could not
+  // be read: the failure; the store has none: the till. Otherwise the choice.
   RegisterGateView view() const;
   QString viewName() const { return registerGateViewName(view()); }
   QVariantList tiles() const;

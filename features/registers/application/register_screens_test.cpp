@@ -149,6 +149,25 @@ TEST_F(RegisterScreensTest, TheGateChecksTheModeTheActiveRegisterAndTheListInTha
   EXPECT_EQ(chosen(), std::nullopt);
 }
 
+// A register list that cannot be read is no store without registers: the gate says so and
+// never lets the till sell without one.
+TEST_F(RegisterScreensTest, AFailedRegisterListShowsTheErrorNeverTheTill) {
+  addRegister(QStringLiteral("Caisse 1"));
+  multiRegister(true);
+  awaitTask(db->transaction<void>([](Tx& tx) { tx.execute(QStringLiteral("DROP TABLE registers")); }));
+  // Read again from the start, as after a sign-in.
+  c.invalidate(registersProvider);
+  RegisterGateState gate;
+  gate.attach(c);
+  ASSERT_TRUE(processEventsUntil([&] { return !c.get(registersProvider).loading(); }));
+  ASSERT_FALSE(c.get(registersProvider).error().isEmpty());
+  EXPECT_EQ(gate.view(), RegisterGateView::failed);
+  EXPECT_EQ(gate.viewName(), "failed");
+  // The mode switched off: the till, as always without registers.
+  multiRegister(false);
+  EXPECT_EQ(gate.view(), RegisterGateView::till);
+}
+
 TEST_F(RegisterScreensTest, OneOpenRegisterIsTakenAfterTheFrameAndNoneLeavesNoWayOn) {
   multiRegister(true);
   const QString only = addRegister(QStringLiteral("Caisse 1"), EmployeeIdSet{youssef});

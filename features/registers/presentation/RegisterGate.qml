@@ -9,7 +9,8 @@ import Talvorin.Widgets
 
 // In front of the till: while the shop works with several registers and none is chosen on
 // this device, it asks which one; otherwise the till shows. The only register open to the
-// employee is taken without asking.
+// employee is taken without asking. Registers that cannot be read show the failure, never the
+// till without a register.
 Item {
     id: root
 
@@ -58,6 +59,17 @@ Item {
             icon: "lock"
             title: L10n.registerPick
             body: L10n.registerNone
+        }
+
+        // The registers could not be read: no way on to the till.
+        TvEmptyState {
+            objectName: "registerGateFailed"
+            anchors.centerIn: parent
+            width: Math.min(424, parent.width - 32)
+            visible: gate.view === "failed"
+            icon: "error_outline"
+            title: L10n.registerPick
+            body: L10n.errorUnknown
         }
 
         Flickable {

@@ -69,12 +69,14 @@ ProductListSql productListSql(const QString& tenantId, const ProductListFilter& 
     QString pattern = query;
     pattern.remove(QLatin1Char('%')).remove(QLatin1Char('_'));
     pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
-    sql.text += QStringLiteral(" AND (p.name_fr LIKE ? OR p.name_ar LIKE ? OR p.sku LIKE ? OR p.barcode = ?");
+    // A barcode is found whole, its ASCII letters in any case (Code 128 codes hold letters).
+    sql.text +=
+        QStringLiteral(" AND (p.name_fr LIKE ? OR p.name_ar LIKE ? OR p.sku LIKE ? OR p.barcode = ? COLLATE NOCASE");
     sql.params.insert(sql.params.end(), {pattern, pattern, pattern, query});
     if (filter.catalog) {
       sql.text += QStringLiteral(
-          " OR EXISTS (SELECT 1 FROM products c WHERE c.parent_id = p.id AND c.is_active = 1 AND (c.barcode = ? OR "
-          "c.sku LIKE ? OR c.name_fr LIKE ?))");
+          " OR EXISTS (SELECT 1 FROM products c WHERE c.parent_id = p.id AND c.is_active = 1 AND (c.barcode = ? "
+          "COLLATE NOCASE OR c.sku LIKE ? OR c.name_fr LIKE ?))");
       sql.params.insert(sql.params.end(), {query, pattern, pattern});
     }
     sql.text += QLatin1Char(')');

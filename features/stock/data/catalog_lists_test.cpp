@@ -235,6 +235,33 @@ TEST_F(SeededCatalogTest, SearchCategoryAndLimit) {
   }
 }
 
+// Codes with letters (Code 128) are found typed in any case, still only whole.
+TEST_F(CatalogListsTest, ABarcodeIsFoundWhateverTheCaseOfItsLetters) {
+  addProduct("ink", "Encre", [](ProductsCompanion& p) { p.barcode = QStringLiteral("Ink-A4x"); });
+  addProduct("cap", "Casquette", [](ProductsCompanion& p) { p.barcode = QStringLiteral("CAP01"); });
+  addProduct("cap-red", "Casquette - Rouge", [](ProductsCompanion& p) {
+    p.parentId = QStringLiteral("cap");
+    p.variantLabel = QStringLiteral("Rouge");
+    p.barcode = QStringLiteral("CapRed77");
+  });
+  const struct Case {
+    const char* name;
+    ProductListFilter filter;
+    QStringList expected;
+  } cases[] = {
+      {"another case", {.query = QStringLiteral("INK-a4X")}, {"ink"}},
+      {"the stored case", {.query = QStringLiteral("Ink-A4x")}, {"ink"}},
+      {"a part in another case", {.query = QStringLiteral("ink-a4")}, {}},
+      {"a variant's code in another case", {.query = QStringLiteral("capred77")}, {"cap-red"}},
+      {"in the catalogue, its parent", {.catalog = true, .query = QStringLiteral("CAPRED77")}, {"cap"}},
+      {"the parent's own code", {.catalog = true, .query = QStringLiteral("cap01")}, {"cap"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ids(c.filter), c.expected);
+  }
+}
+
 TEST_F(SeededCatalogTest, AListTellsOfChangesToWhatItShowsOnly) {
   auto query = list({.depotId = QStringLiteral("d2")});
   int told = 0;

@@ -269,8 +269,14 @@ QCoro::Task<QString> CatalogRepository::saveProduct(AuthUser user, ProductInput 
 QCoro::Task<std::optional<Product>> CatalogRepository::findByBarcode(QString tenantId, QString code) const {
   const QString trimmed = trimWhiteSpace(code);
   if (trimmed.isEmpty()) co_return std::nullopt;
-  auto read =
-      db_->run<std::optional<Product>>([tenantId, trimmed](Db& d) { return activeByBarcode(d, tenantId, trimmed); });
+  auto read = db_->run<std::optional<Product>>([tenantId, trimmed](Db& d) {
+    // The unique index leaves one row at most; a file without it (or rows that came around it)
+    // may hold two, and then no product is the one scanned.
+    std::vector<Product> found = d.selectAll<ProductsTable>(
+        QStringLiteral("WHERE tenant_id = ? AND barcode = ? AND is_active = 1 LIMIT 2"), {tenantId, trimmed});
+    if (found.size() > 1) throw StockException(StockErrorCode::duplicateBarcode);
+    return found.empty() ? std::nullopt : std::optional<Product>(std::move(found.front()));
+  });
   co_return co_await read;
 }
 

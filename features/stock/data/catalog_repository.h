@@ -102,7 +102,8 @@ class CatalogRepository {
   QCoro::Task<QString> saveProduct(AuthUser user, ProductInput input, std::optional<QString> depotId = std::nullopt,
                                    qint64 openingStockMilli = 0, std::optional<QString> productId = std::nullopt) const;
 
-  // The account's active product with exactly that code (trimmed), or none.
+  // The account's active product with exactly that code (trimmed), or none; StockException
+  // duplicateBarcode when several active products carry it.
   QCoro::Task<std::optional<Product>> findByBarcode(QString tenantId, QString code) const;
 
   // A 13-digit EAN code "20" + the clock's milliseconds (last ten digits) + check digit that no

@@ -313,10 +313,12 @@ QByteArray csvTemplate() {
 
 QString decodeCsvBytes(const QByteArray& bytes) {
   // Stateless: the whole file is at hand, so a sequence cut off by its end is a bad byte like
-  // any other, replaced and counted rather than held back for more input.
+  // any other rather than held back for more input. One bad byte is enough: a file that is not
+  // UTF-8 was written in Latin-1, and reading it as UTF-8 would store its accented letters as
+  // replacement characters. A replacement character that valid UTF-8 holds is no error.
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
   const QString text = utf8.decode(bytes);
-  if (text.count(QChar(QChar::ReplacementCharacter)) > 2) return QString::fromLatin1(bytes);
+  if (utf8.hasError()) return QString::fromLatin1(bytes);
   return text;
 }
 

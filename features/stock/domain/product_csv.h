@@ -102,8 +102,8 @@ QByteArray productsToCsv(const std::vector<ProductWithStock>& products, const QH
 // The titles and one sample line.
 QByteArray csvTemplate();
 
-// A file's bytes as text: UTF-8, unless that decoding holds three or more replacement
-// characters (every bad byte counts, one cut off by the end of the file too), then Latin-1.
+// A file's bytes as text: UTF-8, unless they are not valid UTF-8 (a single bad byte, one cut
+// off by the end of the file too), then Latin-1.
 QString decodeCsvBytes(const QByteArray& bytes);
 
 // Rows of cells. The separator is the most frequent of ";", tab and "," in the first line

@@ -108,26 +108,29 @@ TEST(ProductCsvTest, ExportedTextsComeBackUnchanged) {
   }
 }
 
-TEST(ProductCsvTest, LatinOneFromThreeReplacementCharacters) {
-  // "é" and "è" as Latin-1 bytes are no UTF-8; a file may end without a line break, even in
-  // the middle of what would be a UTF-8 sequence.
+// A file that is not UTF-8 is Latin-1, whatever the number of bad bytes: a single "é" written
+// by a spreadsheet never becomes a replacement character in a stored name.
+TEST(ProductCsvTest, AFileThatIsNotUtf8IsReadAsLatinOne) {
+  // A file may end without a line break, even in the middle of what would be a UTF-8 sequence.
   const struct {
     QByteArray bytes;
     QString text;
   } cases[] = {
-      {"Nom\nCaf\xE9\nTh\xE9\n", QStringLiteral("Nom\nCaf\uFFFD\nTh\uFFFD\n")},
+      {"Nom\nCaf\xE9\n", QStringLiteral("Nom\nCafé\n")},
+      {"Nom\nCaf\xE9", QStringLiteral("Nom\nCafé")},
+      {"Nom\nCaf\xE9\nTh\xE9\n", QStringLiteral("Nom\nCafé\nThé\n")},
       {"Nom\nCaf\xE9\nTh\xE9\nCr\xE8me\n", QStringLiteral("Nom\nCafé\nThé\nCrème\n")},
-      {kBom + "Nom\nCafé\n", QStringLiteral("\uFEFFNom\nCafé\n")},
-      {"Nom\nCaf\xE9", QStringLiteral("Nom\nCaf\uFFFD")},
-      {"Nom\nTh\xE9\nCaf\xE9", QStringLiteral("Nom\nTh\uFFFD\nCaf\uFFFD")},
-      {"Nom\nTh\xE9\nCr\xE8me\nCaf\xE9", QStringLiteral("Nom\nThé\nCrème\nCafé")},
       {"Nom\nTh\xE9\nCr\xE8me\nCaf\xC3", QStringLiteral("Nom\nThé\nCrème\nCaf\u00C3")},
+      {"Nom\nCaf\xC3", QStringLiteral("Nom\nCaf\u00C3")},
+      // UTF-8 stays UTF-8, a byte-order mark and a replacement character it really holds too.
+      {kBom + "Nom\nCafé\n", QStringLiteral("\uFEFFNom\nCafé\n")},
+      {"Nom\nCaf\xC3\xA9 \xEF\xBF\xBD\n", QStringLiteral("Nom\nCafé \uFFFD\n")},
   };
   for (const auto& c : cases) EXPECT_EQ(decodeCsvBytes(c.bytes), c.text) << c.bytes.toStdString();
 
-  const CsvRead read = readProductsCsv(decodeCsvBytes("Nom\nTh\xE9\nCr\xE8me\nCaf\xE9"));
-  ASSERT_EQ(read.rows.size(), 3u);
-  EXPECT_EQ(read.rows[2].name(), QStringLiteral("Café"));
+  const CsvRead read = readProductsCsv(decodeCsvBytes("Nom;Prix\nCaf\xE9;12\n"));
+  ASSERT_EQ(read.rows.size(), 1u);
+  EXPECT_EQ(read.rows[0].name(), QStringLiteral("Café"));
 }
 
 TEST(ProductCsvTest, ParseSplitsOnTheCommonestSeparatorOfTheFirstLine) {

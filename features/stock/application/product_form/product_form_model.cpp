@@ -36,6 +36,7 @@ Data fromProduct(const Product& product) {
   data.barcode = product.barcode.value_or(QString());
   data.sku = product.sku.value_or(QString());
   data.salePrice = product.salePrice != 0 ? MoneyInput::format(product.salePrice) : QString();
+  data.storedSalePrice = product.salePrice;
   data.purchasePrice = product.purchasePrice != 0 ? MoneyInput::format(product.purchasePrice) : QString();
   data.minStock = product.minStockMilli != 0 ? Qty::format(product.minStockMilli) : QString();
   data.categoryId = product.categoryId;
@@ -147,10 +148,12 @@ std::optional<QString> depotFor(const Data& data, const std::vector<Depot>& depo
 
 QString checkName(const QString& text) { return blank(text) ? kRequired : QString(); }
 
-QString checkSalePrice(const QString& text) {
-  if (blank(text)) return kRequired;
+QString checkSalePrice(const QString& text, bool blankKeepsZero) {
+  if (blank(text)) return blankKeepsZero ? QString() : kRequired;
   return MoneyInput::parseCentimes(text) ? QString() : kAmount;
 }
+
+bool blankPriceKeepsZero(const Data& data) { return isEdit(data) && data.storedSalePrice == 0; }
 
 QString checkOptionalAmount(const QString& text) {
   if (blank(text)) return {};
@@ -173,7 +176,7 @@ std::vector<FieldError> check(const Data& data) {
     if (!message.isEmpty()) errors.push_back({field, tab, message});
   };
   add(QStringLiteral("name"), Tab::details, checkName(data.name));
-  add(QStringLiteral("salePrice"), Tab::details, checkSalePrice(data.salePrice));
+  add(QStringLiteral("salePrice"), Tab::details, checkSalePrice(data.salePrice, blankPriceKeepsZero(data)));
   add(QStringLiteral("purchasePrice"), Tab::details, checkOptionalAmount(data.purchasePrice));
   if (showsStockRows(data)) add(QStringLiteral("minStock"), Tab::details, checkQuantity(data.minStock, data.unit));
   if (showsOpeningStock(data))

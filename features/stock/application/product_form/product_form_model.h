@@ -69,6 +69,8 @@ struct Data {
   QString barcode{};
   QString sku{};
   QString salePrice{};
+  // The stored product's sale price; none for a new product.
+  std::optional<qint64> storedSalePrice{};
   QString purchasePrice{};
   QString minStock{};
   QString openingStock{};
@@ -155,7 +157,11 @@ std::optional<QString> depotFor(const Data& data, const std::vector<Depot>& depo
 // Each answers the message key of its refusal, or an empty text.
 
 QString checkName(const QString& text);
-QString checkSalePrice(const QString& text);
+// Blank is refused, unless blankKeepsZero: a product stored at 0 shows an empty field (a stored
+// 0 is loaded as no text), and that empty field saves the 0 again.
+QString checkSalePrice(const QString& text, bool blankKeepsZero = false);
+// The product was stored at price 0: its empty price field keeps that price.
+bool blankPriceKeepsZero(const Data& data);
 // The purchase price, a price level and a variant's price: blank or an amount.
 QString checkOptionalAmount(const QString& text);
 // The minimum and opening stock, a variant's opening quantity: blank or a quantity of the

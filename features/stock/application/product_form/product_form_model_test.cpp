@@ -501,6 +501,42 @@ TEST(ProductFormModelTest, AStoredProductFillsTheForm) {
   EXPECT_FALSE(fromProduct(row(QStringLiteral("p2"), QStringLiteral("Pain"))).levelsOn);
 }
 
+// A product stored at price 0 reopens with an empty price field, and that empty field saves
+// the stored 0; every other product needs its price.
+TEST(ProductFormModelTest, AnEmptyPriceFieldSavesTheStoredZeroOnly) {
+  struct Case {
+    const char* what;
+    std::optional<qint64> stored;  // none: a new product
+    const char* typed;             // nullptr: the field as loaded
+    bool refused;
+    qint64 saved;
+  } cases[] = {
+      {"stored 0, left empty", 0, nullptr, false, 0},    {"stored 0, blanks typed", 0, "  ", false, 0},
+      {"stored 0, a price typed", 0, "3,5", false, 350}, {"stored 0, no amount typed", 0, "x", true, 0},
+      {"stored 12,50, emptied", 1250, "", true, 0},      {"new, left empty", std::nullopt, nullptr, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Data d = newProduct(std::nullopt);
+    if (c.stored) {
+      Product stored = row(QStringLiteral("p1"), QStringLiteral("Sac offert"));
+      stored.salePrice = *c.stored;
+      d = fromProduct(stored);
+    } else {
+      d.name = QStringLiteral("Sac offert");
+    }
+    if (c.typed) d.salePrice = QString::fromUtf8(c.typed);
+    const std::vector<FieldError> errors = check(d);
+    EXPECT_EQ(!errors.empty(), c.refused);
+    if (!errors.empty()) {
+      EXPECT_EQ(errors.front().field, "salePrice");
+    }
+    if (!c.refused) {
+      EXPECT_EQ(input(d, TaxSettings(), QString(), std::nullopt).salePrice, c.saved);
+    }
+  }
+}
+
 TEST(ProductFormModelTest, TheStoredVariantsAndPackJoinTheForm) {
   Product parent = row(QStringLiteral("tee"), QStringLiteral("T-shirt"));
   parent.salePrice = 8000;

@@ -597,11 +597,16 @@ QCoro::Task<void> ProductFormPageState::generateVariantBarcodeFor(QString label)
   const std::optional<AuthUser> signedIn = user();
   if (!signedIn) co_return;
   QPointer<ProductFormPageState> self(this);
-  std::shared_ptr<CatalogRepository> repository = c_->read(catalogRepositoryProvider);
-  auto generating = repository->generateBarcode(signedIn->tenantId, barcodesInUse(data_));
-  const QString code = co_await generating;
-  if (!self) co_return;
-  setVariantText(label, QStringLiteral("barcode"), code);
+  try {
+    std::shared_ptr<CatalogRepository> repository = c_->read(catalogRepositoryProvider);
+    auto generating = repository->generateBarcode(signedIn->tenantId, barcodesInUse(data_));
+    const QString code = co_await generating;
+    if (!self) co_return;
+    setVariantText(label, QStringLiteral("barcode"), code);
+  } catch (const std::exception& e) {
+    qWarning("%s", qPrintable(QStringLiteral("Barcode generation failed: ") + QString::fromUtf8(e.what())));
+    if (self) emit self->problem(QString::fromLatin1(kUnknown));
+  }
 }
 
 void ProductFormPageState::setIsPack(bool on) {
@@ -618,9 +623,16 @@ QCoro::Task<void> ProductFormPageState::preparePackPicker() {
   const std::optional<AuthUser> signedIn = user();
   if (!signedIn) co_return;
   QPointer<ProductFormPageState> self(this);
-  std::shared_ptr<CatalogRepository> repository = c_->read(catalogRepositoryProvider);
-  auto reading = firstValue(repository->watchProducts(signedIn->tenantId));
-  const std::vector<ProductWithStock> products = co_await reading;
+  std::vector<ProductWithStock> products;
+  try {
+    std::shared_ptr<CatalogRepository> repository = c_->read(catalogRepositoryProvider);
+    auto reading = firstValue(repository->watchProducts(signedIn->tenantId));
+    products = co_await reading;
+  } catch (const std::exception& e) {
+    qWarning("%s", qPrintable(QStringLiteral("Pack products not read: ") + QString::fromUtf8(e.what())));
+    if (self) emit self->problem(QString::fromLatin1(kUnknown));
+    co_return;
+  }
   if (!self) co_return;
   picker_->setQuery(QString());
   picker_->setCandidates(packCandidates(data_, products));
@@ -724,7 +736,7 @@ QString ProductFormPageState::fieldError(const QString& field, const QString& te
   if (field == QLatin1String("name"))
     key = checkName(text);
   else if (field == QLatin1String("salePrice"))
-    key = checkSalePrice(text);
+    key = checkSalePrice(text, blankPriceKeepsZero(data_));
   else if (field == QLatin1String("purchasePrice") || field == QLatin1String("level") ||
            field == QLatin1String("variantPrice"))
     key = checkOptionalAmount(text);
@@ -761,11 +773,16 @@ QCoro::Task<void> ProductFormPageState::generateProductBarcode() {
   const std::optional<AuthUser> signedIn = user();
   if (!signedIn) co_return;
   QPointer<ProductFormPageState> self(this);
-  const std::shared_ptr<CatalogRepository> repository = c_->read(catalogRepositoryProvider);
-  auto generating = repository->generateBarcode(signedIn->tenantId);
-  const QString code = co_await generating;
-  if (!self) co_return;
-  useScannedBarcode(code);
+  try {
+    const std::shared_ptr<CatalogRepository> repository = c_->read(catalogRepositoryProvider);
+    auto generating = repository->generateBarcode(signedIn->tenantId);
+    const QString code = co_await generating;
+    if (!self) co_return;
+    useScannedBarcode(code);
+  } catch (const std::exception& e) {
+    qWarning("%s", qPrintable(QStringLiteral("Barcode generation failed: ") + QString::fromUtf8(e.what())));
+    if (self) emit self->problem(QString::fromLatin1(kUnknown));
+  }
 }
 
 void ProductFormPageState::useScannedBarcode(const QString& code) {
@@ -811,6 +828,8 @@ QCoro::Task<void> ProductFormPageState::submit() {
   const std::shared_ptr<CatalogRepository> repository = c_->read(catalogRepositoryProvider);
   const std::shared_ptr<OptionRepository> options = c_->read(optionRepositoryProvider);
   const std::optional<QString> stored = data_.imagePath;
+  // Pictures an earlier save replaced and could not delete yet.
+  QStringList replaced = replacedPhotos_;
   const bool withVariants = hasVariants(data_);
   QPointer<ProductFormPageState> self(this);
   setBusy(true);
@@ -842,18 +861,29 @@ QCoro::Task<void> ProductFormPageState::submit() {
     }
     // The product is stored: a later failure leaves the form editing what was saved, so that
     // saving again neither makes a second product nor books its opening stock twice.
+    if (photo != stored && stored) replaced << *stored;
     if (self) {
       data_.productId = savedId;
+      data_.storedSalePrice = in.salePrice;
       data_.imagePath = photo;
       data_.pickedPhoto.reset();
       data_.photoRemoved = false;
       for (auto& entry : data_.variants) entry.second.existing = true;
+      replacedPhotos_ = replaced;
     }
-    // The old picture goes once nothing refers to it any more.
-    if (photo != stored && images) images->delete_(stored);
     auto linking = options->setProductGroups(signedIn->tenantId, savedId, linked);
     co_await linking;
+    // The old pictures go last, once the whole save holds: nothing refers to them any more. One
+    // that stays behind costs a file, never the save.
+    for (const QString& name : replaced) {
+      try {
+        if (images) images->delete_(name);
+      } catch (const std::exception& e) {
+        qWarning("%s", qPrintable(QStringLiteral("Product picture not removed: ") + QString::fromUtf8(e.what())));
+      }
+    }
     if (!self) co_return;
+    replacedPhotos_.clear();
     setBusy(false);
     emit saved();
     co_return;

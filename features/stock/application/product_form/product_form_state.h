@@ -337,6 +337,8 @@ class ProductFormPageState : public QObject {
   bool busy_ = false;
   ProductForm::Tab tab_ = ProductForm::Tab::details;
   ProductForm::Data data_;
+  // Pictures a written save replaced, deleted once a save has gone through to its end.
+  QStringList replacedPhotos_;
   int nextGroupKey_ = 1;
   std::unique_ptr<Error> pageError_;
   std::unique_ptr<Error> barcodeError_;

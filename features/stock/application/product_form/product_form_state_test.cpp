@@ -5,8 +5,12 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+
+#include <unistd.h>
 
 #include "core/db/tables/core_tables.h"
 #include "core/money/money.h"
@@ -16,6 +20,7 @@
 #include "features/stock/data/depot_repository.h"
 #include "features/stock/data/option_repository.h"
 #include "features/stock/data/product_images.h"
+#include "features/stock/data/stock_service.h"
 #include "shared/files/file_exchange.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_file_dialogs.h"
@@ -258,6 +263,27 @@ TEST_F(ProductFormStateTest, AnEditedProductLoadsAndKeepsItsArabicName) {
   EXPECT_EQ(saved->nameAr, QStringLiteral("شاي أخضر"));
 }
 
+// A product given away (price 0) is edited without retyping its price; a new one needs it.
+TEST_F(ProductFormStateTest, AProductStoredAtPriceZeroSavesWithItsEmptyPriceField) {
+  addProduct("bag", "Sac");
+  auto f = form(QStringLiteral("bag"));
+  EXPECT_EQ(f->salePrice(), "");
+  EXPECT_EQ(f->fieldError(QStringLiteral("salePrice"), QString()), "");
+  f->setName(QStringLiteral("Sac kraft"));
+  save(*f);
+  EXPECT_EQ(refusals, 0);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(product(QStringLiteral("bag"))->nameFr, "Sac kraft");
+  EXPECT_EQ(product(QStringLiteral("bag"))->salePrice, 0);
+
+  auto fresh = form();
+  EXPECT_EQ(fresh->fieldError(QStringLiteral("salePrice"), QString()), "Ce champ est obligatoire");
+  fresh->setName(QStringLiteral("Sac neuf"));
+  save(*fresh);
+  EXPECT_EQ(refusals, 1);
+  EXPECT_EQ(saves, 1);
+}
+
 TEST_F(ProductFormStateTest, AProductThatIsNotThereLeavesTheFormLoading) {
   auto f = std::make_unique<ProductFormPageState>(c, QStringLiteral("nothing"), std::nullopt);
   f->start();
@@ -338,6 +364,95 @@ TEST_F(ProductFormStateTest, ThePhotoSavedReplacesTheOldOne) {
       EXPECT_TRUE(photoFiles().contains(*saved->imagePath));
     }
   }
+}
+
+// The old picture is deleted last, once the groups are linked: a save that fails before that
+// keeps it, and the save that then succeeds deletes it.
+TEST_F(ProductFormStateTest, TheReplacedPictureGoesOnceTheGroupsAreLinked) {
+  writePhoto(QStringLiteral("p_old.jpg"));
+  addProduct("p1", "Thé", [](ProductsCompanion& p) {
+    p.imagePath = QStringLiteral("p_old.jpg");
+    p.salePrice = qint64(100);
+  });
+  QTemporaryDir elsewhere;
+  auto other = AppDatabase::open({elsewhere.filePath(QStringLiteral("other.sqlite")), {}});
+  c.override(optionRepositoryProvider, std::make_shared<OptionRepository>(other, clock));
+  auto f = form(QStringLiteral("p1"));
+  offerPicture();
+  awaitTask(f->pickPicture());
+  save(*f);
+  EXPECT_EQ(saves, 0);
+  EXPECT_FALSE(f->pageError().isEmpty());
+  const std::optional<QString> picture = product(QStringLiteral("p1"))->imagePath;
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_NE(*picture, "p_old.jpg");
+  EXPECT_TRUE(photoFiles().contains(QStringLiteral("p_old.jpg")));
+
+  c.override(optionRepositoryProvider, std::make_shared<OptionRepository>(db, clock));
+  save(*f);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(photoFiles(), QStringList{*picture});
+}
+
+// A file that cannot be removed, even by the superuser, until the guard goes.
+class Undeletable {
+ public:
+  explicit Undeletable(QString path) : path_(std::move(path)) {
+    if (::geteuid() == 0)
+      immutable_ = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path_}) == 0;
+    else
+      QFile::setPermissions(QFileInfo(path_).path(), QFile::ReadOwner | QFile::ExeOwner);
+  }
+  ~Undeletable() {
+    if (immutable_)
+      QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path_});
+    else
+      QFile::setPermissions(QFileInfo(path_).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  bool holds() const { return ::geteuid() != 0 || immutable_; }
+
+ private:
+  QString path_;
+  bool immutable_ = false;
+};
+
+TEST_F(ProductFormStateTest, AnOldPictureThatCannotBeDeletedLeavesTheSaveWhole) {
+  writePhoto(QStringLiteral("p_kept.jpg"));
+  addProduct("p1", "Thé", [](ProductsCompanion& p) {
+    p.imagePath = QStringLiteral("p_kept.jpg");
+    p.salePrice = qint64(100);
+  });
+  auto f = form(QStringLiteral("p1"));
+  f->removePhoto();
+  const Undeletable kept(photos() + QStringLiteral("/p_kept.jpg"));
+  if (!kept.holds()) GTEST_SKIP() << "no way to make a file undeletable here";
+  save(*f);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(f->pageError(), "");
+  EXPECT_FALSE(product(QStringLiteral("p1"))->imagePath.has_value());
+}
+
+// Barcode generation and the pack picker tell a failure instead of doing nothing.
+TEST_F(ProductFormStateTest, AFailedBarcodeOrPackListIsToldAsAProblem) {
+  QStringList problems;
+  auto f = form();
+  QObject::connect(f.get(), &ProductFormPageState::problem, [&](const QString& key) { problems << key; });
+  f->addGroup();
+  const int key = f->data().groups[0].key;
+  f->setChoiceInput(key, QStringLiteral("S"));
+  f->addChoices(key);
+  f->setIsPack(true);
+  // Every read of this database fails: its file is a folder.
+  const QString folder = dir.filePath(QStringLiteral("not_a_file"));
+  QDir().mkpath(folder);
+  auto broken = AppDatabase::open({folder, {}});
+  c.override(catalogRepositoryProvider,
+             std::make_shared<CatalogRepository>(broken, std::make_shared<StockService>(broken, clock), clock));
+  awaitTask(f->generateProductBarcode());
+  awaitTask(f->generateVariantBarcodeFor(QStringLiteral("S")));
+  awaitTask(f->preparePackPicker());
+  EXPECT_EQ(problems, (QStringList{"errorUnknown", "errorUnknown", "errorUnknown"}));
+  EXPECT_EQ(f->barcode(), "");
 }
 
 TEST_F(ProductFormStateTest, AStoredPictureNameOutsideThePhotoFolderIsNeverRead) {

@@ -4,6 +4,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QUrl>
 
+#include "core/async/detached.h"
 #include "core/container/service_scope.h"
 #include "core/money/money.h"
 #include "core/money/qty.h"
@@ -213,7 +214,8 @@ QCoro::Task<void> DocumentDetailPageState::runValidate() {
   std::exception_ptr error;
   QString number;
   try {
-    number = co_await stock->validate(user, id);
+    auto validating = stock->validate(user, id);
+    number = co_await validating;
   } catch (...) {
     error = std::current_exception();
   }
@@ -230,7 +232,8 @@ QCoro::Task<void> DocumentDetailPageState::runCancel(QString reason) {
   const QString id = documentId_;
   std::exception_ptr error;
   try {
-    co_await stock->cancel(user, id, reason);
+    auto cancelling = stock->cancel(user, id, reason);
+    co_await cancelling;
   } catch (...) {
     error = std::current_exception();
   }
@@ -247,7 +250,8 @@ QCoro::Task<void> DocumentDetailPageState::runDelete() {
   const QString id = documentId_;
   std::exception_ptr error;
   try {
-    co_await stock->deleteDraft(user, id);
+    auto deleting = stock->deleteDraft(user, id);
+    co_await deleting;
   } catch (...) {
     error = std::current_exception();
   }
@@ -261,12 +265,13 @@ QCoro::Task<QByteArray> DocumentDetailPageState::pdf(bool a5) {
   if (!user || !view()) co_return QByteArray();
   const DocData data =
       documentData(*view(), *l10n(), user->storeCity, c_->read(documentInfoProvider)->value(), user->storeName);
-  co_return co_await DocumentPdf::build(data, a5 ? DocumentPdf::a5 : DocumentPdf::a4);
+  auto building = DocumentPdf::build(data, a5 ? DocumentPdf::a5 : DocumentPdf::a4);
+  co_return co_await building;
 }
 
-void DocumentDetailPageState::print(bool a5) { printRun(a5, std::nullopt); }
+void DocumentDetailPageState::print(bool a5) { runDetached(printRun(a5, std::nullopt)); }
 
-void DocumentDetailPageState::savePdf(bool a5, const QString& path) { printRun(a5, path); }
+void DocumentDetailPageState::savePdf(bool a5, const QString& path) { runDetached(printRun(a5, path)); }
 
 QCoro::Task<void> DocumentDetailPageState::printRun(bool a5, std::optional<QString> path) {
   if (printing_ || !c_ || !c_->read(authControllerProvider)->currentUser()) co_return;
@@ -275,7 +280,8 @@ QCoro::Task<void> DocumentDetailPageState::printRun(bool a5, std::optional<QStri
   QPointer<DocumentDetailPageState> self(this);
   bool ok = false;
   try {
-    const QByteArray bytes = co_await pdf(a5);
+    auto making = pdf(a5);
+    const QByteArray bytes = co_await making;
     if (!self) co_return;
     if (path) {
       const QUrl url(*path);
@@ -283,7 +289,9 @@ QCoro::Task<void> DocumentDetailPageState::printRun(bool a5, std::optional<QStri
       ok = !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     } else {
       // A dialog closed without printing is no failure.
-      co_await c_->read(systemPrintingProvider)->printWithDialog(fileName(), bytes);
+      const std::shared_ptr<SystemPrinting> printing = c_->read(systemPrintingProvider);
+      auto printed = printing->printWithDialog(fileName(), bytes);
+      co_await printed;
       ok = !bytes.isEmpty();
     }
   } catch (...) {

@@ -185,8 +185,7 @@ QString DocumentFormModel::stockMessage(const StockException& e, const AppLocali
 }
 
 QCoro::Task<SubmitOutcome> DocumentFormModel::submit(DocumentFormSteps steps, QString depot, bool validate,
-                                                     const AppLocalizations& l10n,
-                                                     std::optional<PurchasePayment> payment) {
+                                                     QString language, std::optional<PurchasePayment> payment) {
   SubmitOutcome outcome;
   // Once validated the form only leaves; a second run would book the stock again.
   if (busy_ || validated_) co_return outcome;
@@ -194,6 +193,7 @@ QCoro::Task<SubmitOutcome> DocumentFormModel::submit(DocumentFormSteps steps, QS
     outcome.banner = validationRefusal();
     if (!outcome.banner.isEmpty()) co_return outcome;
   }
+  const std::unique_ptr<AppLocalizations> l10n = lookupAppLocalizations(QLocale(language));
   if (payment && payment->supplier) linkSupplier(*payment->supplier);
   busy_ = true;
   struct BusyOff {
@@ -202,27 +202,30 @@ QCoro::Task<SubmitOutcome> DocumentFormModel::submit(DocumentFormSteps steps, QS
   } busyOff{busy_};
   try {
     // Kept at once: a failed validation retried rewrites this draft.
-    documentId_ = co_await steps.saveDraft(input(depot), documentId_);
+    auto saving = steps.saveDraft(input(depot), documentId_);
+    documentId_ = co_await saving;
     outcome.documentId = *documentId_;
     if (!validate) {
       outcome.kind = SubmitOutcome::Kind::saved;
       co_return outcome;
     }
-    outcome.number = co_await steps.validate(*documentId_);
+    auto validating = steps.validate(*documentId_);
+    outcome.number = co_await validating;
     validated_ = true;
   } catch (const StockException& e) {
     outcome.kind = SubmitOutcome::Kind::failed;
-    outcome.banner = stockMessage(e, l10n, !payment.has_value());
+    outcome.banner = stockMessage(e, *l10n, !payment.has_value());
     co_return outcome;
   } catch (const std::exception&) {
     outcome.kind = SubmitOutcome::Kind::failed;
-    outcome.banner = l10n.errorUnknown();
+    outcome.banner = l10n->errorUnknown();
     co_return outcome;
   }
   outcome.kind = SubmitOutcome::Kind::validated;
   if (payment && supplierId && payment->method && payment->paid > 0) {
     try {
-      co_await steps.pay(payment->paid, *payment->method, *supplierId, outcome.number);
+      auto paying = steps.pay(payment->paid, *payment->method, *supplierId, outcome.number);
+      co_await paying;
     } catch (const std::exception&) {
       outcome.paymentFailed = true;
     }

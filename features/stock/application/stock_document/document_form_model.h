@@ -145,8 +145,8 @@ class DocumentFormModel {
 
   // Saves a draft (validate false) or saves and validates; a purchase passes its payment.
   // The field checks and the confirmation come before.
-  QCoro::Task<SubmitOutcome> submit(DocumentFormSteps steps, QString depotId, bool validate,
-                                    const AppLocalizations& l10n,
+  // Texts in the interface language given.
+  QCoro::Task<SubmitOutcome> submit(DocumentFormSteps steps, QString depotId, bool validate, QString language,
                                     std::optional<PurchasePayment> payment = std::nullopt);
 
   // The banner of a failed stock operation, naming the line's product.

@@ -20,6 +20,15 @@
 
 namespace {
 
+// The supplier payment of a validated purchase, through the page's services; its own frame keeps
+// what it was handed (never the lambda that calls it).
+QCoro::Task<void> payThrough(FormServices services, AuthUser user, qint64 amount, FormPaymentMethod method,
+                             QString supplier, QString note) {
+  if (!services.pay) throw std::runtime_error("no supplier payments");
+  auto paying = services.pay(std::move(user), amount, std::move(method), std::move(supplier), std::move(note));
+  co_await paying;
+}
+
 const char* typeNames[] = {"entry", "exit", "delivery", "transfer"};
 
 const StockReason entryReasons[] = {StockReason::purchase, StockReason::opening, StockReason::customerReturn,
@@ -404,13 +413,14 @@ QCoro::Task<void> DocumentFormPageState::load() {
   const QString startProduct = productIdArg_;
   try {
     if (!draftId.isEmpty()) {
-      std::optional<DocumentView> view = co_await firstValue(
-          c_->read(stockQueriesProvider)->watchDocument(signedIn->storeId, signedIn->tenantId, draftId));
+      auto reading =
+          firstValue(c_->read(stockQueriesProvider)->watchDocument(signedIn->storeId, signedIn->tenantId, draftId));
+      std::optional<DocumentView> view = co_await reading;
       if (!self) co_return;
       if (view) model_->load(*view);
     } else if (!startProduct.isEmpty()) {
-      std::optional<Product> product =
-          co_await firstValue(c_->read(catalogRepositoryProvider)->watchProduct(signedIn->tenantId, startProduct));
+      auto reading = firstValue(c_->read(catalogRepositoryProvider)->watchProduct(signedIn->tenantId, startProduct));
+      std::optional<Product> product = co_await reading;
       if (!self) co_return;
       if (product) model_->addProduct(*product);
     }
@@ -443,8 +453,8 @@ QCoro::Task<void> DocumentFormPageState::addProductId(QString productId) {
   const std::optional<AuthUser> signedIn = user();
   if (!signedIn) co_return;
   try {
-    std::optional<Product> product =
-        co_await firstValue(c_->read(catalogRepositoryProvider)->watchProduct(signedIn->tenantId, productId));
+    auto reading = firstValue(c_->read(catalogRepositoryProvider)->watchProduct(signedIn->tenantId, productId));
+    std::optional<Product> product = co_await reading;
     if (!self) co_return;
     if (product) {
       model_->addProduct(*product);
@@ -465,8 +475,9 @@ QCoro::Task<void> DocumentFormPageState::runCode(QString code) {
   const std::optional<AuthUser> signedIn = user();
   if (!signedIn) co_return;
   try {
-    std::optional<Product> product =
-        co_await c_->read(catalogRepositoryProvider)->findByBarcode(signedIn->tenantId, code);
+    const std::shared_ptr<CatalogRepository> catalog = c_->read(catalogRepositoryProvider);
+    auto finding = catalog->findByBarcode(signedIn->tenantId, code);
+    std::optional<Product> product = co_await finding;
     if (!self) co_return;
     if (!product) {
       emit problem(l10n()->barcodeNotFound(code));
@@ -618,12 +629,10 @@ QCoro::Task<void> DocumentFormPageState::run(bool validate, std::optional<Purcha
     return stock->saveDraft(u, std::move(in), std::move(id));
   };
   steps.validate = [stock, u](QString id) { return stock->validate(u, std::move(id)); };
-  steps.pay = [services, u](qint64 amount, FormPaymentMethod method, QString supplier,
-                            QString note) -> QCoro::Task<void> {
-    if (!services.pay) throw std::runtime_error("no supplier payments");
-    co_await services.pay(u, amount, std::move(method), std::move(supplier), std::move(note));
+  steps.pay = [services, u](qint64 amount, FormPaymentMethod method, QString supplier, QString note) {
+    return payThrough(services, u, amount, std::move(method), std::move(supplier), std::move(note));
   };
-  QCoro::Task<SubmitOutcome> running = model->submit(steps, *depot, validate, *t, payment);
+  QCoro::Task<SubmitOutcome> running = model->submit(steps, *depot, validate, language_, payment);
   emit changed();  // busy
   const SubmitOutcome outcome = co_await running;
   if (!self) co_return;

@@ -146,11 +146,11 @@ TEST(DocumentForm, EmptyDraftIsSavedButNotValidated) {
   FakeStock stock;
   auto en = lang();
   DocumentFormModel form(StockDocType::entry);
-  SubmitOutcome out = awaitTask(form.submit(stock.steps(), "dep", true, *en));
+  SubmitOutcome out = awaitTask(form.submit(stock.steps(), "dep", true, QStringLiteral("en")));
   EXPECT_EQ(out.kind, SubmitOutcome::Kind::refused);
   EXPECT_EQ(out.banner, "errorEmptyDocument");
   EXPECT_EQ(stock.drafts, 0);
-  out = awaitTask(form.submit(stock.steps(), "dep", false, *en));
+  out = awaitTask(form.submit(stock.steps(), "dep", false, QStringLiteral("en")));
   EXPECT_EQ(out.kind, SubmitOutcome::Kind::saved);
   EXPECT_EQ(out.documentId, "d1");
 }
@@ -162,18 +162,18 @@ TEST(DocumentForm, RetryAfterFailedValidationKeepsTheDraft) {
   DocumentFormModel form(StockDocType::exit);
   form.reason = StockReason::loss;
   form.addProduct(product("p1"));
-  SubmitOutcome out = awaitTask(form.submit(stock.steps(), "dep", true, *en));
+  SubmitOutcome out = awaitTask(form.submit(stock.steps(), "dep", true, QStringLiteral("en")));
   EXPECT_EQ(out.kind, SubmitOutcome::Kind::failed);
   EXPECT_EQ(out.banner, "Not enough stock for Produit p1 (available: 0,5).");
   EXPECT_FALSE(form.busy());
-  out = awaitTask(form.submit(stock.steps(), "dep", true, *en));
+  out = awaitTask(form.submit(stock.steps(), "dep", true, QStringLiteral("en")));
   EXPECT_EQ(out.kind, SubmitOutcome::Kind::validated);
   EXPECT_EQ(out.documentId, "d1");
   EXPECT_EQ(stock.drafts, 1);
   ASSERT_EQ(stock.passedIds.size(), 2u);
   EXPECT_EQ(stock.passedIds[1], QString("d1"));
   // Validated once: a further press books nothing.
-  out = awaitTask(form.submit(stock.steps(), "dep", true, *en));
+  out = awaitTask(form.submit(stock.steps(), "dep", true, QStringLiteral("en")));
   EXPECT_EQ(out.kind, SubmitOutcome::Kind::refused);
   EXPECT_EQ(stock.validations, 1);
 }
@@ -188,7 +188,7 @@ TEST(DocumentForm, NonStockFailureShowsErrorUnknown) {
   };
   DocumentFormModel form(StockDocType::transfer);
   form.addProduct(product("p1"));
-  const SubmitOutcome out = awaitTask(form.submit(steps, "dep", true, *en));
+  const SubmitOutcome out = awaitTask(form.submit(steps, "dep", true, QStringLiteral("en")));
   EXPECT_EQ(out.kind, SubmitOutcome::Kind::failed);
   EXPECT_EQ(out.banner, en->errorUnknown());
   EXPECT_EQ(form.documentId(), QString("d1"));
@@ -203,7 +203,7 @@ TEST(DocumentForm, PurchasePaysTheSupplierWithTheNumberAsNote) {
                            {{"credit", "Crédit", "credit"}, {"cash", "Espèces", "cash"}});
   sheet.pickSupplier({"s1", "Fournisseur", QString("0600")});
   sheet.setPaidText("40");
-  const SubmitOutcome out = awaitTask(form.submit(stock.steps(), "dep", true, *en, sheet.result()));
+  const SubmitOutcome out = awaitTask(form.submit(stock.steps(), "dep", true, QStringLiteral("en"), sheet.result()));
   EXPECT_EQ(out.kind, SubmitOutcome::Kind::validated);
   ASSERT_EQ(stock.payments.size(), 1u);
   EXPECT_EQ(stock.payments[0],
@@ -220,7 +220,7 @@ TEST(DocumentForm, FailedPaymentIsToldWithoutValidatingAgain) {
   form.addProduct(product("p1", 10000));
   form.linkSupplier({"s1", "F", std::nullopt});
   PurchaseSheetModel sheet(*form.purchaseTotal(), form.supplierId, form.partyName, {{"cash", "Espèces", "cash"}});
-  const SubmitOutcome out = awaitTask(form.submit(stock.steps(), "dep", true, *en, sheet.result()));
+  const SubmitOutcome out = awaitTask(form.submit(stock.steps(), "dep", true, QStringLiteral("en"), sheet.result()));
   EXPECT_EQ(out.kind, SubmitOutcome::Kind::validated);
   EXPECT_TRUE(out.paymentFailed);
   EXPECT_EQ(stock.validations, 1);

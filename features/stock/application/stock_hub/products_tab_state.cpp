@@ -16,6 +16,7 @@
 #include "features/stock/application/product_providers.h"
 #include "features/stock/application/stock_providers.h"
 #include "features/stock/application/stock_views/product_look.h"
+#include "features/stock/application/stock_views/stock_texts.h"
 #include "features/stock/data/catalog_repository.h"
 #include "features/stock/data/depot_repository.h"
 #include "l10n/app_localizations.h"
@@ -266,7 +267,13 @@ QStringList ProductsTabState::selectedIds() const {
   return selected_ ? QStringList(selected_->begin(), selected_->end()) : QStringList();
 }
 
-bool ProductsTabState::allSelected() const { return !shown_.empty() && selectedCount() == int(shown_.size()); }
+bool ProductsTabState::allSelected() const {
+  // By the shown rows: a selected product that a search hides says nothing of them.
+  if (!selected_ || shown_.empty()) return false;
+  for (const ProductWithStock& row : shown_)
+    if (!selected_->contains(row.product.id)) return false;
+  return true;
+}
 
 void ProductsTabState::selectAllOrNone() {
   if (allSelected()) {
@@ -478,9 +485,15 @@ QCoro::Task<void> ProductsTabState::lookUpCode(QString code) {
                             {QStringLiteral("actionLabel"), l10n->createWithBarcode()},
                             {QStringLiteral("actionLocation"), QStringLiteral("/product/new")},
                             {QStringLiteral("actionExtra"), code}});
-  } catch (const std::exception& e) {
-    // Several active products with the code: nothing is shown.
+  } catch (const StockException& e) {
+    // Several active products carry the code: neither is opened, and the user is told why.
     logNote(QStringLiteral("Stock page code lookup failed: %1").arg(QString::fromUtf8(e.what())));
+    if (self && ask.shown())
+      emit notice(QVariantMap{
+          {QStringLiteral("text"), StockExceptionL10n::message(e, *lookupAppLocalizations(QLocale(language_)))},
+          {QStringLiteral("tone"), QStringLiteral("problem")}});
+  } catch (const std::exception& e) {
+    if (self) failed("code lookup", e);
   }
 }
 
@@ -497,17 +510,26 @@ QCoro::Task<void> ProductsTabState::deletePicked(std::optional<QString> one) {
   if (ids.isEmpty()) co_return;
   QPointer<ProductsTabState> self(this);
   ScreenAsk ask = screenAsk();
+  bool deleted = false;
   try {
     auto permitted = ask.permission(Permission::products);
-    if (!co_await permitted || !self || !ask.shown()) co_return;
-    auto confirming =
-        ask.prompt(QStringLiteral("deleteProducts"), QVariantMap{{QStringLiteral("count"), int(ids.size())}});
-    const QVariant confirmed = co_await confirming;
-    if (!confirmed.toBool() || !self || !ask.shown()) co_return;
+    const bool allowed = co_await permitted;
+    bool confirmed = false;
+    if (allowed && self && ask.shown()) {
+      auto confirming =
+          ask.prompt(QStringLiteral("deleteProducts"), QVariantMap{{QStringLiteral("count"), int(ids.size())}});
+      const QVariant answer = co_await confirming;
+      confirmed = answer.toBool() && self && ask.shown();
+    }
+    if (!confirmed) {
+      if (self && one) emit oneDeleteEnded(*one, false);
+      co_return;
+    }
     std::shared_ptr<CatalogRepository> catalog = ref_->read(catalogRepositoryProvider);
     if (one) {
       auto archiving = catalog->archiveProduct(user->tenantId, *one);
       co_await archiving;
+      deleted = true;
     } else {
       auto archiving = catalog->archiveProducts(user->tenantId, ids);
       co_await archiving;
@@ -516,6 +538,8 @@ QCoro::Task<void> ProductsTabState::deletePicked(std::optional<QString> one) {
   } catch (const std::exception& e) {
     if (self) failed("delete", e);
   }
+  // A tile swiped across waits for this: it goes, or comes back with its pane open.
+  if (self && one) emit oneDeleteEnded(*one, deleted);
 }
 
 QCoro::Task<void> ProductsTabState::changePickedCategory() {

@@ -143,6 +143,10 @@ class ProductsTabState : public QObject {
   Q_INVOKABLE QString subtitleOf(const QString& id) const;
   // The shown row of that id has active variants.
   Q_INVOKABLE bool hasVariants(const QString& id) const;
+  // What a tile swiped to the right does once let go (tileSwipeOutcome).
+  Q_INVOKABLE static QString swipeOutcome(double position, bool snappedOpen) {
+    return tileSwipeOutcome(position, snappedOpen);
+  }
   // "expired", "soon" or "" for the tile's expiry mention.
   Q_INVOKABLE QString expiryOf(const QString& id) const;
 
@@ -187,6 +191,8 @@ class ProductsTabState : public QObject {
   void openLocation(const QString& location);
   // Open the label sheet with these requests.
   void labelsWanted(const QVariantList& requests);
+  // The delete of one product (deleteOne) is over: the product went, or it stays.
+  void oneDeleteEnded(const QString& id, bool deleted);
 
  private:
   void attach(ServiceContainer& ref);

@@ -133,18 +133,52 @@ std::optional<double> readTypedNumber(const QString& text) {
   return value;
 }
 
+std::optional<TypedRate> readTypedRate(const QString& text) {
+  if (!readTypedNumber(text)) return std::nullopt;
+  QString t = text.trimmed();
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  const bool negative = t.startsWith(QLatin1Char('-'));
+  if (negative || t.startsWith(QLatin1Char('+'))) t.remove(0, 1);
+  const qsizetype point = t.indexOf(QLatin1Char('.'));
+  QString whole = point < 0 ? t : t.left(point);
+  const QString fraction = point < 0 ? QString() : t.mid(point + 1);
+  while (whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) whole.remove(0, 1);
+  const bool fractionZero = std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c == u'0'; });
+  const bool zero = (whole.isEmpty() || whole == QLatin1String("0")) && fractionZero;
+  TypedRate rate;
+  // Above 100 %: more than three whole digits, above 100, or 100 with a fraction that is not 0.
+  const qint64 units = whole.size() > 3 ? 1000 : whole.toLongLong();
+  if ((negative && !zero) || units > 100 || (units == 100 && !fractionZero)) {
+    rate.outOfRange = true;
+    return rate;
+  }
+  // Hundredths from the first two decimals; the third decides the rounding (5 or more goes up,
+  // away from zero, which is up for a rate that is not negative).
+  const QString padded = (fraction + QStringLiteral("000")).left(3);
+  rate.basisPoints = units * 100 + padded.left(2).toLongLong() + (padded.at(2) >= u'5' ? 1 : 0);
+  return rate;
+}
+
+QString tileSwipeOutcome(double position, bool snappedOpen) {
+  if (position <= 0) return QStringLiteral("none");
+  if (position >= 0.75) return QStringLiteral("delete");
+  // The pane takes 30 % of the tile: past half of it, it opens.
+  if (snappedOpen || position > 0.15) return QStringLiteral("open");
+  return QStringLiteral("close");
+}
+
 BulkEditAsk bulkEditAsk(const QString& percentText, const QString& taxText) {
   const std::optional<double> percent = readTypedNumber(percentText);
-  const std::optional<double> tax = readTypedNumber(taxText);
+  const std::optional<TypedRate> tax = readTypedRate(taxText);
   BulkEditAsk ask;
   if (!percent && !tax) return ask;
-  if ((percent && *percent <= -100) || (tax && (*tax < 0 || *tax > 100))) {
+  if ((percent && *percent <= -100) || (tax && tax->outOfRange)) {
     ask.outcome = BulkEditAsk::Outcome::refused;
     return ask;
   }
   ask.outcome = BulkEditAsk::Outcome::write;
   if (percent && *percent != 0) ask.percent = percent;
-  if (tax) ask.taxRateBp = qint64(std::round(*tax * 100));
+  if (tax) ask.taxRateBp = tax->basisPoints;
   return ask;
 }
 

@@ -78,6 +78,22 @@ bool canCorrectStock(const ProductWithStock& row);
 // anything else.
 std::optional<double> readTypedNumber(const QString& text);
 
+// A typed percentage, read the same way, in basis points: the decimal as typed (never through
+// a binary fraction: 1,005 is 100.5 basis points, not 100.4999…), rounded half away from zero;
+// none for what readTypedNumber refuses. outOfRange tells a rate below 0 or above 100 %.
+struct TypedRate {
+  qint64 basisPoints = 0;
+  bool outOfRange = false;
+};
+std::optional<TypedRate> readTypedRate(const QString& text);
+
+// A tile of the narrow list let go after a swipe to the right, at `position` (how far it was
+// dragged, as a share of its width; negative to the left) and with `snappedOpen` when the swipe
+// opened on its own (a fling): "delete" past 75 % (the delete confirmation), "open" past half the
+// delete pane or after a fling (the pane stays open), "close" otherwise; "none" for a swipe to
+// the left or none at all, which the tile leaves as it is.
+QString tileSwipeOutcome(double position, bool snappedOpen);
+
 // What the bulk-edit sheet's two fields ask for.
 struct BulkEditAsk {
   enum class Outcome { nothing, refused, write } outcome = Outcome::nothing;

@@ -128,6 +128,21 @@ TEST(StockHubRulesTest, TheCellsOfTheTable) {
   EXPECT_EQ(categoryCellText(plain.product, {}), "—");
 }
 
+// A tile let go after a swipe to the right: where it was let go, as a share of its width, and
+// whether the swipe snapped open on its own (a fling).
+TEST(StockHubRulesTest, WhereASwipedTileIsLetGo) {
+  const struct {
+    double at;
+    bool snappedOpen;
+    const char* outcome;
+  } cases[] = {
+      {0.05, false, "close"}, {0.1, true, "open"},   {0.2, false, "open"},  {0.6, true, "open"},  {0.74, true, "open"},
+      {0.75, true, "delete"}, {1.0, true, "delete"}, {-0.4, false, "none"}, {0.0, false, "none"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tileSwipeOutcome(c.at, c.snappedOpen), QString::fromLatin1(c.outcome)) << c.at << " " << c.snappedOpen;
+}
+
 TEST(StockHubRulesTest, WhichProductsCanBeCorrected) {
   EXPECT_TRUE(canCorrectStock(rowOf("p", true, -3000)));
   EXPECT_FALSE(canCorrectStock(rowOf("untracked", false, 0)));
@@ -152,6 +167,19 @@ TEST(StockHubRulesTest, WhatTheBulkEditSheetAsksFor) {
       {"", "120", {O::refused, std::nullopt, std::nullopt}},
       {"", "-1", {O::refused, std::nullopt, std::nullopt}},
       {" 2.5 ", "20", {O::write, 2.5, 2000}},
+      // The typed decimal as it is, halves away from zero: 1.005 is no 1.00499… here.
+      {"", "1,005", {O::write, std::nullopt, 101}},
+      {"", "1,004", {O::write, std::nullopt, 100}},
+      {"", "0,125", {O::write, std::nullopt, 13}},
+      {"", "4,115", {O::write, std::nullopt, 412}},
+      {"", "8,675", {O::write, std::nullopt, 868}},
+      {"", "100", {O::write, std::nullopt, 10000}},
+      {"", "100,0", {O::write, std::nullopt, 10000}},
+      {"", "100,001", {O::refused, std::nullopt, std::nullopt}},
+      {"", ".5", {O::write, std::nullopt, 50}},
+      {"", "7.", {O::write, std::nullopt, 700}},
+      {"", "-0", {O::write, std::nullopt, 0}},
+      {"", "1,2,3", {O::nothing, std::nullopt, std::nullopt}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(bulkEditAsk(QString::fromLatin1(c.percent), QString::fromLatin1(c.tax)), c.expected)
@@ -293,6 +321,38 @@ TEST_F(StockHubTest, SelectAllThenNoneAndTheSelectButtonLiftsTheLimit) {
   EXPECT_TRUE(state->selecting());
 }
 
+// "None" only when every shown row is selected: products that a search hides count for the
+// title, never for the button.
+TEST_F(StockHubTest, NoneOnlyWhenEveryShownRowIsSelected) {
+  auto state = tab();
+  for (const char* id : {"apple", "rice"}) state->toggle(id);
+  state->setSearchText("o");  // Poire and Pomme: Riz is hidden
+  ASSERT_TRUE(processEventsUntil([&] { return shownIds(*state) == QStringList({"pear", "apple"}); }));
+  // Two selected, two shown, but Poire is not among them.
+  EXPECT_EQ(state->selectedCount(), 2);
+  EXPECT_FALSE(state->allSelected());
+  state->selectAllOrNone();
+  EXPECT_EQ(state->selectedIds().size(), 2);
+  EXPECT_TRUE(state->isSelected("pear"));
+  EXPECT_TRUE(state->isSelected("apple"));
+  EXPECT_TRUE(state->allSelected());
+
+  // Every shown row selected, and a hidden one besides: still "None".
+  state->setSearchText("");
+  ASSERT_TRUE(processEventsUntil([&] { return shownIds(*state).size() == 4; }));
+  for (const char* id : {"rice", "shirt"}) state->toggle(id);
+  state->toggle("pear");
+  state->setSearchText("o");
+  ASSERT_TRUE(processEventsUntil([&] { return shownIds(*state) == QStringList({"pear", "apple"}); }));
+  EXPECT_EQ(state->selectedCount(), 3);
+  EXPECT_FALSE(state->allSelected());
+  state->toggle("pear");
+  EXPECT_EQ(state->selectedCount(), 4);
+  EXPECT_TRUE(state->allSelected());
+  state->selectAllOrNone();
+  EXPECT_EQ(state->selectedCount(), 0);
+}
+
 TEST_F(StockHubTest, DeletingActsOnTheShownSelectionOnly) {
   auto state = tab();
   for (const char* id : {"apple", "pear", "rice"}) state->toggle(id);
@@ -306,6 +366,25 @@ TEST_F(StockHubTest, DeletingActsOnTheShownSelectionOnly) {
   EXPECT_FALSE(state->selecting());
   state->setSearchText("");
   ASSERT_TRUE(processEventsUntil([&] { return shownIds(*state) == QStringList({"rice", "shirt"}); }));
+}
+
+// The tile swiped across asks the delete confirmation and hears whether the product went.
+TEST_F(StockHubTest, DeletingOneProductTellsItsTileTheAnswer) {
+  auto state = tab();
+  QList<std::pair<QString, bool>> ended;
+  QObject::connect(state.get(), &ProductsTabState::oneDeleteEnded, [&](const QString& id, bool deleted) {
+    ended << std::pair{id, deleted};
+  });
+  allowed = false;
+  awaitTask(state->deletePicked(QStringLiteral("pear")));
+  allowed = true;
+  answers = {false};
+  awaitTask(state->deletePicked(QStringLiteral("pear")));
+  answers = {true};
+  awaitTask(state->deletePicked(QStringLiteral("pear")));
+  EXPECT_EQ(asked, (QStringList{"deleteProducts", "deleteProducts"}));
+  EXPECT_EQ(ended, (QList<std::pair<QString, bool>>{{"pear", false}, {"pear", false}, {"pear", true}}));
+  ASSERT_TRUE(processEventsUntil([&] { return shownIds(*state) == QStringList({"apple", "rice", "shirt"}); }));
 }
 
 TEST_F(StockHubTest, ARefusedPermissionOrConfirmationDeletesNothing) {
@@ -564,6 +643,23 @@ TEST_F(StockHubTest, AnUnknownCodeOffersToCreateTheProduct) {
   EXPECT_EQ(told.value("actionLocation").toString(), "/product/new");
   EXPECT_EQ(told.value("actionExtra").toString(), "999");
   EXPECT_TRUE(told.value("persist").toBool());
+}
+
+// Two active products with the scanned code (a file from before the unique index, rows pulled
+// from another device): the tab says so rather than nothing, and opens neither.
+TEST_F(StockHubTest, ACodeCarriedBySeveralProductsIsTold) {
+  run([](Tx& tx) {
+    tx.execute(QStringLiteral("DROP INDEX idx_products_barcode"));
+    ProductsCompanion twin = ProductsCompanion::insert("pear2", kSeeded, kSeeded, "t1", "Poire bis");
+    twin.barcode = QStringLiteral("222");
+    tx.insert<ProductsTable>(twin);
+  });
+  auto state = tab();
+  QStringList opened;
+  QObject::connect(state.get(), &ProductsTabState::openLocation, [&](const QString& l) { opened << l; });
+  awaitTask(state->lookUpCode("222"));
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_EQ(notices, QStringList{lookupAppLocalizations(QLocale("fr"))->errorDuplicateBarcode()});
 }
 
 }  // namespace

@@ -10,8 +10,9 @@ import Talvorin.Widgets
 // qmllint disable deferred-property-id
 
 // One product of the narrow products list: avatar (a check box in selection mode), name,
-// price line, stock. Swiped right it offers Delete; swiped left, for a product without
-// variants, a stock entry or exit.
+// price line, stock. Swiped right it offers Delete, and swiped on past three quarters of its
+// width it asks to delete the product at once; swiped left, for a product without variants, a
+// stock entry or exit.
 SwipeDelegate {
     id: root
 
@@ -22,6 +23,13 @@ SwipeDelegate {
     readonly property bool selecting: tab.selecting
     readonly property bool selected: root.selecting && root.tab.selectedCount >= 0 && root.tab.isSelected(root.productId)
     readonly property bool hasVariants: root.tab.hasVariants(root.productId)
+
+    // A swipe that starts closed follows the finger across the whole tile, so that it can go
+    // past three quarters; at rest the delete pane takes 30 % of it.
+    property bool acrossSwipe: false
+    // Where the last swipe was let go, as a share of the width, while it snaps open or closed.
+    property real letGoAt: 0
+    property bool settling: false
 
     objectName: "productTile_" + productId
     implicitHeight: Math.max(72, body.implicitHeight + 20)
@@ -39,6 +47,92 @@ SwipeDelegate {
         if (!root.selecting)
             root.tab.toggle(root.productId)
     }
+    onPressed: {
+        if (root.swipe.position === 0)
+            root.acrossSwipe = true
+    }
+    onReleased: {
+        if (root.swipe.position === 0)
+            root.acrossSwipe = false
+    }
+    // A swipe let go: told before the swipe snaps open or closed (an animation), so its
+    // position is still where the finger left it.
+    onCanceled: {
+        if (!root.acrossSwipe)
+            return
+        root.letGoAt = root.swipe.position
+        root.settling = true
+        if (root.swipe.position === 0 || Math.abs(root.swipe.position) === 1)
+            snap.restart()
+    }
+
+    function snapped() {
+        if (!root.settling)
+            return
+        root.settling = false
+        const outcome = root.tab.swipeOutcome(root.letGoAt, root.swipe.position === 1)
+        if (outcome === "delete") {
+            // The tile stays slid away while the confirmation is asked.
+            root.tab.deleteOne(root.productId)
+            return
+        }
+        root.acrossSwipe = false
+        if (outcome === "open")
+            root.openPane()
+        else if (outcome === "close")
+            root.swipe.close()
+    }
+    // The delete pane at its width of rest: slid open from a closed tile; a tile swiped across
+    // slides back to it (the swipe stays open, the pane then narrows under the tile).
+    function openPane() {
+        if (root.swipe.position === 0) {
+            root.acrossSwipe = false
+            root.swipe.open(SwipeDelegate.Left)
+            return
+        }
+        backToPane.start()
+    }
+
+    ParallelAnimation {
+        id: backToPane
+        NumberAnimation {
+            target: root.contentItem
+            property: "x"
+            to: root.width * 0.3 + root.leftPadding
+            duration: 250
+            easing.type: Easing.OutCubic
+        }
+        NumberAnimation {
+            target: root.background
+            property: "x"
+            to: root.width * 0.3
+            duration: 250
+            easing.type: Easing.OutCubic
+        }
+        onFinished: root.acrossSwipe = false
+    }
+
+    // The snap handled on the next turn of the event loop.
+    Timer {
+        id: snap
+        interval: 0
+        onTriggered: root.snapped()
+    }
+    Connections {
+        target: root.swipe
+        function onPositionChanged() {
+            // Once the snap is over, outside the animation that moved it.
+            if (root.settling && (root.swipe.position === 0 || Math.abs(root.swipe.position) === 1))
+                snap.restart()
+        }
+    }
+    Connections {
+        target: root.tab
+        function onOneDeleteEnded(id, deleted) {
+            if (id === root.productId && !deleted && root.acrossSwipe)
+                root.openPane()
+        }
+    }
 
     background: Rectangle {
         color: root.selected ? Qt.rgba(TvThemeX.colors.primaryContainer.r, TvThemeX.colors.primaryContainer.g, TvThemeX.colors.primaryContainer.b, 0.6) : TvThemeX.tv.background
@@ -46,11 +140,13 @@ SwipeDelegate {
 
     // qmllint disable unqualified
     swipe.left: Rectangle {
-        width: root.width * 0.3
+        objectName: "deletePane"
+        width: root.acrossSwipe ? root.width : root.width * 0.3
         height: root.height
         color: TvThemeX.tv.danger
         SwipeAction {
-            anchors.fill: parent
+            width: root.width * 0.3
+            height: parent.height
             iconName: "delete"
             label: L10n.delete_
             onClicked: {
