@@ -9,7 +9,8 @@
 LanguageStepPageState::LanguageStepPageState(std::shared_ptr<LanguageStep> step,
                                              std::shared_ptr<PreferencesController> preferences, QObject* parent)
     : QObject(parent), step_(std::move(step)), preferences_(std::move(preferences)) {
-  if (step_->pending()) openedWith_ = step_->suggested();
+  // A language someone picked (on the welcome or sign-up page, or in an earlier run) stays.
+  if (step_->pending() && !preferences_->localeChosen()) toApply_ = step_->suggested();
   connect(step_.get(), &LanguageStep::changed, this, &LanguageStepPageState::changed);
   connect(preferences_.get(), &PreferencesController::changed, this, &LanguageStepPageState::changed);
 }
@@ -42,7 +43,7 @@ QVariantList LanguageStepPageState::choices() const {
 }
 
 void LanguageStepPageState::shown() {
-  if (!openedWith_.isEmpty()) preferences_->setLocale(openedWith_);
+  if (!toApply_.isEmpty()) preferences_->setLocale(toApply_);
 }
 
 void LanguageStepPageState::choose(const QString& code) { preferences_->setLocale(code); }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The first-run language step after a shop was created: the language suggested for the shop's
-// country first (applied as soon as the page shows), then the other interface languages; each
-// choice switches the whole interface at once, "Continuer" ends the step.
+// country first (applied as soon as the page shows, unless a language was picked before), then
+// the other interface languages; each choice switches the whole interface at once, "Continuer"
+// ends the step.
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -28,7 +29,8 @@ class LanguageStepPageState : public QObject {
   // The codes of the choices, in order.
   QStringList codes() const;
 
-  // Once the page is on screen: the suggested language, when a question was pending at opening.
+  // Once the page is on screen: the suggested language, when a question was pending at opening
+  // and no language had been picked.
   Q_INVOKABLE void shown();
   Q_INVOKABLE void choose(const QString& code);
   Q_INVOKABLE void finish();
@@ -39,6 +41,6 @@ class LanguageStepPageState : public QObject {
  private:
   std::shared_ptr<LanguageStep> step_;
   std::shared_ptr<PreferencesController> preferences_;
-  // The question as it stood when the page opened.
-  QString openedWith_;
+  // The suggestion of the question pending at opening, when no language was picked before.
+  QString toApply_;
 };
