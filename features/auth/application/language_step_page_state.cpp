@@ -37,7 +37,8 @@ QVariantList LanguageStepPageState::choices() const {
                        {QStringLiteral("name"), languageName(code)},
                        {QStringLiteral("selected"), code == current},
                        {QStringLiteral("recommended"), recommended},
-                       {QStringLiteral("country"), recommended ? country.flag + u' ' + country.name : QString()}};
+                       {QStringLiteral("countryFlag"), recommended ? country.flag : QString()},
+                       {QStringLiteral("countryNameKey"), recommended ? country.nameKey : QString()}};
   }
   return out;
 }

@@ -16,8 +16,9 @@ class PreferencesController;
 
 class LanguageStepPageState : public QObject {
   Q_OBJECT
-  // { code, name, selected, recommended, country (flag, a blank and the name; only with
-  // recommended) } per choice, in order.
+  // { code, name, selected, recommended, countryFlag and countryNameKey (the shop's country:
+  // its flag and the catalogue key of its name, which the view gives in the interface
+  // language; only with recommended) } per choice, in order.
   Q_PROPERTY(QVariantList choices READ choices NOTIFY changed)
 
  public:

@@ -20,11 +20,11 @@ TEST_F(LanguageStepPageStateTest, TheSuggestedLanguageComesFirstWithItsCountry) 
   struct Case {
     const char* dialCode;
     QStringList codes;
-    const char* country;
+    const char* countryNameKey;
   } cases[] = {
-      {"20", {"ar", "fr", "en", "es", "it", "tr"}, "Égypte"},
-      {"212", {"fr", "ar", "en", "es", "it", "tr"}, "Maroc"},
-      {"49", {"en", "fr", "ar", "es", "it", "tr"}, "Allemagne"},
+      {"20", {"ar", "fr", "en", "es", "it", "tr"}, "countryEgypt"},
+      {"212", {"fr", "ar", "en", "es", "it", "tr"}, "countryMorocco"},
+      {"49", {"en", "fr", "ar", "es", "it", "tr"}, "countryGermany"},
   };
   for (const Case& c : cases) {
     step->ask(QString::fromLatin1(c.dialCode));
@@ -32,9 +32,12 @@ TEST_F(LanguageStepPageStateTest, TheSuggestedLanguageComesFirstWithItsCountry) 
     EXPECT_EQ(p->codes(), c.codes) << c.dialCode;
     const QVariantMap first = choice(*p, 0);
     EXPECT_TRUE(first.value("recommended").toBool());
-    EXPECT_EQ(first.value("country").toString(),
-              PhoneNumber::country(QString::fromLatin1(c.dialCode)).flag + u' ' + QString::fromUtf8(c.country));
-    for (int i = 1; i < 6; ++i) EXPECT_FALSE(choice(*p, i).value("recommended").toBool()) << c.dialCode << i;
+    EXPECT_EQ(first.value("countryFlag").toString(), PhoneNumber::country(QString::fromLatin1(c.dialCode)).flag);
+    EXPECT_EQ(first.value("countryNameKey").toString(), QString::fromLatin1(c.countryNameKey));
+    for (int i = 1; i < 6; ++i) {
+      EXPECT_FALSE(choice(*p, i).value("recommended").toBool()) << c.dialCode << i;
+      EXPECT_TRUE(choice(*p, i).value("countryNameKey").toString().isEmpty()) << c.dialCode << i;
+    }
     step->done();
   }
 }
