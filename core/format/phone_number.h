@@ -9,11 +9,13 @@
 #include <optional>
 #include <vector>
 
-// One country offered by the country pickers.
+// One country offered by the country pickers. Screens name it in the interface language: the
+// catalogue's message `nameKey` (L10n[nameKey] in QML), whose French text is `name`.
 struct PhoneCountry {
-  QString code;  // dialling code, digits without "+"
-  QString flag;  // flag emoji
-  QString name;  // French name
+  QString code;     // dialling code, digits without "+"
+  QString flag;     // flag emoji
+  QString name;     // French name
+  QString nameKey;  // catalogue key of its name ("countryMorocco")
 };
 
 // The dialling code (digits without "+") that national numbers take: "212" until start-up or

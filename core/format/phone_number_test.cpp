@@ -127,16 +127,42 @@ TEST_F(PhoneNumberTest, Display) {
 }
 
 TEST_F(PhoneNumberTest, CountryList) {
+  // The codes and French names are stored and shown as they are; each name's catalogue key
+  // gives it in the other languages.
+  const struct {
+    const char* code;
+    const char* name;
+    const char* nameKey;
+  } expected[] = {
+      {"212", "Maroc", "countryMorocco"},
+      {"213", "Algérie", "countryAlgeria"},
+      {"216", "Tunisie", "countryTunisia"},
+      {"218", "Libye", "countryLibya"},
+      {"222", "Mauritanie", "countryMauritania"},
+      {"221", "Sénégal", "countrySenegal"},
+      {"223", "Mali", "countryMali"},
+      {"225", "Côte d'Ivoire", "countryIvoryCoast"},
+      {"20", "Égypte", "countryEgypt"},
+      {"966", "Arabie saoudite", "countrySaudiArabia"},
+      {"971", "Émirats", "countryEmirates"},
+      {"974", "Qatar", "countryQatar"},
+      {"33", "France", "countryFrance"},
+      {"32", "Belgique", "countryBelgium"},
+      {"34", "Espagne", "countrySpain"},
+      {"39", "Italie", "countryItaly"},
+      {"49", "Allemagne", "countryGermany"},
+      {"31", "Pays-Bas", "countryNetherlands"},
+      {"44", "Royaume-Uni", "countryUnitedKingdom"},
+      {"1", "Canada / USA", "countryCanadaUsa"},
+  };
   const auto& rows = PhoneNumber::countries();
-  ASSERT_EQ(rows.size(), 20u);
-  EXPECT_EQ(rows.front().code, QStringLiteral("212"));
+  ASSERT_EQ(rows.size(), std::size(expected));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].code, QString::fromLatin1(expected[i].code)) << i;
+    EXPECT_EQ(rows[i].name, QString::fromUtf8(expected[i].name)) << i;
+    EXPECT_EQ(rows[i].nameKey, QString::fromLatin1(expected[i].nameKey)) << i;
+  }
   EXPECT_EQ(rows.front().flag, QString::fromUtf8("\xF0\x9F\x87\xB2\xF0\x9F\x87\xA6"));  // 🇲🇦
-  EXPECT_EQ(rows.front().name, QStringLiteral("Maroc"));
-  EXPECT_EQ(rows[7].name, QStringLiteral("C\u00F4te d'Ivoire"));
-  EXPECT_EQ(rows[8].code, QStringLiteral("20"));
-  EXPECT_EQ(rows[8].name, QStringLiteral("\u00C9gypte"));
-  EXPECT_EQ(rows.back().code, QStringLiteral("1"));
-  EXPECT_EQ(rows.back().name, QStringLiteral("Canada / USA"));
 
   EXPECT_EQ(PhoneNumber::country(QStringLiteral("33")).name, QStringLiteral("France"));
   EXPECT_EQ(PhoneNumber::country(QStringLiteral("999")).code, QStringLiteral("212"));

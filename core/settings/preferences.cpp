@@ -54,8 +54,10 @@ QCoro::Task<AppPreferences> AppPreferences::load(std::shared_ptr<AppDatabase> db
   auto readLocale = db->readSetting(QStringLiteral("prefs.locale"));
   const auto locale = co_await readLocale;
   // A stored language outside the six would leave every screen without texts.
-  if (locale && supportedLocales().contains(canonicalLanguageCode(*locale)))
+  if (locale && supportedLocales().contains(canonicalLanguageCode(*locale))) {
     prefs.locale = canonicalLanguageCode(*locale);
+    prefs.localeChosen = true;
+  }
   auto readMode = db->readSetting(QStringLiteral("prefs.themeMode"));
   const auto mode = co_await readMode;
   if (mode) prefs.themeMode = themeModeNamed(*mode).value_or(ThemeMode::system);
@@ -69,6 +71,7 @@ QCoro::Task<void> PreferencesController::changeLocale(QString locale) {
   const QString code = canonicalLanguageCode(locale);
   if (!supportedLocales().contains(code)) co_return;
   state_.locale = code;
+  state_.localeChosen = true;
   emit changed();
   auto write = db_->writeSetting(QStringLiteral("prefs.locale"), code);
   co_await write;

@@ -24,8 +24,11 @@ std::optional<ThemeMode> themeModeNamed(const QString& name);
 struct AppPreferences {
   QString locale = QStringLiteral("fr");
   ThemeMode themeMode = ThemeMode::system;
+  // Someone picked the language on this device (it was stored, or set in this run): the
+  // language step of a new shop then offers its suggestion without imposing it.
+  bool localeChosen = false;
 
-  // "prefs.locale" (absent, or not one of the offered languages: "fr"), then
+  // "prefs.locale" (absent, or not one of the offered languages: "fr", not chosen), then
   // "prefs.themeMode" (absent or unknown: system).
   static QCoro::Task<AppPreferences> load(std::shared_ptr<AppDatabase> db);
 
@@ -55,6 +58,7 @@ class PreferencesController : public QObject {
   QString locale() const { return state_.locale; }
   QString themeModeText() const { return themeModeName(state_.themeMode); }
   bool rightToLeft() const { return state_.locale == QLatin1String("ar"); }
+  bool localeChosen() const { return state_.localeChosen; }
 
   // The state changes at once; the stored value follows (a failure to store leaves the new
   // value in effect and goes to the crash log).

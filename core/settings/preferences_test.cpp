@@ -24,10 +24,11 @@ TEST_F(PreferencesTest, LoadFallsBackOnWhatIsMissingOrUnknown) {
     const char* mode;
     QString expectedLocale;
     ThemeMode expectedMode;
+    bool chosen;  // a stored language of the six was picked by someone
   } cases[] = {
-      {nullptr, nullptr, "fr", ThemeMode::system},  {"ar", "dark", "ar", ThemeMode::dark},
-      {"tr", "sepia", "tr", ThemeMode::system},     {"de", "light", "fr", ThemeMode::light},
-      {"es_ES", "system", "es", ThemeMode::system},
+      {nullptr, nullptr, "fr", ThemeMode::system, false}, {"ar", "dark", "ar", ThemeMode::dark, true},
+      {"tr", "sepia", "tr", ThemeMode::system, true},     {"de", "light", "fr", ThemeMode::light, false},
+      {"es_ES", "system", "es", ThemeMode::system, true}, {"fr", nullptr, "fr", ThemeMode::system, true},
   };
   for (const auto& c : cases) {
     awaitTask(db->writeSetting("prefs.locale", c.locale ? std::optional<QString>(c.locale) : std::nullopt));
@@ -35,6 +36,7 @@ TEST_F(PreferencesTest, LoadFallsBackOnWhatIsMissingOrUnknown) {
     const AppPreferences p = awaitTask(AppPreferences::load(db));
     EXPECT_EQ(p.locale, c.expectedLocale) << (c.locale ? c.locale : "absent");
     EXPECT_EQ(p.themeMode, c.expectedMode) << (c.mode ? c.mode : "absent");
+    EXPECT_EQ(p.localeChosen, c.chosen) << (c.locale ? c.locale : "absent");
   }
 }
 
@@ -42,8 +44,10 @@ TEST_F(PreferencesTest, AChangeIsShownAtOnceAndThenStored) {
   PreferencesController controller(db, AppPreferences{});
   int changes = 0;
   QObject::connect(&controller, &PreferencesController::changed, [&] { ++changes; });
+  EXPECT_FALSE(controller.localeChosen());
   auto task = controller.changeLocale("ar");
   EXPECT_EQ(controller.locale(), "ar");  // before the write has run
+  EXPECT_TRUE(controller.localeChosen());
   EXPECT_TRUE(controller.rightToLeft());
   EXPECT_EQ(changes, 1);
   awaitTask(std::move(task));

@@ -3,6 +3,7 @@
 #include "core/format/phone_number.h"
 #include "core/text/text.h"
 #include "core/validation/validators.h"
+#include "l10n/qml/l10n.h"
 
 namespace tv_fields {
 
@@ -24,23 +25,31 @@ bool identifierLooksLikeEmail(const QString& text) {
   return false;
 }
 
+QString countryName(const PhoneCountry& country) {
+  const QVariant name = L10n::instance().property(country.nameKey.toLatin1().constData());
+  return name.isValid() ? name.toString() : country.name;
+}
+
 }  // namespace tv_fields
 
 int TvFields::passwordStrength(const QString& text) const { return int(Validators::strength(text)); }
 
 TvPhoneCountry::TvPhoneCountry(QObject* parent)
-    : QObject(parent), code_(PhoneNumber::country(pickedCountryCode()).code) {}
+    : QObject(parent), code_(PhoneNumber::country(pickedCountryCode()).code) {
+  connect(&L10n::instance(), &L10n::languageChanged, this, &TvPhoneCountry::countryChanged);
+}
 
 QString TvPhoneCountry::flag() const { return PhoneNumber::country(code_).flag; }
 
-QString TvPhoneCountry::name() const { return PhoneNumber::country(code_).name; }
+QString TvPhoneCountry::name() const { return tv_fields::countryName(PhoneNumber::country(code_)); }
 
 QVariantList TvPhoneCountry::countries() const {
   QVariantList list;
   for (const PhoneCountry& c : PhoneNumber::countries()) {
     list.append(QVariantMap{
         {QStringLiteral("code"), c.code},
-        {QStringLiteral("label"), c.flag + QStringLiteral("  ") + c.name + QStringLiteral("  +") + c.code},
+        {QStringLiteral("label"),
+         c.flag + QStringLiteral("  ") + tv_fields::countryName(c) + QStringLiteral("  +") + c.code},
     });
   }
   return list;

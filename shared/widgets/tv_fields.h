@@ -7,6 +7,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QVariantList>
 
+struct PhoneCountry;
+
 namespace tv_fields {
 constexpr int kPhoneMaxLength = 20;
 // What the phone input keeps of an edit from previous to next: the digits 0 to 9, "+" and
@@ -14,6 +16,8 @@ constexpr int kPhoneMaxLength = 20;
 QString filterPhone(const QString& previous, const QString& next);
 // The identifier field shows an at sign once the text holds "@" or an ASCII letter.
 bool identifierLooksLikeEmail(const QString& text);
+// The country's name in the interface language (L10n's text of its key).
+QString countryName(const PhoneCountry& country);
 }  // namespace tv_fields
 
 class TvFields : public QObject {
@@ -33,7 +37,8 @@ class TvFields : public QObject {
 };
 
 // The country of a phone field: the process-wide picked dialling code, read when the field is
-// made, and the countries of the picker.
+// made, and the countries of the picker, named in the interface language (they follow a change
+// of language).
 class TvPhoneCountry : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -45,7 +50,7 @@ class TvPhoneCountry : public QObject {
   // Morocco's numbers get a hint ("6 12 34 56 78"); other countries none.
   Q_PROPERTY(bool showsMoroccanHint READ showsMoroccanHint NOTIFY countryChanged)
   // One entry per country in table order: { code, label: flag, two spaces, name, two spaces, "+code" }.
-  Q_PROPERTY(QVariantList countries READ countries CONSTANT)
+  Q_PROPERTY(QVariantList countries READ countries NOTIFY countryChanged)
 
  public:
   explicit TvPhoneCountry(QObject* parent = nullptr);

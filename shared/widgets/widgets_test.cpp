@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QSet>
 #include <QtTest/QSignalSpy>
 
 #include <cmath>
 #include <limits>
 
 #include "core/format/phone_number.h"
+#include "l10n/app_localizations.h"
+#include "l10n/qml/l10n.h"
 #include "shared/widgets/tv_fields.h"
 #include "shared/widgets/tv_grain.h"
 #include "shared/widgets/tv_messenger.h"
@@ -259,6 +262,49 @@ TEST(TvPhoneCountryTest, ReadsAndSetsThePickedCountry) {
   EXPECT_EQ(picked.front().front().toString(), QStringLiteral("212"));
   TvPhoneCountry next;  // the next field reads the process-wide choice
   EXPECT_EQ(next.code(), QStringLiteral("212"));
+}
+
+// What QML shows for L10n[key] in the current language.
+QString shownText(const QString& key) { return L10n::instance().property(key.toLatin1().constData()).toString(); }
+
+TEST(TvPhoneCountryTest, EveryCountryHasItsNameInEachLanguage) {
+  for (const QLocale& locale : AppLocalizations::supportedLocales()) {
+    const QString language = QLocale::languageToCode(locale.language());
+    ASSERT_TRUE(L10n::instance().setLanguage(language));
+    QSet<QString> names;
+    for (const PhoneCountry& c : PhoneNumber::countries()) {
+      const QString name = shownText(c.nameKey);
+      EXPECT_FALSE(name.isEmpty()) << c.nameKey.toStdString() << " " << language.toStdString();
+      // The French names are the list's own.
+      if (language == QLatin1String("fr")) {
+        EXPECT_EQ(name, c.name) << c.code.toStdString();
+      }
+      names.insert(name);
+    }
+    EXPECT_EQ(names.size(), qsizetype(PhoneNumber::countries().size())) << language.toStdString();
+  }
+  L10n::instance().setLanguage(QStringLiteral("fr"));
+}
+
+TEST(TvPhoneCountryTest, ThePickerNamesTheCountriesInTheInterfaceLanguage) {
+  setPickedCountryCode(QStringLiteral("212"));
+  L10n::instance().setLanguage(QStringLiteral("ar"));
+  TvPhoneCountry country;
+  const auto label = [&](int row) {
+    return country.countries().at(row).toMap().value(QStringLiteral("label")).toString();
+  };
+  EXPECT_EQ(country.name(), QString::fromUtf8("المغرب"));
+  EXPECT_EQ(label(0), QString::fromUtf8("🇲🇦  المغرب  +212"));
+  EXPECT_EQ(label(8), QString::fromUtf8("🇪🇬  مصر  +20"));
+
+  // A change of language while the field shows: its texts follow.
+  QSignalSpy changed(&country, &TvPhoneCountry::countryChanged);
+  L10n::instance().setLanguage(QStringLiteral("tr"));
+  EXPECT_GE(changed.count(), 1);
+  EXPECT_EQ(country.name(), QStringLiteral("Fas"));
+  EXPECT_EQ(label(12), QString::fromUtf8("🇫🇷  Fransa  +33"));
+  L10n::instance().setLanguage(QStringLiteral("fr"));
+  EXPECT_EQ(label(0), QString::fromUtf8("🇲🇦  Maroc  +212"));
 }
 
 TEST(TvMotionTest, Stagger) {

@@ -171,6 +171,32 @@ TV_SCREEN_SCENE({.name = QStringLiteral("auth_signup"),
                    form->showInvite();
                  }});
 
+TV_SCREEN_SCENE({.name = QStringLiteral("auth_signup_countries"),
+                 .dark = false,
+                 .settleMs = 600,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   // The phone field's country menu, named in the interface language.
+                   auto fill = filledSignup(stage);
+                   co_await fill;
+                   auto find = pageNamed(stage, QStringLiteral("countryPicker"));
+                   QObject* picker = co_await find;
+                   QMetaObject::invokeMethod(picker, "clicked");
+                 }});
+
+TV_SCREEN_SCENE({.name = QStringLiteral("auth_signup_country_sheet"),
+                 .dark = true,
+                 .settleMs = 600,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   // The e-mail road's country sheet.
+                   auto fill = filledSignup(stage);
+                   SignupPageState* form = co_await fill;
+                   form->setByEmail(true);
+                   QObject* page = stage.runtime().root()->findChild<QObject*>(QStringLiteral("signupPage"));
+                   QMetaObject::invokeMethod(page, "pickCountry");
+                 }});
+
 TV_SCREEN_SCENE({.name = QStringLiteral("auth_signup_checks"),
                  .dark = false,
                  .settleMs = 700,
@@ -230,10 +256,9 @@ TV_SCREEN_SCENE({.name = QStringLiteral("auth_language"),
                  .settleMs = 700,
                  .before = {},
                  .show = [](ScreenStage& stage) -> QCoro::Task<void> {
-                   // A shop of a country whose language is the picture's.
-                   stage.container()
-                       .read(languageStepProvider)
-                       ->ask(stage.language() == QLatin1String("ar") ? QStringLiteral("20") : QStringLiteral("212"));
+                   // A Moroccan shop: French is suggested; in Arabic the language picked before
+                   // stays chosen and the country is named in Arabic.
+                   stage.container().read(languageStepProvider)->ask(QStringLiteral("212"));
                    auto signup = signUpDemoShop(stage);
                    co_await signup;
                    auto find = pageNamed(stage, QStringLiteral("languageStepPage"));

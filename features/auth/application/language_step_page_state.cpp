@@ -9,7 +9,8 @@
 LanguageStepPageState::LanguageStepPageState(std::shared_ptr<LanguageStep> step,
                                              std::shared_ptr<PreferencesController> preferences, QObject* parent)
     : QObject(parent), step_(std::move(step)), preferences_(std::move(preferences)) {
-  if (step_->pending()) openedWith_ = step_->suggested();
+  // A language someone picked (on the welcome or sign-up page, or in an earlier run) stays.
+  if (step_->pending() && !preferences_->localeChosen()) toApply_ = step_->suggested();
   connect(step_.get(), &LanguageStep::changed, this, &LanguageStepPageState::changed);
   connect(preferences_.get(), &PreferencesController::changed, this, &LanguageStepPageState::changed);
 }
@@ -36,13 +37,14 @@ QVariantList LanguageStepPageState::choices() const {
                        {QStringLiteral("name"), languageName(code)},
                        {QStringLiteral("selected"), code == current},
                        {QStringLiteral("recommended"), recommended},
-                       {QStringLiteral("country"), recommended ? country.flag + u' ' + country.name : QString()}};
+                       {QStringLiteral("countryFlag"), recommended ? country.flag : QString()},
+                       {QStringLiteral("countryNameKey"), recommended ? country.nameKey : QString()}};
   }
   return out;
 }
 
 void LanguageStepPageState::shown() {
-  if (!openedWith_.isEmpty()) preferences_->setLocale(openedWith_);
+  if (!toApply_.isEmpty()) preferences_->setLocale(toApply_);
 }
 
 void LanguageStepPageState::choose(const QString& code) { preferences_->setLocale(code); }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The first-run language step after a shop was created: the language suggested for the shop's
-// country first (applied as soon as the page shows), then the other interface languages; each
-// choice switches the whole interface at once, "Continuer" ends the step.
+// country first (applied as soon as the page shows, unless a language was picked before), then
+// the other interface languages; each choice switches the whole interface at once, "Continuer"
+// ends the step.
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -15,8 +16,9 @@ class PreferencesController;
 
 class LanguageStepPageState : public QObject {
   Q_OBJECT
-  // { code, name, selected, recommended, country (flag, a blank and the name; only with
-  // recommended) } per choice, in order.
+  // { code, name, selected, recommended, countryFlag and countryNameKey (the shop's country:
+  // its flag and the catalogue key of its name, which the view gives in the interface
+  // language; only with recommended) } per choice, in order.
   Q_PROPERTY(QVariantList choices READ choices NOTIFY changed)
 
  public:
@@ -28,7 +30,8 @@ class LanguageStepPageState : public QObject {
   // The codes of the choices, in order.
   QStringList codes() const;
 
-  // Once the page is on screen: the suggested language, when a question was pending at opening.
+  // Once the page is on screen: the suggested language, when a question was pending at opening
+  // and no language had been picked.
   Q_INVOKABLE void shown();
   Q_INVOKABLE void choose(const QString& code);
   Q_INVOKABLE void finish();
@@ -39,6 +42,6 @@ class LanguageStepPageState : public QObject {
  private:
   std::shared_ptr<LanguageStep> step_;
   std::shared_ptr<PreferencesController> preferences_;
-  // The question as it stood when the page opened.
-  QString openedWith_;
+  // The suggestion of the question pending at opening, when no language was picked before.
+  QString toApply_;
 };

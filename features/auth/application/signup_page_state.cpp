@@ -77,13 +77,13 @@ void SignupPageState::setByEmail(bool byEmail) {
 
 QString SignupPageState::countryFlag() const { return PhoneNumber::country(country_).flag; }
 
-QString SignupPageState::countryName() const { return PhoneNumber::country(country_).name; }
+QString SignupPageState::countryNameKey() const { return PhoneNumber::country(country_).nameKey; }
 
 QVariantList SignupPageState::countries() const {
   QVariantList out;
   for (const PhoneCountry& c : PhoneNumber::countries())
     out << QVariantMap{
-        {QStringLiteral("code"), c.code}, {QStringLiteral("flag"), c.flag}, {QStringLiteral("name"), c.name}};
+        {QStringLiteral("code"), c.code}, {QStringLiteral("flag"), c.flag}, {QStringLiteral("nameKey"), c.nameKey}};
   return out;
 }
 

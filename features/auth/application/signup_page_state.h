@@ -39,8 +39,9 @@ class SignupPageState : public QObject {
   Q_PROPERTY(bool codeAccountExists READ codeAccountExists NOTIFY changed)
   Q_PROPERTY(QString country READ country NOTIFY changed)
   Q_PROPERTY(QString countryFlag READ countryFlag NOTIFY changed)
-  Q_PROPERTY(QString countryName READ countryName NOTIFY changed)
-  // { code, flag, name } of the twenty countries, in the pickers' order.
+  // The catalogue key of the country's name: the view names it in the interface language.
+  Q_PROPERTY(QString countryNameKey READ countryNameKey NOTIFY changed)
+  // { code, flag, nameKey } of the twenty countries, in the pickers' order.
   Q_PROPERTY(QVariantList countries READ countries CONSTANT)
   // { emoji, key } per kind of shop, in order; key is the label's catalogue key.
   Q_PROPERTY(QVariantList businessTypes READ businessTypes CONSTANT)
@@ -97,7 +98,7 @@ class SignupPageState : public QObject {
   bool codeAccountExists() const { return codeAccountExists_; }
   QString country() const { return country_; }
   QString countryFlag() const;
-  QString countryName() const;
+  QString countryNameKey() const;
   QVariantList countries() const;
   QVariantList businessTypes() const;
   int businessType() const { return businessType_; }

@@ -143,7 +143,11 @@ Item {
                                 TvText {
                                     Layout.fillWidth: true
                                     visible: tile.modelData.recommended
-                                    text: L10n.messages.languageRecommendedFor(tile.modelData.country)
+                                    // The shop's country, named in the interface language.
+                                    text: tile.modelData.recommended
+                                          ? L10n.messages.languageRecommendedFor(tile.modelData.countryFlag + " "
+                                                                                 + (L10n[tile.modelData.countryNameKey] ?? ""))
+                                          : ""
                                     horizontalAlignment: Text.AlignLeft
                                     textStyle: TvThemeX.text.bodySmall
                                     color: TvThemeX.colors.primary

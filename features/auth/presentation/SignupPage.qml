@@ -95,7 +95,7 @@ Item {
                     required property var modelData
                     Layout.fillWidth: true
                     highlighted: modelData.code === signupPage.vm.country
-                    text: modelData.flag + "  " + modelData.name
+                    text: modelData.flag + "  " + (L10n[modelData.nameKey] ?? "")
                     font: TvThemeX.text.bodyLarge.font
                     onClicked: TvPopups.closePopup(countryRow, modelData.code)
                 }
@@ -265,7 +265,7 @@ Item {
                         objectName: "countryButton"
                         visible: signupPage.vm.byEmail
                         iconName: "public"
-                        text: signupPage.vm.countryFlag + " " + signupPage.vm.countryName
+                        text: signupPage.vm.countryFlag + " " + (L10n[signupPage.vm.countryNameKey] ?? "")
                         textStyle: TvThemeX.text.labelMedium
                         onClicked: signupPage.pickCountry()
                     }
