@@ -212,7 +212,8 @@ QVariantList EndOfDayPageState::history() const {
                         {QStringLiteral("closedAt"), formatDateTime(c.closedAt)},
                         {QStringLiteral("closedBy"), c.closedBy.value_or(QStringLiteral("—"))},
                         {QStringLiteral("subtitle"), subtitle},
-                        {QStringLiteral("total"), money.format(c.total)}};
+                        // The net, as the table's heading and the closing's own report say.
+                        {QStringLiteral("net"), money.format(zNet(c))}};
   }
   return rows;
 }
@@ -224,7 +225,7 @@ QVariantList EndOfDayPageState::historyCells() const {
     // The number reads left to right in every language.
     cells << QVariant(QVariantList{
         QStringLiteral("\u2066") + c.value(QStringLiteral("number")).toString() + QStringLiteral("\u2069"),
-        c.value(QStringLiteral("closedAt")), c.value(QStringLiteral("closedBy")), c.value(QStringLiteral("total"))});
+        c.value(QStringLiteral("closedAt")), c.value(QStringLiteral("closedBy")), c.value(QStringLiteral("net"))});
   }
   return cells;
 }

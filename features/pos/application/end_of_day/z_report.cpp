@@ -13,6 +13,8 @@ bool zShowMargin(bool settingOn, bool mayReport) { return settingOn && mayReport
 
 qint64 zNet(const DayReport& report) { return (Money(report.total) - Money(report.refunds)).centimes(); }
 
+qint64 zNet(const DayClosure& closure) { return (Money(closure.total) - Money(closure.refunds)).centimes(); }
+
 qint64 zCostShown(const DayReport& report) { return (Money(report.cost) - Money(report.refundCost)).centimes(); }
 
 std::vector<ZFigure> zFigures(const ZReportData& data, const AppLocalizations& l, const MoneyFormatter& money,

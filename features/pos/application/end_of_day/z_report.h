@@ -50,6 +50,8 @@ bool zShowMargin(bool settingOn, bool mayReport);
 
 // The net (total less refunds), the cost shown (less the refunds' cost) and the margin.
 qint64 zNet(const DayReport& report);
+// The same net of a stored closing, from its own columns.
+qint64 zNet(const DayClosure& closure);
 qint64 zCostShown(const DayReport& report);
 
 // The figure lines of the report card: tickets, cancelled, then gross, discounts and the

@@ -175,7 +175,7 @@ TEST_F(EndOfDayPageTest, TheOpenPeriodBeforeTheFirstClosingAndItsClosing) {
   EXPECT_TRUE(processEventsUntil([&] { return page.history().size() == 1 && page.netText() == "0,00\u00A0DH"; }));
   const QVariantMap closing = page.history().front().toMap();
   EXPECT_EQ(closing.value(QStringLiteral("closedBy")).toString(), "Karim Benali");
-  EXPECT_EQ(closing.value(QStringLiteral("total")).toString(), "50,00\u00A0DH");
+  EXPECT_EQ(closing.value(QStringLiteral("net")).toString(), "50,00\u00A0DH");
 
   // The same closing read back on its own page.
   EndOfDayPageState past;
@@ -186,6 +186,23 @@ TEST_F(EndOfDayPageTest, TheOpenPeriodBeforeTheFirstClosingAndItsClosing) {
   EXPECT_TRUE(past.history().isEmpty());
   EXPECT_TRUE(past.shareText().contains(QStringLiteral("Clôturé par : Karim Benali\n")));
   EXPECT_EQ(past.netText(), "50,00\u00A0DH");
+}
+
+// The history's amount is each closing's net, as its heading and the Z itself say: a refund
+// within the period comes off it.
+TEST_F(EndOfDayPageTest, TheHistoryShowsEachClosingsNet) {
+  awaitTask(db->transaction<void>([](Tx& tx) {
+    tx.insert<SaleRefundsTable>(SaleRefundsCompanion::insert(QStringLiteral("refund"), seededAt(), seededAt(), kTenant,
+                                                             kStore, QStringLiteral("sale"), QStringLiteral("RB-1"),
+                                                             2000, QStringLiteral("cash"), QStringLiteral("Espèces"),
+                                                             QStringLiteral("cash"), QStringLiteral("u-s1")));
+  }));
+  EXPECT_TRUE(processEventsUntil([&] { return page.netText() == "30,00\u00A0DH"; }));
+  awaitTask(page.closing());
+  page.zPageLeft();
+  ASSERT_TRUE(processEventsUntil([&] { return page.history().size() == 1; }));
+  EXPECT_EQ(page.history().front().toMap().value(QStringLiteral("net")).toString(), "30,00\u00A0DH");
+  EXPECT_EQ(page.historyCells().front().toList().back().toString(), "30,00\u00A0DH");
 }
 
 TEST_F(EndOfDayPageTest, AClosingThatFailsSaysSoAndClearsBusy) {
