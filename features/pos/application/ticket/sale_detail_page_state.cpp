@@ -1,5 +1,6 @@
 #include "features/pos/application/ticket/sale_detail_page_state.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
@@ -188,7 +189,8 @@ QVariantList SaleDetailPageState::thumbnailsOf() const {
   for (const SaleLine& line : view_->lines) {
     if (!line.imagePath || line.imagePath->isEmpty()) continue;
     const QString file = images->file(*line.imagePath);
-    if (file.isEmpty()) continue;
+    // A photo deleted since the sale shows nothing rather than an empty frame.
+    if (file.isEmpty() || !QFileInfo(file).isFile()) continue;
     out << QVariantMap{{QStringLiteral("source"), QUrl::fromLocalFile(file)}, {QStringLiteral("name"), line.name}};
   }
   return out;

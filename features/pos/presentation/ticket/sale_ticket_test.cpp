@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include "core/db/app_database.h"
@@ -16,6 +17,7 @@
 #include "features/pos/application/ticket/sale_detail_page_state.h"
 #include "features/pos/application/ticket/sale_sheet.h"
 #include "features/pos/data/sale_service.h"
+#include "features/stock/data/product_images.h"
 #include "l10n/app_localizations.h"
 #include "shared/printing/printer_config.h"
 #include "shared/printing/system_printers.h"
@@ -463,6 +465,34 @@ TEST_F(SaleDetailPageTest, ASaleWithARefundCannotBeCancelled) {
   EXPECT_EQ(page->refundedText(), QStringLiteral("12,50\u00A0DH"));
   awaitTask(page->cancelNow());
   EXPECT_EQ(problems, QStringList{QStringLiteral("errorHasRefunds")});
+}
+
+// Photos of the sold lines: one per line whose file is still in the photo folder; a line
+// without a picture, or whose file is gone, shows none.
+TEST_F(SaleDetailPageTest, ThumbnailsOnlyForPhotosStillThere) {
+  QTemporaryDir photos;
+  c.override(productImagesDirProvider, std::make_shared<QString>(photos.path()));
+  QFile kept(photos.filePath(QStringLiteral("p_1.jpg")));
+  ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+  kept.write("jpeg");
+  kept.close();
+  CheckoutInput input;
+  input.depotId = kDepot;
+  for (const char* picture : {"p_1.jpg", "p_gone.jpg", ""}) {
+    CartLine line;
+    line.key = line.name = QStringLiteral("free ") + QLatin1String(picture);
+    line.qtyMilli = 1000;
+    line.unitPrice = 100;
+    if (*picture) line.imagePath = QString::fromLatin1(picture);
+    input.lines.push_back(line);
+  }
+  input.payments = {PaymentInput{QStringLiteral("m"), QStringLiteral("Espèces"), PaymentKind::cash, 300}};
+  saleId = awaitTask(c.get(saleServiceProvider).checkout(userIn(kStore), input));
+  auto page = open(false);
+  ASSERT_EQ(page->thumbnails().size(), 1);
+  const QVariantMap thumbnail = page->thumbnails().front().toMap();
+  EXPECT_EQ(thumbnail.value(QStringLiteral("name")).toString(), QStringLiteral("free p_1.jpg"));
+  EXPECT_EQ(thumbnail.value(QStringLiteral("source")).toUrl(), QUrl::fromLocalFile(kept.fileName()));
 }
 
 TEST(SaleDetailPageLayoutTest, TheDeskLayoutStartsAt760) {
