@@ -9,6 +9,7 @@
 #include "core/money/money.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
+#include "features/pos/application/chat_share.h"
 #include "features/pos/application/day_report_providers.h"
 #include "features/pos/application/pos_providers.h"
 #include "features/pos/data/sale_service.h"
@@ -321,9 +322,6 @@ QCoro::Task<void> EndOfDayPageState::sharing() {
   QPointer<EndOfDayPageState> guard(this);
   auto read = ref->get(appDatabaseProvider).readSetting(QString::fromLatin1(kChatBaseSetting));
   const std::optional<QString> stored = co_await read;
-  std::optional<QUrl> url;
-  if (stored && !stored->trimmed().isEmpty()) url = zShareUrl(*stored, text);
-  if (!url) url = zShareUrl(QString::fromLatin1(kChatBaseDefault), text);
   // Whether it opened is not looked at.
-  if (guard && url) emit openExternally(*url);
+  if (guard) emit openExternally(chatTextUrlFor(stored, text));
 }

@@ -9,6 +9,7 @@
 #include "core/money/money.h"
 #include "core/time/clock.h"
 #include "features/employees/application/current_employee.h"
+#include "features/pos/application/chat_share.h"
 #include "features/pos/application/end_of_day/end_of_day_page_state.h"
 #include "features/pos/application/pos_providers.h"
 #include "features/pos/data/sale_service.h"
@@ -112,12 +113,21 @@ TEST(ZReportTest, PeriodsAndTheShareAddress) {
   EXPECT_EQ(zClosurePeriod(c, true), "\u206604/03/2025 07:05\u2069 → \u206604/03/2025 22:00\u2069");
   const auto ar = lookupAppLocalizations(QLocale(QStringLiteral("ar")));
   EXPECT_TRUE(zOpenPeriod(c.openedAt, *ar).contains(QStringLiteral("\u206604/03/2025 07:05\u2069")));
+}
 
-  const std::optional<QUrl> url = zShareUrl(QStringLiteral("https://wa.me/"), QStringLiteral("a&b=c+d #é\n?/%"));
+TEST(ChatBaseTest, TheTextGoesFullyEncodedToAnHttpsBase) {
+  const std::optional<QUrl> url = chatTextUrl(QStringLiteral("https://wa.me/"), QStringLiteral("a&b=c+d #é\n?/%"));
   ASSERT_TRUE(url);
   EXPECT_EQ(url->toString(QUrl::FullyEncoded), "https://wa.me/?text=a%26b%3Dc%2Bd%20%23%C3%A9%0A%3F%2F%25");
-  for (const char* refused : {"http://wa.me/", "javascript:alert(1)", "https://", "https://me@wa.me/", "file:///x"})
-    EXPECT_FALSE(zShareUrl(QString::fromLatin1(refused), QStringLiteral("x"))) << refused;
+  for (const char* refused : {"http://wa.me/", "javascript:alert(1)", "https://", "https://me@wa.me/", "file:///x"}) {
+    EXPECT_FALSE(chatTextUrl(QString::fromLatin1(refused), QStringLiteral("x"))) << refused;
+    // A stored base that gives no address leaves the default.
+    EXPECT_EQ(chatTextUrlFor(QString::fromLatin1(refused), QStringLiteral("x")).toString(), "https://wa.me/?text=x")
+        << refused;
+  }
+  EXPECT_EQ(chatTextUrlFor(std::nullopt, QStringLiteral("x")).toString(), "https://wa.me/?text=x");
+  EXPECT_EQ(chatTextUrlFor(QStringLiteral(" https://chat.example/send "), QStringLiteral("x")).toString(),
+            "https://chat.example/send?text=x");
 }
 
 // A store with one sale and no closing yet, for the page itself.

@@ -13,6 +13,7 @@
 #include "core/settings/preferences.h"
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/pos/application/chat_share.h"
 #include "features/pos/application/ticket/background_print.h"
 #include "features/pos/application/ticket/sale_detail_page_state.h"
 #include "features/pos/application/ticket/sale_sheet.h"
@@ -116,17 +117,6 @@ TEST(SaleShareTest, TheTextLineByLine) {
   EXPECT_TRUE(saleShareText(v, {}, *l, money).startsWith(QStringLiteral("\nTicket ")));
   v.payments.clear();
   EXPECT_TRUE(saleShareText(v, {}, *l, money).endsWith(QStringLiteral("Total: 27,50\u00A0DH\n")));
-}
-
-TEST(SaleShareTest, TheAddressIsHttpsWithTheTextFullyEncoded) {
-  const auto url = saleShareAddress(QStringLiteral("wa.me"), QStringLiteral("É a&b=c+d #?/%\n"));
-  ASSERT_TRUE(url.has_value());
-  EXPECT_EQ(url->toEncoded(), QByteArray("https://wa.me/?text=%C3%89%20a%26b%3Dc%2Bd%20%23%3F%2F%25%0A"));
-  // Only a plain host name: nothing that changes where the address goes.
-  for (const char* host :
-       {"", "wa.me:8080", "user@wa.me", "wa.me/x", "wa me", "-wa.me", "wa..me", "wa.me?x=1", "wa.me#x", "[::1]"})
-    EXPECT_FALSE(saleShareAddress(QString::fromLatin1(host), QStringLiteral("x")).has_value()) << host;
-  EXPECT_TRUE(saleShareAddress(QStringLiteral(" API.WhatsApp.com "), QStringLiteral("x")).has_value());
 }
 
 TEST(SaleSheetTest, TheDocumentOfTheSheet) {
@@ -409,11 +399,20 @@ TEST_F(SaleDetailPageTest, PrintShareAndTheSummary) {
   EXPECT_TRUE(awaitTask(page->printNow()));
   ASSERT_TRUE(processEventsUntil([&] { return printer.jobs.size() == 1; }));
 
-  page->share();
+  awaitTask(page->shareNow());
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0].scheme(), QStringLiteral("https"));
-  EXPECT_EQ(opened[0].host(), QStringLiteral("wa.me"));
+  EXPECT_EQ(opened[0].toString(QUrl::RemoveQuery), QStringLiteral("https://wa.me/"));
   EXPECT_EQ(QUrl::fromPercentEncoding(opened[0].query(QUrl::FullyEncoded).mid(5).toLatin1()), page->shareText());
+  // The click-to-chat base is the one setting the reminders and the Z report read; one that is
+  // no https address leaves the default.
+  awaitTask(db->writeSetting(QString::fromLatin1(kChatBaseSetting), QStringLiteral(" https://chat.example/send ")));
+  awaitTask(page->shareNow());
+  awaitTask(db->writeSetting(QString::fromLatin1(kChatBaseSetting), QStringLiteral("javascript:alert(1)")));
+  awaitTask(page->shareNow());
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[1].toString(QUrl::RemoveQuery), QStringLiteral("https://chat.example/send"));
+  EXPECT_EQ(QUrl::fromPercentEncoding(opened[1].query(QUrl::FullyEncoded).mid(5).toLatin1()), page->shareText());
+  EXPECT_EQ(opened[2].toString(QUrl::RemoveQuery), QStringLiteral("https://wa.me/"));
 
   // A failing print says so.
   printer.close();
