@@ -1,6 +1,6 @@
 // The payment sheet over the till: a cash payment for a customer with loyalty points, a ticket
 // paid partly by card with the change of the rest in cash, and the credit option without a
-// customer, on the demo catalogue.
+// customer or with a customer's name alone, on the demo catalogue.
 
 #include <QtCore/QLocale>
 #include <QtCore/QMetaObject>
@@ -131,6 +131,26 @@ TV_SCREEN_SCENE({.name = QStringLiteral("payment_credit"),
                  .show = [](ScreenStage& stage) -> QCoro::Task<void> {
                    auto till = tillWithTicket(stage);
                    co_await till;
+                   QObject* sheet = openSheet(stage);
+                   if (!sheet) co_return;
+                   QMetaObject::invokeMethod(sheet, "select", Q_ARG(QString, QStringLiteral("credit")));
+                   processEventsUntil([&] { return sheet->property("creditChosen").toBool(); }, 2000);
+                   sheet->setProperty("amountText", QStringLiteral("20"));
+                 }});
+
+// Credit for a ticket that carries a customer's name but no account, as a quote turned into a
+// sale leaves it: the warning stays and the button is off.
+TV_SCREEN_SCENE({.name = QStringLiteral("payment_credit_name_only"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto till = tillWithTicket(stage);
+                   co_await till;
+                   CartExtras extras = stage.container().get(cartExtrasProvider).value();
+                   extras.customerName =
+                       arabic(stage) ? QStringLiteral("شركة الأطلس") : QStringLiteral("Société Atlas");
+                   stage.container().get(cartExtrasProvider).set(extras);
                    QObject* sheet = openSheet(stage);
                    if (!sheet) co_return;
                    QMetaObject::invokeMethod(sheet, "select", Q_ARG(QString, QStringLiteral("credit")));

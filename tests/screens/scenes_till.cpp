@@ -243,6 +243,31 @@ TV_SCREEN_SCENE({.name = QStringLiteral("till_sale_line_compact"),
                    onState(stage, "add", rice);
                  }});
 
+// Two tickets on hold: Samira's cart as "Table 4", and three teas with a note as "Karim".
+static QCoro::Task<void> parkTwo(ScreenStage& stage, DemoProducts p) {
+  ServiceContainer& c = stage.container();
+  auto parking = c.get(parkTicketsEnabledProvider).toggle();
+  co_await parking;
+  auto load = c.get(parkedTicketsProvider).load();
+  co_await load;
+  auto fill = fillCart(stage, p);
+  co_await fill;
+  auto first = c.get(parkedTicketsProvider).park(QStringLiteral("Table 4"));
+  co_await first;
+  if (auto tea = tillProduct(c, p.tea)) c.get(cartProvider).addProduct(*tea, {.qtyMilli = 3000});
+  CartExtras noted;
+  noted.note =
+      stage.language() == QLatin1String("ar") ? QStringLiteral("للتوصيل على 18:00") : QStringLiteral("à livrer à 18 h");
+  c.get(cartExtrasProvider).set(noted);
+  auto second = c.get(parkedTicketsProvider).park(QStringLiteral("Karim"));
+  co_await second;
+}
+
+// Presses a shown button by its object name.
+static void press(ScreenStage& stage, const QString& name) {
+  if (QQuickItem* button = waitForItem(stage, name)) QMetaObject::invokeMethod(button, "clicked");
+}
+
 TV_SCREEN_SCENE({.name = QStringLiteral("till_parked"),
                  .dark = false,
                  .settleMs = 900,
@@ -250,23 +275,77 @@ TV_SCREEN_SCENE({.name = QStringLiteral("till_parked"),
                  .show = [](ScreenStage& stage) -> QCoro::Task<void> {
                    auto shop = tillShop(stage);
                    const DemoProducts p = co_await shop;
-                   ServiceContainer& c = stage.container();
-                   auto parking = c.get(parkTicketsEnabledProvider).toggle();
+                   auto park = parkTwo(stage, p);
+                   co_await park;
+                   openOnPage(stage, QStringLiteral("parked"));
+                 }});
+
+// The bin of a parked ticket: the danger confirmation over the sheet.
+TV_SCREEN_SCENE({.name = QStringLiteral("till_parked_delete"),
+                 .dark = true,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto shop = tillShop(stage);
+                   const DemoProducts p = co_await shop;
+                   auto park = parkTwo(stage, p);
+                   co_await park;
+                   openOnPage(stage, QStringLiteral("parked"));
+                   press(stage, QStringLiteral("parkedDelete"));
+                 }});
+
+// The naming dialog of a ticket put on hold, its field emptied: the label and the hint.
+TV_SCREEN_SCENE({.name = QStringLiteral("till_park_name"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto shop = tillShop(stage);
+                   const DemoProducts p = co_await shop;
+                   auto parking = stage.container().get(parkTicketsEnabledProvider).toggle();
                    co_await parking;
-                   auto load = c.get(parkedTicketsProvider).load();
-                   co_await load;
                    auto fill = fillCart(stage, p);
                    co_await fill;
-                   auto first = c.get(parkedTicketsProvider).park(QStringLiteral("Table 4"));
-                   co_await first;
-                   if (auto tea = tillProduct(c, p.tea)) c.get(cartProvider).addProduct(*tea, {.qtyMilli = 3000});
-                   CartExtras noted;
-                   noted.note = stage.language() == QLatin1String("ar") ? QStringLiteral("للتوصيل على 18:00")
-                                                                        : QStringLiteral("à livrer à 18 h");
-                   c.get(cartExtrasProvider).set(noted);
-                   auto second = c.get(parkedTicketsProvider).park(QStringLiteral("Karim"));
-                   co_await second;
-                   openOnPage(stage, QStringLiteral("parked"));
+                   openOnPage(stage, QStringLiteral("park"));
+                   if (QQuickItem* name = waitForItem(stage, QStringLiteral("parkName")))
+                     name->setProperty("text", QString());
+                 }});
+
+// The till's menu open, with the full-screen switch of an owner.
+TV_SCREEN_SCENE({.name = QStringLiteral("till_menu"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto shop = tillShop(stage);
+                   const DemoProducts p = co_await shop;
+                   auto fill = fillCart(stage, p);
+                   co_await fill;
+                   press(stage, QStringLiteral("tillMenu"));
+                 }});
+
+// Every chip of the cart at once: a café table, the customer, a discount, a comment and the
+// seller, wrapped inside the panel (on a phone, inside the cart's sheet).
+TV_SCREEN_SCENE({.name = QStringLiteral("till_chips"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto shop = tillShop(stage);
+                   const DemoProducts p = co_await shop;
+                   auto fill = fillCart(stage, p);
+                   co_await fill;
+                   CartExtrasController& extras = stage.container().get(cartExtrasProvider);
+                   const bool ar = stage.language() == QLatin1String("ar");
+                   CartExtrasChanges more;
+                   more.tableName = ar ? QStringLiteral("طاولة 12") : QStringLiteral("Table 12");
+                   more.note = ar ? QStringLiteral("بدون سكر") : QStringLiteral("Sans sucre");
+                   more.discountValue = 1000;
+                   more.discountIsPercent = true;
+                   extras.set(extras.value().copyWith(more));
+                   // On a phone the cart is in its sheet.
+                   if (QQuickItem* page = waitForItem(stage, QStringLiteral("posPage")); page && page->width() < 600)
+                     QMetaObject::invokeMethod(page, "openCart");
                  }});
 
 TV_SCREEN_SCENE({.name = QStringLiteral("till_customer"),

@@ -20,6 +20,7 @@
 #include "features/pos/application/parked_tickets.h"
 #include "features/pos/application/pos_providers.h"
 #include "features/registers/application/pos_products.h"
+#include "l10n/app_localizations.h"
 #include "l10n/qml/l10n.h"
 #include "shared/printing/printer_config.h"
 #include "shared/printing/tcp_listener_test.h"
@@ -108,6 +109,19 @@ class TillFlowTest : public ::testing::Test {
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
   }
   const std::vector<CartLine>& lines() { return c.get(cartProvider).value(); }
+  // The scene rectangle of a shown item.
+  static QRectF sceneRect(QQuickItem* at) { return at->mapRectToScene(QRectF(0, 0, at->width(), at->height())); }
+  // The texts of the shown buttons under an item (the overlay included from the root).
+  static void buttonTexts(QQuickItem* at, QStringList& out) {
+    if (!at || !at->isVisible()) return;
+    if (at->inherits("QQuickAbstractButton")) out << at->property("text").toString();
+    for (QQuickItem* child : at->childItems()) buttonTexts(child, out);
+  }
+  QStringList buttonTexts() {
+    QStringList out;
+    buttonTexts(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem(), out);
+    return out;
+  }
 
   QTemporaryDir dir;
   std::shared_ptr<AppDatabase> db = AppDatabase::open({dir.filePath(QStringLiteral("talvorin.sqlite")), {}});
@@ -174,6 +188,87 @@ TEST_F(TillFlowTest, ACashierSellsParksResumesAndOpensTheDrawer) {
   click(QStringLiteral("tillDrawer"));
   ASSERT_TRUE(processEventsUntil([&] { return printer.jobs.size() == 1; }, 5000));
   EXPECT_TRUE(printer.jobs[0].contains("\x1b\x70"));
+}
+
+// The naming dialog of a parked ticket: its field is labelled and hints at a name once emptied.
+TEST_F(TillFlowTest, TheParkDialogLabelsItsFieldAndHintsAtAName) {
+  c.get(cartProvider).addFree(QStringLiteral("Article"), 700);
+  click(QStringLiteral("parkButton"));
+  QQuickItem* name = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] { return (name = item(QStringLiteral("parkName"))) != nullptr; }));
+  const auto l = lookupAppLocalizations(QLocale(QStringLiteral("fr")));
+  EXPECT_EQ(name->property("label").toString(), l->parkName());
+  EXPECT_EQ(name->property("hint").toString(), l->parkNameHint());
+  EXPECT_EQ(name->property("text").toString(), l->parkedDefaultName(1));
+  name->setProperty("text", QString());
+  click(QStringLiteral("parkConfirm"));
+  ASSERT_TRUE(processEventsUntil([&] { return c.get(parkedTicketsProvider).value().size() == 1; }));
+  EXPECT_EQ(c.get(parkedTicketsProvider).value()[0].label, l->parkedDefaultName(1));
+}
+
+// Deleting a parked ticket asks first, in the catalogue's words: "Annuler" keeps it,
+// "Supprimer" deletes it and the sheet stays on the shorter list.
+TEST_F(TillFlowTest, DeletingAParkedTicketAsksInTheCataloguesWords) {
+  c.get(cartProvider).addFree(QStringLiteral("Article"), 700);
+  click(QStringLiteral("parkButton"));
+  click(QStringLiteral("parkConfirm"));
+  ASSERT_TRUE(processEventsUntil([&] { return c.get(parkedTicketsProvider).value().size() == 1; }));
+  click(QStringLiteral("tillParked"));
+  click(QStringLiteral("parkedDelete"));
+  // Open once a cancel button shows, in whatever words.
+  ASSERT_TRUE(processEventsUntil([&] {
+    const QStringList shown = buttonTexts();
+    return shown.contains(QStringLiteral("Annuler")) || shown.contains(QStringLiteral("Cancel"));
+  })) << buttonTexts().join(QLatin1Char('|')).toStdString();
+  processEventsUntil([] { return false; }, 200);
+  const QStringList buttons = buttonTexts();
+  EXPECT_TRUE(buttons.contains(QStringLiteral("Supprimer"))) << buttons.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(buttons.contains(QStringLiteral("Annuler"))) << buttons.join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(buttons.contains(QStringLiteral("OK"))) << buttons.join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(buttons.contains(QStringLiteral("Cancel"))) << buttons.join(QLatin1Char('|')).toStdString();
+  click(QStringLiteral("parkedDeleteCancel"));
+  ASSERT_TRUE(processEventsUntil([&] { return !shows(QStringLiteral("parkedDeleteConfirm")); }));
+  EXPECT_EQ(c.get(parkedTicketsProvider).value().size(), 1u);
+  click(QStringLiteral("parkedDelete"));
+  click(QStringLiteral("parkedDeleteConfirm"));
+  ASSERT_TRUE(processEventsUntil([&] { return c.get(parkedTicketsProvider).value().empty(); }));
+  EXPECT_TRUE(processEventsUntil([&] { return shows(QStringLiteral("parkedEmpty")); }));
+}
+
+// The cart's chips at desk width: each one stands whole inside the panel, however many the
+// ticket holds.
+TEST_F(TillFlowTest, EveryCartChipStandsWholeInsideThePanel) {
+  CartExtras extras;
+  extras.tableName = QStringLiteral("Table 12");
+  extras.customerId = QStringLiteral("samira");
+  extras.customerName = QStringLiteral("Samira Bennani");
+  extras.note = QStringLiteral("Livrer à 18 h");
+  extras.sellerName = QStringLiteral("Yassine");
+  c.get(cartExtrasProvider).set(extras);
+  QQuickItem* panel = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] { return (panel = item(QStringLiteral("cartPanel"))) != nullptr; }));
+  ASSERT_TRUE(processEventsUntil([&] { return shows(QStringLiteral("cartChip_table")); }));
+  processEventsUntil([] { return false; }, 200);
+  const QRectF room = sceneRect(panel);
+  for (const char* key : {"table", "customer", "discount", "comment", "seller"}) {
+    QQuickItem* chip = item(QStringLiteral("cartChip_") + QLatin1String(key));
+    ASSERT_TRUE(chip) << key;
+    const QRectF at = sceneRect(chip);
+    EXPECT_GE(at.left(), room.left()) << key;
+    EXPECT_LE(at.right(), room.right()) << key;
+  }
+}
+
+// The till's menu is as wide as its longest entry: the full-screen switch reads whole.
+TEST_F(TillFlowTest, TheTillMenuIsAsWideAsItsLongestEntry) {
+  click(QStringLiteral("tillMenu"));
+  QQuickItem* entry = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] { return (entry = item(QStringLiteral("tillMenuFullScreen"))) != nullptr; }));
+  processEventsUntil([] { return false; }, 300);
+  EXPECT_GE(entry->width() + 0.5, entry->implicitWidth()) << entry->property("text").toString().toStdString();
+  QQuickItem* label = entry->property("contentItem").value<QQuickItem*>();
+  ASSERT_TRUE(label);
+  EXPECT_GE(label->width() + 0.5, label->implicitWidth());
 }
 
 // The free product sheet, from the free-amount tab's note button: a typed price and a note

@@ -9,6 +9,7 @@
 #include "core/money/money.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
+#include "features/pos/application/chat_share.h"
 #include "features/pos/application/day_report_providers.h"
 #include "features/pos/application/pos_providers.h"
 #include "features/pos/data/sale_service.h"
@@ -212,7 +213,8 @@ QVariantList EndOfDayPageState::history() const {
                         {QStringLiteral("closedAt"), formatDateTime(c.closedAt)},
                         {QStringLiteral("closedBy"), c.closedBy.value_or(QStringLiteral("—"))},
                         {QStringLiteral("subtitle"), subtitle},
-                        {QStringLiteral("total"), money.format(c.total)}};
+                        // The net, as the table's heading and the closing's own report say.
+                        {QStringLiteral("net"), money.format(zNet(c))}};
   }
   return rows;
 }
@@ -224,7 +226,7 @@ QVariantList EndOfDayPageState::historyCells() const {
     // The number reads left to right in every language.
     cells << QVariant(QVariantList{
         QStringLiteral("\u2066") + c.value(QStringLiteral("number")).toString() + QStringLiteral("\u2069"),
-        c.value(QStringLiteral("closedAt")), c.value(QStringLiteral("closedBy")), c.value(QStringLiteral("total"))});
+        c.value(QStringLiteral("closedAt")), c.value(QStringLiteral("closedBy")), c.value(QStringLiteral("net"))});
   }
   return cells;
 }
@@ -320,9 +322,6 @@ QCoro::Task<void> EndOfDayPageState::sharing() {
   QPointer<EndOfDayPageState> guard(this);
   auto read = ref->get(appDatabaseProvider).readSetting(QString::fromLatin1(kChatBaseSetting));
   const std::optional<QString> stored = co_await read;
-  std::optional<QUrl> url;
-  if (stored && !stored->trimmed().isEmpty()) url = zShareUrl(*stored, text);
-  if (!url) url = zShareUrl(QString::fromLatin1(kChatBaseDefault), text);
   // Whether it opened is not looked at.
-  if (guard && url) emit openExternally(*url);
+  if (guard) emit openExternally(chatTextUrlFor(stored, text));
 }

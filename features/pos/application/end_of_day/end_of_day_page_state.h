@@ -41,9 +41,9 @@ class EndOfDayPageState : public QObject {
   Q_PROPERTY(QVariantList deskFigures READ deskFigures NOTIFY changed)
   // {icon, name, amount}
   Q_PROPERTY(QVariantList payments READ payments NOTIFY changed)
-  // {id, number, closedAt, closedBy ("" when none), subtitle, total}
+  // {id, number, closedAt, closedBy ("—" when none), subtitle, net (the total less refunds)}
   Q_PROPERTY(QVariantList history READ history NOTIFY changed)
-  // The history as the desktop table's cells: number, closed at, closed by, total.
+  // The history as the desktop table's cells: number, closed at, closed by, net.
   Q_PROPERTY(QVariantList historyCells READ historyCells NOTIFY changed)
   Q_PROPERTY(QString netText READ netText NOTIFY changed)
   Q_PROPERTY(QString ticketsText READ ticketsText NOTIFY changed)

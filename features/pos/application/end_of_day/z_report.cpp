@@ -1,6 +1,5 @@
 #include "features/pos/application/end_of_day/z_report.h"
 
-#include <QtCore/QUrlQuery>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -12,6 +11,8 @@
 bool zShowMargin(bool settingOn, bool mayReport) { return settingOn && mayReport; }
 
 qint64 zNet(const DayReport& report) { return (Money(report.total) - Money(report.refunds)).centimes(); }
+
+qint64 zNet(const DayClosure& closure) { return (Money(closure.total) - Money(closure.refunds)).centimes(); }
 
 qint64 zCostShown(const DayReport& report) { return (Money(report.cost) - Money(report.refundCost)).centimes(); }
 
@@ -80,19 +81,6 @@ QString zOpenPeriod(const QDateTime& since, const AppLocalizations& l) {
 QString zClosurePeriod(const DayClosure& closure, bool rightToLeft) {
   return isolated(formatDateTime(closure.openedAt), rightToLeft) + QStringLiteral(" → ") +
          isolated(formatDateTime(closure.closedAt), rightToLeft);
-}
-
-std::optional<QUrl> zShareUrl(const QString& base, const QString& text) {
-  QUrl url(base.trimmed(), QUrl::StrictMode);
-  if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || !url.userInfo().isEmpty())
-    return std::nullopt;
-  if (url.path().isEmpty()) url.setPath(QStringLiteral("/"));
-  url.setFragment(QString());
-  // Encoded before it goes in: QUrlQuery would leave "+", "&" and the like as they are.
-  QUrlQuery query;
-  query.addQueryItem(QStringLiteral("text"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
-  url.setQuery(query);
-  return url;
 }
 
 // --- The drawing ---

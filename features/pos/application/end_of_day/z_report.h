@@ -50,6 +50,8 @@ bool zShowMargin(bool settingOn, bool mayReport);
 
 // The net (total less refunds), the cost shown (less the refunds' cost) and the margin.
 qint64 zNet(const DayReport& report);
+// The same net of a stored closing, from its own columns.
+qint64 zNet(const DayClosure& closure);
 qint64 zCostShown(const DayReport& report);
 
 // The figure lines of the report card: tickets, cancelled, then gross, discounts and the
@@ -68,10 +70,7 @@ QString zOpenPeriod(const QDateTime& since, const AppLocalizations& l10n);
 // Opened-at " → " closed-at.
 QString zClosurePeriod(const DayClosure& closure, bool rightToLeft = false);
 
-// The messaging service's click-to-chat address carrying the text in its query key "text",
-// every character but the unreserved ones percent-encoded. The base (scheme, host, optional
-// path) must be an https address with a host and without user info; otherwise nothing.
-std::optional<QUrl> zShareUrl(const QString& base, const QString& text);
+// The report is shared through chatTextUrlFor (chat_share.h).
 
 // The compact report: title, store and period, the closer, the card of figures, then the
 // payments by method. Drawn the same on screen and on paper; printed, it always uses the light

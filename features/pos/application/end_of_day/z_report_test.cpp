@@ -9,6 +9,7 @@
 #include "core/money/money.h"
 #include "core/time/clock.h"
 #include "features/employees/application/current_employee.h"
+#include "features/pos/application/chat_share.h"
 #include "features/pos/application/end_of_day/end_of_day_page_state.h"
 #include "features/pos/application/pos_providers.h"
 #include "features/pos/data/sale_service.h"
@@ -112,12 +113,21 @@ TEST(ZReportTest, PeriodsAndTheShareAddress) {
   EXPECT_EQ(zClosurePeriod(c, true), "\u206604/03/2025 07:05\u2069 → \u206604/03/2025 22:00\u2069");
   const auto ar = lookupAppLocalizations(QLocale(QStringLiteral("ar")));
   EXPECT_TRUE(zOpenPeriod(c.openedAt, *ar).contains(QStringLiteral("\u206604/03/2025 07:05\u2069")));
+}
 
-  const std::optional<QUrl> url = zShareUrl(QStringLiteral("https://wa.me/"), QStringLiteral("a&b=c+d #é\n?/%"));
+TEST(ChatBaseTest, TheTextGoesFullyEncodedToAnHttpsBase) {
+  const std::optional<QUrl> url = chatTextUrl(QStringLiteral("https://wa.me/"), QStringLiteral("a&b=c+d #é\n?/%"));
   ASSERT_TRUE(url);
   EXPECT_EQ(url->toString(QUrl::FullyEncoded), "https://wa.me/?text=a%26b%3Dc%2Bd%20%23%C3%A9%0A%3F%2F%25");
-  for (const char* refused : {"http://wa.me/", "javascript:alert(1)", "https://", "https://me@wa.me/", "file:///x"})
-    EXPECT_FALSE(zShareUrl(QString::fromLatin1(refused), QStringLiteral("x"))) << refused;
+  for (const char* refused : {"http://wa.me/", "javascript:alert(1)", "https://", "https://me@wa.me/", "file:///x"}) {
+    EXPECT_FALSE(chatTextUrl(QString::fromLatin1(refused), QStringLiteral("x"))) << refused;
+    // A stored base that gives no address leaves the default.
+    EXPECT_EQ(chatTextUrlFor(QString::fromLatin1(refused), QStringLiteral("x")).toString(), "https://wa.me/?text=x")
+        << refused;
+  }
+  EXPECT_EQ(chatTextUrlFor(std::nullopt, QStringLiteral("x")).toString(), "https://wa.me/?text=x");
+  EXPECT_EQ(chatTextUrlFor(QStringLiteral(" https://chat.example/send "), QStringLiteral("x")).toString(),
+            "https://chat.example/send?text=x");
 }
 
 // A store with one sale and no closing yet, for the page itself.
@@ -175,7 +185,7 @@ TEST_F(EndOfDayPageTest, TheOpenPeriodBeforeTheFirstClosingAndItsClosing) {
   EXPECT_TRUE(processEventsUntil([&] { return page.history().size() == 1 && page.netText() == "0,00\u00A0DH"; }));
   const QVariantMap closing = page.history().front().toMap();
   EXPECT_EQ(closing.value(QStringLiteral("closedBy")).toString(), "Karim Benali");
-  EXPECT_EQ(closing.value(QStringLiteral("total")).toString(), "50,00\u00A0DH");
+  EXPECT_EQ(closing.value(QStringLiteral("net")).toString(), "50,00\u00A0DH");
 
   // The same closing read back on its own page.
   EndOfDayPageState past;
@@ -186,6 +196,23 @@ TEST_F(EndOfDayPageTest, TheOpenPeriodBeforeTheFirstClosingAndItsClosing) {
   EXPECT_TRUE(past.history().isEmpty());
   EXPECT_TRUE(past.shareText().contains(QStringLiteral("Clôturé par : Karim Benali\n")));
   EXPECT_EQ(past.netText(), "50,00\u00A0DH");
+}
+
+// The history's amount is each closing's net, as its heading and the Z itself say: a refund
+// within the period comes off it.
+TEST_F(EndOfDayPageTest, TheHistoryShowsEachClosingsNet) {
+  awaitTask(db->transaction<void>([](Tx& tx) {
+    tx.insert<SaleRefundsTable>(SaleRefundsCompanion::insert(QStringLiteral("refund"), seededAt(), seededAt(), kTenant,
+                                                             kStore, QStringLiteral("sale"), QStringLiteral("RB-1"),
+                                                             2000, QStringLiteral("cash"), QStringLiteral("Espèces"),
+                                                             QStringLiteral("cash"), QStringLiteral("u-s1")));
+  }));
+  EXPECT_TRUE(processEventsUntil([&] { return page.netText() == "30,00\u00A0DH"; }));
+  awaitTask(page.closing());
+  page.zPageLeft();
+  ASSERT_TRUE(processEventsUntil([&] { return page.history().size() == 1; }));
+  EXPECT_EQ(page.history().front().toMap().value(QStringLiteral("net")).toString(), "30,00\u00A0DH");
+  EXPECT_EQ(page.historyCells().front().toList().back().toString(), "30,00\u00A0DH");
 }
 
 TEST_F(EndOfDayPageTest, AClosingThatFailsSaysSoAndClearsBusy) {

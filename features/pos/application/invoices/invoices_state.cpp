@@ -291,19 +291,23 @@ QCoro::Task<void> InvoiceDetailState::turnIntoSale() {
   const Invoice quote = *invoice();
   QPointer<InvoiceDetailState> self(this);
   ServiceContainer& ref = *ref_;
+  std::vector<CartLine> cart;
   try {
-    const std::vector<CartLine> cart = quoteCartLines(quote, InvoiceService::linesOf(quote));
-    ref.get(cartProvider).load(cart);
-    CartExtrasController& extras = ref.get(cartExtrasProvider);
-    extras.set(quoteCartExtras(extras.value(), quote));
+    cart = quoteCartLines(quote, InvoiceService::linesOf(quote));
   } catch (...) {
     logUncaught(std::current_exception());
     emit failed();
     co_return;
   }
+  // The status first: a quote that could not be marked converted stays open and the till keeps
+  // its cart. Once it is marked, the till takes it even if this page went meanwhile.
   auto writing = setStatus(kQuoteConverted);
   const bool written = co_await writing;
-  if (written && self && onScreen_) emit navigate(QStringLiteral("/pos"), true);
+  if (!written) co_return;
+  ref.get(cartProvider).load(cart);
+  CartExtrasController& extras = ref.get(cartExtrasProvider);
+  extras.set(quoteCartExtras(extras.value(), quote));
+  if (self && onScreen_) emit navigate(QStringLiteral("/pos"), true);
 }
 
 QCoro::Task<void> InvoiceDetailState::cancel() {

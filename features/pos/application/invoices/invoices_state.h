@@ -126,7 +126,7 @@ class InvoiceDetailState : public QObject, public PdfDocumentSource {
 
   std::optional<PdfDocument> pdfDocument() const override;
 
-  // An open quote becomes the till's cart; then the till is shown.
+  // An open quote is marked converted, then becomes the till's cart and the till is shown.
   Q_INVOKABLE void toSale();
   // An open quote is cancelled at once.
   Q_INVOKABLE void cancelQuote();

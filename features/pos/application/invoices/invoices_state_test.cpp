@@ -139,6 +139,12 @@ TEST_F(InvoicesStateTest, AQuoteTurnedIntoASaleFillsTheTillAndLeavesForIt) {
 
 TEST_F(InvoicesStateTest, AFailedStatusChangeIsToldAndLoggedAndTheTillIsNotShown) {
   const Invoice q = quote({line("a", QStringLiteral("P1"), 1000, 1200)});
+  // The till's cart, which a quote left open must not take over.
+  CartExtras held;
+  held.customerId = QStringLiteral("other");
+  held.customerName = QStringLiteral("Other");
+  c.get(cartExtrasProvider).set(held);
+  c.get(cartProvider).load({line("old", std::nullopt, 1000, 100)});
   InvoiceDetailState detail(c, q.id);
   loadedIn(detail);
   int failures = 0;
@@ -151,6 +157,9 @@ TEST_F(InvoicesStateTest, AFailedStatusChangeIsToldAndLoggedAndTheTillIsNotShown
   EXPECT_EQ(moves, 0);
   EXPECT_FALSE(detail.busy());
   EXPECT_TRUE(crashLog().contains(QStringLiteral("refused")));
+  ASSERT_EQ(c.get(cartProvider).value().size(), 1u);
+  EXPECT_EQ(c.get(cartProvider).value()[0].key, "old");
+  EXPECT_EQ(c.get(cartExtrasProvider).value(), held);
   awaitTask(detail.cancel());
   EXPECT_EQ(failures, 2);
   EXPECT_EQ(detail.invoice()->status, kQuoteOpen);

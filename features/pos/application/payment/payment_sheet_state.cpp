@@ -267,8 +267,20 @@ QVariantList PaymentSheetState::quickRows() const {
 }
 
 QString PaymentSheetState::creditText() const {
-  const qint64 left = remaining();
-  return MoneyFormatter(language()).format(std::clamp<qint64>(left - typed(), 0, left));
+  // What the confirmation records on credit: without a cash method nothing typed is taken now.
+  qint64 credit = 0;
+  if (const std::optional<PaymentMethod> method = effective(); method && method->id == kCreditMethodId)
+    for (const PaymentInput& payment : paymentsFor(*method))
+      if (payment.kind == PaymentKind::credit) credit = payment.amount;
+  return MoneyFormatter(language()).format(credit);
+}
+
+bool PaymentSheetState::creditNeedsCustomer() const { return creditChosen() && !hasCustomerAccount(); }
+
+bool PaymentSheetState::hasCustomerAccount() const {
+  if (!ref_) return false;
+  const CartExtras& extras = ref_->get(cartExtrasProvider).value();
+  return extras.hasCustomer() && !extras.customerId.value_or(QString()).trimmed().isEmpty();
 }
 
 bool PaymentSheetState::showChange() const { return cashChosen() && typed() > remaining(); }
@@ -286,7 +298,7 @@ bool PaymentSheetState::canSplit() const {
 bool PaymentSheetState::canConfirm() const {
   const std::optional<PaymentMethod> method = effective();
   if (!method) return false;
-  if (method->id == kCreditMethodId) return hasCustomer() && typed() <= remaining();
+  if (method->id == kCreditMethodId) return hasCustomerAccount() && typed() <= remaining();
   return WideInt(typed()) + alreadyPaid() >= total();
 }
 
@@ -376,6 +388,8 @@ void PaymentSheetState::setBusy(bool busy) {
 
 QCoro::Task<void> PaymentSheetState::confirmWith(PaymentMethod method) {
   if (!ref_ || busy_) co_return;
+  // A debt needs a customer account, as the sales engine says; the sheet's warning says so.
+  if (method.id == kCreditMethodId && !hasCustomerAccount()) co_return;
   // The sale is finished even when the sheet closes meanwhile: from here on only what the
   // coroutine holds itself is used, and the sheet only after checking it is still there.
   ServiceContainer& ref = *ref_;

@@ -58,6 +58,8 @@ class PaymentSheetState : public QObject {
   // {label, text}: the chip's label and what it writes into the field.
   Q_PROPERTY(QVariantList quickAmounts READ quickRows NOTIFY changed)
   Q_PROPERTY(QString creditText READ creditText NOTIFY changed)
+  // Credit is chosen and the ticket has no customer account to carry the debt: the warning.
+  Q_PROPERTY(bool creditNeedsCustomer READ creditNeedsCustomer NOTIFY changed)
   Q_PROPERTY(bool showChange READ showChange NOTIFY changed)
   Q_PROPERTY(QString changeText READ changeText NOTIFY changed)
   Q_PROPERTY(QString error READ error NOTIFY changed)
@@ -118,6 +120,9 @@ class PaymentSheetState : public QObject {
   bool cashChosen() const;
   QVariantList quickRows() const;
   QString creditText() const;
+  bool creditNeedsCustomer() const;
+  // The ticket's customer has an account (an id), not only a name.
+  bool hasCustomerAccount() const;
   bool showChange() const;
   QString changeText() const;
   const QString& error() const { return error_; }

@@ -398,14 +398,46 @@ TEST_F(PaymentSheetTest, CreditWithoutACashMethodOrACustomer) {
   choose(QStringLiteral("credit"));
   // Without a customer: warned, and the button stays off.
   EXPECT_FALSE(s.hasCustomer());
+  EXPECT_TRUE(s.creditNeedsCustomer());
   EXPECT_FALSE(s.canConfirm());
   withCustomer();
+  EXPECT_FALSE(s.creditNeedsCustomer());
   s.setAmountText(QStringLiteral("30"));
   EXPECT_TRUE(s.canConfirm());
+  // Nothing can be taken in cash: the whole rest is shown on credit, as it is recorded.
+  EXPECT_EQ(s.creditText(), money(8000));
   confirm();
   EXPECT_EQ(
       recorder->inputs[0].payments,
       (std::vector<PaymentInput>{payment("credit", QStringLiteral("Crédit (dette)"), PaymentKind::credit, 8000)}));
+}
+
+// A debt is carried by a customer account: a name alone, as a quote turned into a sale leaves
+// on the ticket, is warned about and cannot be confirmed on credit, as the sales engine
+// refuses it.
+TEST_F(PaymentSheetTest, CreditNeedsACustomerAccountNotOnlyAName) {
+  PaymentSheetState& s = open(8000);
+  CartExtrasChanges named;
+  named.customerName = QStringLiteral("Société Atlas");
+  c.get(cartExtrasProvider).set(c.get(cartExtrasProvider).value().copyWith(named));
+  choose(QStringLiteral("credit"));
+  s.setAmountText(QStringLiteral("30"));
+  EXPECT_TRUE(s.hasCustomer());
+  EXPECT_TRUE(s.creditNeedsCustomer());
+  EXPECT_FALSE(s.canConfirm());
+  awaitTask(s.confirmWith(*s.effective()));
+  EXPECT_TRUE(recorder->inputs.empty());
+
+  // Any other method takes the name as it is.
+  choose(QStringLiteral("m-card"));
+  EXPECT_FALSE(s.creditNeedsCustomer());
+  EXPECT_TRUE(s.canConfirm());
+
+  withCustomer();
+  choose(QStringLiteral("credit"));
+  s.setAmountText(QStringLiteral("30"));
+  EXPECT_FALSE(s.creditNeedsCustomer());
+  EXPECT_TRUE(s.canConfirm());
 }
 
 TEST_F(PaymentSheetTest, ATenantWithoutActiveMethodsSeesOnlyTheCreditChip) {

@@ -1,15 +1,18 @@
 #include "features/pos/application/ticket/sale_detail_page_state.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
 
 #include "core/async/detached.h"
 #include "core/container/service_scope.h"
+#include "core/db/app_database.h"
 #include "core/money/money.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/permission_checks.h"
 #include "features/employees/application/pin_lock.h"
+#include "features/pos/application/chat_share.h"
 #include "features/pos/application/sale_providers.h"
 #include "features/pos/application/ticket/background_print.h"
 #include "features/pos/application/ticket/sale_receipt.h"
@@ -188,7 +191,8 @@ QVariantList SaleDetailPageState::thumbnailsOf() const {
   for (const SaleLine& line : view_->lines) {
     if (!line.imagePath || line.imagePath->isEmpty()) continue;
     const QString file = images->file(*line.imagePath);
-    if (file.isEmpty()) continue;
+    // A photo deleted since the sale shows nothing rather than an empty frame.
+    if (file.isEmpty() || !QFileInfo(file).isFile()) continue;
     out << QVariantMap{{QStringLiteral("source"), QUrl::fromLocalFile(file)}, {QStringLiteral("name"), line.name}};
   }
   return out;
@@ -201,15 +205,18 @@ QString SaleDetailPageState::shareText() const {
   return saleShareText(*view_, user ? user->storeName : QString(), *l, MoneyFormatter(language_));
 }
 
-QUrl SaleDetailPageState::shareAddress() const {
-  if (!view_) return {};
-  return saleShareAddress(saleShareHost(), shareText()).value_or(QUrl());
-}
+void SaleDetailPageState::share() { runDetached(shareNow()); }
 
-void SaleDetailPageState::share() {
-  const QUrl address = shareAddress();
-  if (!ref_ || address.isEmpty()) return;
-  if (!ref_->get(addressOpenerProvider)(address)) emit problem(QStringLiteral("errorUnknown"));
+QCoro::Task<void> SaleDetailPageState::shareNow() {
+  if (!ref_ || !view_) co_return;
+  QPointer<SaleDetailPageState> self(this);
+  ServiceContainer& ref = *ref_;
+  const QString text = shareText();
+  // The click-to-chat base of the reminders and the Z report.
+  auto read = ref.get(appDatabaseProvider).readSetting(QString::fromLatin1(kChatBaseSetting));
+  const std::optional<QString> stored = co_await read;
+  if (!self) co_return;
+  if (!ref.get(addressOpenerProvider)(chatTextUrlFor(stored, text))) emit problem(QStringLiteral("errorUnknown"));
 }
 
 void SaleDetailPageState::printTicket() {

@@ -104,14 +104,14 @@ class SaleDetailPageState : public QObject {
   const std::optional<SaleView>& sale() const { return view_; }
 
   Q_INVOKABLE static bool isDesk(qreal width) { return width >= kDeskFrom; }
-  // The ticket as a message, and the address it is shared by (empty when it cannot be built).
+  // The ticket as a message, shared through the click-to-chat address of the setting "chat.base".
   Q_INVOKABLE QString shareText() const;
-  Q_INVOKABLE QUrl shareAddress() const;
 
   // The print button: the A5 sheet or the receipt, as the receipt printer's settings say.
   Q_INVOKABLE void printTicket();
   QCoro::Task<bool> printNow();
   Q_INVOKABLE void share();
+  QCoro::Task<void> shareNow();
   // The refund and cancel entries: they ask for the permission first (permissionWanted when a
   // manager's PIN is needed), then refundWanted or confirmCancelWanted.
   Q_INVOKABLE void refund();

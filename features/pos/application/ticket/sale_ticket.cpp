@@ -1,18 +1,12 @@
 #include "features/pos/application/ticket/sale_ticket.h"
 
-#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
-#include <QtCore/QUrlQuery>
 
 #include "core/money/money.h"
 #include "core/money/qty.h"
 #include "features/pos/domain/pos_models.h"
 #include "features/stock/application/stock_views/stock_texts.h"
 #include "l10n/app_localizations.h"
-
-#ifndef TALVORIN_SHARE_HOST
-#error "TALVORIN_SHARE_HOST (the click-to-chat host) is set by features/CMakeLists.txt"
-#endif
 
 QString saleOutcomeName(SaleOutcome outcome) {
   switch (outcome) {
@@ -83,24 +77,3 @@ QString saleShareText(const SaleView& view, const QString& storeName, const AppL
   if (view.sale.changeGiven > 0) line(l.changeLabel() + QStringLiteral(": ") + money.format(view.sale.changeGiven));
   return out;
 }
-
-std::optional<QUrl> saleShareAddress(const QString& host, const QString& text) {
-  // A DNS name of letters, digits and hyphens in dot-separated labels: no port, user, path or
-  // anything else that could change what the address reaches.
-  static const QRegularExpression dnsName(
-      QStringLiteral("^(?=.{1,253}$)([a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?)(\\.[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?)*$"));
-  const QString h = host.trimmed().toLower();
-  if (!dnsName.match(h).hasMatch()) return std::nullopt;
-  QUrl url;
-  url.setScheme(QStringLiteral("https"));
-  url.setHost(h, QUrl::StrictMode);
-  url.setPath(QStringLiteral("/"));
-  // Encoded before it goes in: QUrlQuery would leave "+", "&" and the like as they are.
-  QUrlQuery query;
-  query.addQueryItem(QStringLiteral("text"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
-  url.setQuery(query);
-  if (!url.isValid() || url.host() != h) return std::nullopt;
-  return url;
-}
-
-QString saleShareHost() { return QStringLiteral(TALVORIN_SHARE_HOST); }

@@ -1,11 +1,10 @@
 #pragma once
 
 // What the sale ticket page and the background print derive from a recorded sale: how it
-// ended, its credit, refunded and method texts, the receipt's refund lines, and the text and
-// address it is shared by.
+// ended, its credit, refunded and method texts, the receipt's refund lines, and the text it is
+// shared as.
 
 #include <QtCore/QString>
-#include <QtCore/QUrl>
 
 #include <optional>
 #include <vector>
@@ -37,9 +36,3 @@ std::vector<ReceiptAmount> receiptRefundLines(const std::vector<SaleRefund>& ref
 // dash, the lines, a dash, the total, the payments and the change when some was given.
 QString saleShareText(const SaleView& view, const QString& storeName, const AppLocalizations& l,
                       const MoneyFormatter& money);
-
-// The click-to-chat address "https://<host>/?text=" with the text percent-encoded as UTF-8
-// (every character but the unreserved ones); nothing when the host is not a plain DNS name.
-std::optional<QUrl> saleShareAddress(const QString& host, const QString& text);
-// The deployment's host of that address.
-QString saleShareHost();

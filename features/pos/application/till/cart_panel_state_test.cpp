@@ -271,6 +271,38 @@ TEST_F(CartPanelStateTest, TheCustomerPickerPutsTakesAndMakesCustomers) {
   EXPECT_EQ(extras().value().customerName, "Nadia");  // the ticket is left alone
 }
 
+// A customer that cannot be saved: the error is told, the picker stays open with its search
+// as typed, and the ticket keeps its customer.
+TEST_F(CartPanelStateTest, ACustomerThatCannotBeSavedIsToldAndThePickerStays) {
+  awaitTask(db->run<void>([](Db& d) {
+    d.execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON customers BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  }));
+  CartExtras held;
+  held.customerId = QStringLiteral("omar");
+  held.customerName = QStringLiteral("Omar");
+  extras().set(held);
+  CustomerPickerState picker(c, false);
+  int closed = 0;
+  QStringList problems;
+  QObject::connect(&picker, &CustomerPickerState::closed, [&] { ++closed; });
+  QObject::connect(&picker, &CustomerPickerState::problem, [&](const QString& text) { problems << text; });
+  picker.setQuery(QStringLiteral("Nadia"));
+  awaitTask(picker.createCustomer(CustomerInput{QStringLiteral("Nadia"), QString(), 0, 0, std::nullopt}));
+  EXPECT_EQ(problems, QStringList{lookupAppLocalizations(QLocale("fr"))->errorUnknown()});
+  EXPECT_EQ(closed, 0);
+  EXPECT_EQ(picker.query(), "Nadia");
+  EXPECT_EQ(extras().value(), held);
+
+  // Gone meanwhile: nothing is told.
+  auto pending = std::make_unique<CustomerPickerState>(c, false);
+  QObject::connect(pending.get(), &CustomerPickerState::problem, [&](const QString& text) { problems << text; });
+  auto task = pending->createCustomer(CustomerInput{QStringLiteral("Nadia"), QString(), 0, 0, std::nullopt});
+  pending.reset();
+  awaitTask(std::move(task));
+  EXPECT_EQ(problems.size(), 1);
+}
+
 TEST_F(CartPanelStateTest, ParkingAndResuming) {
   ParkedSheetState sheet(c);
   awaitTask(c.get(parkedTicketsProvider).load());

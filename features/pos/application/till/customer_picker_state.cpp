@@ -4,6 +4,7 @@
 
 #include "core/async/detached.h"
 #include "core/container/service_scope.h"
+#include "core/diagnostics/crash_log.h"
 #include "core/money/money.h"
 #include "features/employees/application/current_employee.h"
 #include "features/pos/application/pos_providers.h"
@@ -141,9 +142,21 @@ QCoro::Task<void> CustomerPickerState::createCustomer(CustomerInput input) {
   const std::optional<AuthUser> user = signedInUser(ref_->get(authControllerProvider));
   if (!user) co_return;
   QPointer<CustomerPickerState> self(this);
-  auto make = ref_->get(customerRepositoryProvider).create(user->tenantId, input);
-  const Customer customer = co_await make;
+  ServiceContainer& ref = *ref_;
+  const std::unique_ptr<AppLocalizations> l = lookupAppLocalizations(QLocale(tillLanguage(ref)));
+  std::optional<Customer> customer;
+  try {
+    auto make = ref.get(customerRepositoryProvider).create(user->tenantId, input);
+    customer = co_await make;
+  } catch (...) {
+    logUncaught(std::current_exception());
+  }
   if (!self || !onScreen_) co_return;
-  auto pickIt = choose(customer);
+  // As on the customers page: told, and the picker stays with its search as it was.
+  if (!customer) {
+    emit problem(l->errorUnknown());
+    co_return;
+  }
+  auto pickIt = choose(*customer);
   co_await pickIt;
 }

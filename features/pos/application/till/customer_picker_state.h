@@ -3,7 +3,7 @@
 // The customer picker: a search over the account's customers (100 at most, with their debts),
 // the one on the ticket highlighted. In cart mode a choice goes on the ticket; in pick mode it
 // is handed back and the ticket is left alone. A customer made from the picker is chosen at
-// once.
+// once; one that cannot be saved is told (problem) and the picker stays as it was.
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -68,6 +68,8 @@ class CustomerPickerState : public QObject {
   void picked(const QVariantMap& customer);
   // The picker closes.
   void closed();
+  // A customer could not be made: the text to show.
+  void problem(const QString& text);
 
  private:
   void follow();

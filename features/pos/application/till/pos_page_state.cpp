@@ -465,7 +465,8 @@ QCoro::Task<std::optional<QString>> PosPageState::customerCard(QString code) {
   ServiceContainer& ref = *ref_;
   auto find = ref.get(customerRepositoryProvider).findByCard(user->tenantId, code);
   const std::optional<Customer> customer = co_await find;
-  if (!customer) co_return std::nullopt;
+  // A till gone meanwhile puts nobody on the ticket.
+  if (!self || !customer) co_return std::nullopt;
   auto put = putCustomerOnCart(ref, *customer);
   co_await put;
   co_return customer->name;
@@ -559,16 +560,21 @@ QCoro::Task<void> PosPageState::addProduct(Product product) {
 
 QCoro::Task<QString> PosPageState::continuousAnswer(QString code) {
   if (!ref_) co_return QString();
+  // The scanner may outlive the till: once the state is gone after a wait, the answer is empty
+  // and nothing is added.
+  QPointer<PosPageState> self(this);
   ServiceContainer& ref = *ref_;
   const std::unique_ptr<AppLocalizations> l = l10n();
   std::optional<Product> product;
   if (const std::optional<AuthUser> user = signedInUser(ref.get(authControllerProvider))) {
     auto find = ref.get(catalogRepositoryProvider).findByBarcode(user->tenantId, code);
     product = co_await find;
+    if (!self) co_return QString();
   }
   if (!product) {
     auto card = customerCard(code);
     const std::optional<QString> name = co_await card;
+    if (!self) co_return QString();
     if (!name) {
       if (ref.get(cartSoundProvider).value()) CartSound::error();
       co_return l->barcodeNotFound(code);

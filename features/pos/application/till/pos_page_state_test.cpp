@@ -398,6 +398,19 @@ TEST_F(PosPageStateTest, ContinuousScanningAsksNothingAndAnswersEachCode) {
   EXPECT_TRUE(lines()[1].name == "Burger");
 }
 
+// The till may go while a scanned code is being looked up: the answer that arrives then
+// touches nothing of it and adds nothing.
+TEST_F(PosPageStateTest, AContinuousAnswerArrivingAfterTheTillWentDoesNothing) {
+  for (const QString& code : {QStringLiteral("0000"), kCard, QStringLiteral("6111000000017")}) {
+    auto pending = state->continuousAnswer(code);
+    state.reset();
+    EXPECT_EQ(awaitTask(std::move(pending)), QString()) << code.toStdString();
+    EXPECT_TRUE(lines().empty()) << code.toStdString();
+    EXPECT_FALSE(c.get(cartExtrasProvider).value().hasCustomer()) << code.toStdString();
+    state = std::make_unique<PosPageState>(c, prompts);
+  }
+}
+
 TEST_F(PosPageStateTest, FullScreenExitFollowsThePermissions) {
   EXPECT_TRUE(state->exitShowsHome());  // nobody identified
   Employee cashier;

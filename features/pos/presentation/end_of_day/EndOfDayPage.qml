@@ -220,7 +220,7 @@ Item {
                                             }
                                         }
                                         TvText {
-                                            text: closureTile.modelData.total
+                                            text: closureTile.modelData.net
                                             weight: 700
                                             color: TvThemeX.tv.success
                                         }

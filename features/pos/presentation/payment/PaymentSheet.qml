@@ -270,7 +270,8 @@ TillPopupBody {
         }
     }
     TvBanner {
-        visible: sheet.creditChosen && !sheet.hasCustomer
+        objectName: "paymentCreditWarning"
+        visible: sheet.creditNeedsCustomer
         Layout.fillWidth: true
         tone: TvBannerTone.warning
         text: L10n.errorCustomerRequired

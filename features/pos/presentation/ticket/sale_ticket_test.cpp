@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include "core/db/app_database.h"
@@ -12,10 +13,12 @@
 #include "core/settings/preferences.h"
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/pos/application/chat_share.h"
 #include "features/pos/application/ticket/background_print.h"
 #include "features/pos/application/ticket/sale_detail_page_state.h"
 #include "features/pos/application/ticket/sale_sheet.h"
 #include "features/pos/data/sale_service.h"
+#include "features/stock/data/product_images.h"
 #include "l10n/app_localizations.h"
 #include "shared/printing/printer_config.h"
 #include "shared/printing/system_printers.h"
@@ -114,17 +117,6 @@ TEST(SaleShareTest, TheTextLineByLine) {
   EXPECT_TRUE(saleShareText(v, {}, *l, money).startsWith(QStringLiteral("\nTicket ")));
   v.payments.clear();
   EXPECT_TRUE(saleShareText(v, {}, *l, money).endsWith(QStringLiteral("Total: 27,50\u00A0DH\n")));
-}
-
-TEST(SaleShareTest, TheAddressIsHttpsWithTheTextFullyEncoded) {
-  const auto url = saleShareAddress(QStringLiteral("wa.me"), QStringLiteral("É a&b=c+d #?/%\n"));
-  ASSERT_TRUE(url.has_value());
-  EXPECT_EQ(url->toEncoded(), QByteArray("https://wa.me/?text=%C3%89%20a%26b%3Dc%2Bd%20%23%3F%2F%25%0A"));
-  // Only a plain host name: nothing that changes where the address goes.
-  for (const char* host :
-       {"", "wa.me:8080", "user@wa.me", "wa.me/x", "wa me", "-wa.me", "wa..me", "wa.me?x=1", "wa.me#x", "[::1]"})
-    EXPECT_FALSE(saleShareAddress(QString::fromLatin1(host), QStringLiteral("x")).has_value()) << host;
-  EXPECT_TRUE(saleShareAddress(QStringLiteral(" API.WhatsApp.com "), QStringLiteral("x")).has_value());
 }
 
 TEST(SaleSheetTest, TheDocumentOfTheSheet) {
@@ -408,11 +400,20 @@ TEST_F(SaleDetailPageTest, PrintShareAndTheSummary) {
   EXPECT_TRUE(awaitTask(page->printNow()));
   ASSERT_TRUE(processEventsUntil([&] { return printer.jobs.size() == 1; }));
 
-  page->share();
+  awaitTask(page->shareNow());
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0].scheme(), QStringLiteral("https"));
-  EXPECT_EQ(opened[0].host(), QStringLiteral("wa.me"));
+  EXPECT_EQ(opened[0].toString(QUrl::RemoveQuery), QStringLiteral("https://wa.me/"));
   EXPECT_EQ(QUrl::fromPercentEncoding(opened[0].query(QUrl::FullyEncoded).mid(5).toLatin1()), page->shareText());
+  // The click-to-chat base is the one setting the reminders and the Z report read; one that is
+  // no https address leaves the default.
+  awaitTask(db->writeSetting(QString::fromLatin1(kChatBaseSetting), QStringLiteral(" https://chat.example/send ")));
+  awaitTask(page->shareNow());
+  awaitTask(db->writeSetting(QString::fromLatin1(kChatBaseSetting), QStringLiteral("javascript:alert(1)")));
+  awaitTask(page->shareNow());
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[1].toString(QUrl::RemoveQuery), QStringLiteral("https://chat.example/send"));
+  EXPECT_EQ(QUrl::fromPercentEncoding(opened[1].query(QUrl::FullyEncoded).mid(5).toLatin1()), page->shareText());
+  EXPECT_EQ(opened[2].toString(QUrl::RemoveQuery), QStringLiteral("https://wa.me/"));
 
   // A failing print says so.
   printer.close();
@@ -464,6 +465,34 @@ TEST_F(SaleDetailPageTest, ASaleWithARefundCannotBeCancelled) {
   EXPECT_EQ(page->refundedText(), QStringLiteral("12,50\u00A0DH"));
   awaitTask(page->cancelNow());
   EXPECT_EQ(problems, QStringList{QStringLiteral("errorHasRefunds")});
+}
+
+// Photos of the sold lines: one per line whose file is still in the photo folder; a line
+// without a picture, or whose file is gone, shows none.
+TEST_F(SaleDetailPageTest, ThumbnailsOnlyForPhotosStillThere) {
+  QTemporaryDir photos;
+  c.override(productImagesDirProvider, std::make_shared<QString>(photos.path()));
+  QFile kept(photos.filePath(QStringLiteral("p_1.jpg")));
+  ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+  kept.write("jpeg");
+  kept.close();
+  CheckoutInput input;
+  input.depotId = kDepot;
+  for (const char* picture : {"p_1.jpg", "p_gone.jpg", ""}) {
+    CartLine line;
+    line.key = line.name = QStringLiteral("free ") + QLatin1String(picture);
+    line.qtyMilli = 1000;
+    line.unitPrice = 100;
+    if (*picture) line.imagePath = QString::fromLatin1(picture);
+    input.lines.push_back(line);
+  }
+  input.payments = {PaymentInput{QStringLiteral("m"), QStringLiteral("Espèces"), PaymentKind::cash, 300}};
+  saleId = awaitTask(c.get(saleServiceProvider).checkout(userIn(kStore), input));
+  auto page = open(false);
+  ASSERT_EQ(page->thumbnails().size(), 1);
+  const QVariantMap thumbnail = page->thumbnails().front().toMap();
+  EXPECT_EQ(thumbnail.value(QStringLiteral("name")).toString(), QStringLiteral("free p_1.jpg"));
+  EXPECT_EQ(thumbnail.value(QStringLiteral("source")).toUrl(), QUrl::fromLocalFile(kept.fileName()));
 }
 
 TEST(SaleDetailPageLayoutTest, TheDeskLayoutStartsAt760) {

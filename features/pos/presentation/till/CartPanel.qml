@@ -166,51 +166,54 @@ Item {
                 }
             }
 
-            // Extras bar
-            ListView {
+            // Extras bar: the chips wrap onto a second row rather than run past the panel's edge.
+            Flow {
                 id: chips
+                objectName: "cartChips"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 52
-                orientation: ListView.Horizontal
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                Layout.topMargin: 8
+                Layout.bottomMargin: 8
                 spacing: 8
-                leftMargin: 12
-                rightMargin: 12
-                clip: true
-                model: cart.chips
-                delegate: TvPressable {
-                    id: chip
-                    required property var modelData
-                    objectName: "cartChip_" + chip.modelData.key
-                    height: 36
-                    y: 8
-                    width: chipRow.implicitWidth + 24
-                    tapAction: () => root.chip(chip.modelData.key)
-                    Accessible.name: chip.modelData.label
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 18
-                        color: chip.modelData.highlighted ? TvThemeX.colors.primary : TvThemeX.controls.chipBackground
-                        border.width: chip.modelData.highlighted ? 0 : 1
-                        border.color: TvThemeX.tv.line
-                    }
-                    Row {
-                        id: chipRow
-                        anchors.centerIn: parent
-                        spacing: 6
-                        TvIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: chip.modelData.icon
-                            size: 18
-                            color: chip.modelData.highlighted ? "white" : TvThemeX.colors.onSurfaceVariant
+                Repeater {
+                    model: cart.chips
+                    delegate: TvPressable {
+                        id: chip
+                        required property var modelData
+                        objectName: "cartChip_" + chip.modelData.key
+                        // The row's width: a chip is never wider than it.
+                        readonly property real room: parent ? parent.width : 0
+                        height: 36
+                        width: Math.min(chipRow.implicitWidth + 24, room)
+                        tapAction: () => root.chip(chip.modelData.key)
+                        Accessible.name: chip.modelData.label
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 18
+                            color: chip.modelData.highlighted ? TvThemeX.colors.primary : TvThemeX.controls.chipBackground
+                            border.width: chip.modelData.highlighted ? 0 : 1
+                            border.color: TvThemeX.tv.line
                         }
-                        TvText {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: Math.min(implicitWidth, 180)
-                            text: chip.modelData.label
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            textStyle: TvThemeX.text.labelLarge
-                            color: chip.modelData.highlighted ? "white" : TvThemeX.colors.onSurface
+                        Row {
+                            id: chipRow
+                            anchors.centerIn: parent
+                            spacing: 6
+                            TvIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: chip.modelData.icon
+                                size: 18
+                                color: chip.modelData.highlighted ? "white" : TvThemeX.colors.onSurfaceVariant
+                            }
+                            TvText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, 180, chip.room - 48)
+                                text: chip.modelData.label
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textStyle: TvThemeX.text.labelLarge
+                                color: chip.modelData.highlighted ? "white" : TvThemeX.colors.onSurface
+                            }
                         }
                     }
                 }

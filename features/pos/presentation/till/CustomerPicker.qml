@@ -11,7 +11,7 @@ import Talvorin.Widgets
 
 // The customer picker: a search over the customers with their debts, the ticket's customer
 // highlighted. In cart mode a choice goes on the ticket; in pick mode it closes the popup with
-// the customer ({id, name, phone}).
+// the customer ({id, name, phone}). A customer that cannot be saved is told; the picker stays.
 TillPopupBody {
     id: root
 
@@ -27,6 +27,7 @@ TillPopupBody {
         pick: root.pickMode
         onClosed: TvPopups.closePopup(root, true)
         onPicked: customer => TvPopups.closePopup(root, customer)
+        onProblem: text => TvMessenger.problem(text)
     }
     Component.onDestruction: picker.onScreen = false
 

@@ -10,7 +10,7 @@ import Talvorin.Theme
 import Talvorin.Widgets
 
 // The tickets on hold, oldest first: a tap resumes one (the cart on hand is parked first), the
-// bin deletes one after a confirmation.
+// bin deletes one after the danger confirmation.
 TillPopupBody {
     id: root
 
@@ -32,6 +32,7 @@ TillPopupBody {
         weight: 700
     }
     TvEmptyState {
+        objectName: "parkedEmpty"
         visible: parked.count === 0
         Layout.fillWidth: true
         icon: "pause"
@@ -45,86 +46,91 @@ TillPopupBody {
         clip: true
         spacing: 8
         model: parked.tickets
-        delegate: TvPressable {
+        // The card resumes on a tap; the bin stands over it, outside the card's press area, so
+        // that a press on it deletes rather than resumes.
+        delegate: Item {
             id: card
             required property var modelData
-            objectName: "parkedTicket"
             width: ListView.view.width
             height: 68
-            tapAction: () => parked.resume(card.modelData.id)
-            Accessible.name: card.modelData.label
-            Rectangle {
+            TvPressable {
+                objectName: "parkedTicket"
                 anchors.fill: parent
-                radius: 12
-                color: TvThemeX.colors.surface
-                border.width: 1
-                border.color: TvThemeX.tv.line
+                tapAction: () => parked.resume(card.modelData.id)
+                Accessible.name: card.modelData.label
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 12
+                    color: TvThemeX.colors.surface
+                    border.width: 1
+                    border.color: TvThemeX.tv.line
+                }
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    // Room for the bin at the end.
+                    anchors.rightMargin: 4 + bin.width
+                    spacing: 12
+                    TvIcon {
+                        name: "pause"
+                        color: TvThemeX.colors.primary
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        TvText {
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignLeft
+                            text: card.modelData.label
+                            elide: Text.ElideRight
+                            weight: 600
+                        }
+                        TvText {
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignLeft
+                            text: card.modelData.subtitle
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            textStyle: TvThemeX.text.bodySmall
+                            color: TvThemeX.tv.muted
+                        }
+                    }
+                    TvText {
+                        text: card.modelData.total
+                        weight: 700
+                        color: TvThemeX.colors.primary
+                    }
+                }
             }
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 12
+            ToolButton {
+                id: bin
+                objectName: "parkedDelete"
+                anchors.right: parent.right
                 anchors.rightMargin: 4
-                spacing: 12
-                TvIcon {
-                    name: "pause"
-                    color: TvThemeX.colors.primary
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 0
-                    TvText {
-                        Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignLeft
-                        text: card.modelData.label
-                        elide: Text.ElideRight
-                        weight: 600
-                    }
-                    TvText {
-                        Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignLeft
-                        text: card.modelData.subtitle
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        textStyle: TvThemeX.text.bodySmall
-                        color: TvThemeX.tv.muted
-                    }
-                }
-                TvText {
-                    text: card.modelData.total
-                    weight: 700
-                    color: TvThemeX.colors.primary
-                }
-                ToolButton {
-                    ToolTip.visible: hovered
-                    ToolTip.text: L10n.delete_
-                    Accessible.name: L10n.delete_
-                    onClicked: {
-                        root.deleting = card.modelData.id
-                        confirm.open()
-                    }
-                    contentItem: TvIcon {
-                        name: "delete_outline"
-                        color: TvThemeX.tv.danger
-                    }
+                anchors.verticalCenter: parent.verticalCenter
+                ToolTip.visible: hovered
+                ToolTip.text: L10n.delete_
+                Accessible.name: L10n.delete_
+                onClicked: root.askDelete(card.modelData.id)
+                contentItem: TvIcon {
+                    name: "delete_outline"
+                    color: TvThemeX.tv.danger
                 }
             }
         }
     }
 
-    Dialog {
+    function askDelete(id) {
+        root.deleting = id
+        confirm.title = parked.deleteTitle(id)
+        confirm.ask()
+    }
+
+    ParkedDeleteDialog {
         id: confirm
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: Math.min(440, parent ? parent.width - 32 : 440)
-        title: parked.deleteTitle(root.deleting)
-        standardButtons: Dialog.Cancel | Dialog.Ok
-        onAccepted: parked.remove(root.deleting)
-        TvText {
-            width: parent.width
-            horizontalAlignment: Text.AlignLeft
-            text: L10n.parkedDeleteBody
-            wrapMode: Text.Wrap
+        onAnswer: yes => {
+            if (yes)
+                parked.remove(root.deleting)
         }
     }
 }

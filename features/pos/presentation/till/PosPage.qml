@@ -202,7 +202,7 @@ Item {
                         name: "menu"
                         color: TvThemeX.colors.onSurfaceVariant
                     }
-                    Menu {
+                    TillMenu {
                         id: pagesMenu
                         y: parent.height
                         Repeater {
@@ -304,11 +304,11 @@ Item {
                     iconName: "more_vert"
                     tip: L10n.moreActions
                     onClicked: moreMenu.open()
-                    Menu {
+                    TillMenu {
                         id: moreMenu
                         y: parent.height
                         x: L10n.rightToLeft ? 0 : parent.width - width
-                        width: 280
+                        minimumWidth: 280
                         MenuItem {
                             text: L10n.quoteSave
                             enabled: !till.cartEmpty
@@ -327,6 +327,7 @@ Item {
                             onTriggered: till.toggleCartSound()
                         }
                         MenuItem {
+                            objectName: "tillMenuFullScreen"
                             visible: till.canSettings
                             height: visible ? implicitHeight : 0
                             text: L10n.tillFullScreen + "    " + (till.fullScreen ? "ON" : "OFF")
@@ -613,18 +614,23 @@ Item {
                 parked.park(dialog.field ? dialog.field.text : "")
                 dialog.close()
             }
+            // Labelled above the box, so that the label stays while the proposed name fills
+            // it; emptied, the box hints at a name.
             contentComponent: Component {
-                TextField {
+                TvTextField {
                     id: name
                     objectName: "parkName"
-                    placeholderText: L10n.parkName
+                    implicitWidth: 360
+                    label: L10n.parkName
+                    hint: L10n.parkNameHint
                     text: parked.proposedLabel()
+                    textInputAction: "done"
                     Component.onCompleted: {
                         dialog.field = name
-                        forceActiveFocus()
-                        selectAll()
+                        input.forceActiveFocus()
+                        input.selectAll()
                     }
-                    onAccepted: dialog.confirm()
+                    onSubmitted: dialog.confirm()
                 }
             }
             TextActionButton {
