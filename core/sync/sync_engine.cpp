@@ -6,6 +6,30 @@ const QString kNetwork = QStringLiteral("network");
 
 }  // namespace
 
+QCoro::Task<std::optional<CloudSession>> NoCloudSyncEngine::session() { co_return std::nullopt; }
+
+QCoro::Task<SyncCounts> NoCloudSyncEngine::sync() { co_return SyncCounts{}; }
+
+QCoro::Task<qint64> NoCloudSyncEngine::pending() { co_return 0; }
+
+QCoro::Task<void> NoCloudSyncEngine::unlink() { co_return; }
+
+QCoro::Task<CloudDevice> NoCloudSyncEngine::device() {
+  throw CloudException(kNetwork);
+  co_return {};
+}
+
+QCoro::Task<std::vector<Json>> NoCloudSyncEngine::devices() { co_return std::vector<Json>{}; }
+
+QCoro::Task<void> NoCloudSyncEngine::revoke(QString) { co_return; }
+
+QCoro::Task<std::vector<Json>> NoCloudSyncEngine::notices(QString) {
+  throw CloudException(kNetwork);
+  co_return {};
+}
+
+QCoro::Task<void> NoCloudSyncEngine::noticeEvent(qint64, QString) { co_return; }
+
 QCoro::Task<CloudLogin> NoCloudSyncEngine::login(QString, QString) {
   throw CloudException(kNetwork);
   co_return {};

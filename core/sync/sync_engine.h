@@ -5,19 +5,55 @@
 // later; until then the run has an engine without a cloud service (no session, every call
 // that needs the service fails with "network").
 
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <vector>
 
 #include "core/container/service_container.h"
 #include "core/json/json.h"
 #include "core/sync/sync_api.h"
 
+// The link state of a linked device, from the settings store.
+struct CloudSession {
+  QString token;
+  qint64 lastSeq = 0;
+  std::optional<QDateTime> lastSyncAt;
+};
+
+// What one pass moved.
+struct SyncCounts {
+  qint64 pulled = 0;
+  qint64 pushed = 0;
+};
+
 class SyncEngine {
  public:
   virtual ~SyncEngine() = default;
+
+  // Nothing while the device is not linked (no token stored).
+  virtual QCoro::Task<std::optional<CloudSession>> session() = 0;
+  // One pass: push the outbox, pull and apply, exchange the photo files. (0, 0) at once,
+  // doing nothing, when the device is not linked or a pass is running.
+  virtual QCoro::Task<SyncCounts> sync() = 0;
+  // The number of entries waiting in the outbox.
+  virtual QCoro::Task<qint64> pending() = 0;
+  // Forgets the link (the token, the device code, the last sequence and sync time); the device
+  // id, the outbox and the data stay.
+  virtual QCoro::Task<void> unlink() = 0;
+  // This device as the service knows it (its id made and saved on first use).
+  virtual QCoro::Task<CloudDevice> device() = 0;
+  // The account's devices; empty while not linked.
+  virtual QCoro::Task<std::vector<Json>> devices() = 0;
+  // Nothing while not linked.
+  virtual QCoro::Task<void> revoke(QString id) = 0;
+  // The in-app notices, with the token when linked.
+  virtual QCoro::Task<std::vector<Json>> notices(QString lang) = 0;
+  // Nothing while not linked; event is "seen" or "opened".
+  virtual QCoro::Task<void> noticeEvent(qint64 id, QString event) = 0;
 
   // Signs in to the cloud account, saves the session and runs one synchronisation.
   virtual QCoro::Task<CloudLogin> login(QString identifier, QString password) = 0;
@@ -44,6 +80,15 @@ class SyncEngine {
 // An engine for a run without a cloud service.
 class NoCloudSyncEngine final : public SyncEngine {
  public:
+  QCoro::Task<std::optional<CloudSession>> session() override;
+  QCoro::Task<SyncCounts> sync() override;
+  QCoro::Task<qint64> pending() override;
+  QCoro::Task<void> unlink() override;
+  QCoro::Task<CloudDevice> device() override;
+  QCoro::Task<std::vector<Json>> devices() override;
+  QCoro::Task<void> revoke(QString id) override;
+  QCoro::Task<std::vector<Json>> notices(QString lang) override;
+  QCoro::Task<void> noticeEvent(qint64 id, QString event) override;
   QCoro::Task<CloudLogin> login(QString identifier, QString password) override;
   QCoro::Task<bool> requestCode(QString channel, QString target, QString lang) override;
   QCoro::Task<CodeVerification> verifyCode(QString channel, QString target, QString code,

@@ -34,6 +34,39 @@ class FakeSyncEngine final : public SyncEngine {
     return CloudLogin{QStringLiteral("DEV1"), Json{{"id", tenantId.toStdString()}}, QStringLiteral("tok"), user};
   }
 
+  // The link state and the pass, as the test sets them.
+  std::optional<CloudSession> linked;
+  std::function<SyncCounts()> onSync;
+  qint64 queued = 0;
+
+  QCoro::Task<std::optional<CloudSession>> session() override { co_return linked; }
+  QCoro::Task<SyncCounts> sync() override {
+    record({QStringLiteral("sync")});
+    co_return onSync ? onSync() : SyncCounts{};
+  }
+  QCoro::Task<qint64> pending() override { co_return queued; }
+  QCoro::Task<void> unlink() override {
+    record({QStringLiteral("unlink")});
+    linked.reset();
+    co_return;
+  }
+  QCoro::Task<CloudDevice> device() override {
+    co_return CloudDevice{QStringLiteral("d1"), QStringLiteral("windows d1"), QStringLiteral("windows")};
+  }
+  QCoro::Task<std::vector<Json>> devices() override { co_return std::vector<Json>{}; }
+  QCoro::Task<void> revoke(QString id) override {
+    record({QStringLiteral("revoke"), id});
+    co_return;
+  }
+  QCoro::Task<std::vector<Json>> notices(QString lang) override {
+    record({QStringLiteral("notices"), lang});
+    co_return std::vector<Json>{};
+  }
+  QCoro::Task<void> noticeEvent(qint64 id, QString event) override {
+    record({QStringLiteral("noticeEvent"), QString::number(id), event});
+    co_return;
+  }
+
   QCoro::Task<CloudLogin> login(QString identifier, QString password) override {
     record({QStringLiteral("login"), identifier, password});
     if (!onLogin) throw CloudException(QStringLiteral("network"));
