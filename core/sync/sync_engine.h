@@ -1,9 +1,9 @@
 #pragma once
 
-// What the rest of the system asks of the cloud service: the account calls of sign-in, the
-// invitation check and the link of a new shop. The engine that speaks to the service comes
-// later; until then the run has an engine without a cloud service (no session, every call
-// that needs the service fails with "network").
+// What the rest of the system asks of the cloud service: the link state and the sync passes,
+// the account calls of sign-in, the invitation check, the link of a shop, the account's devices
+// and the in-app notices. The run's engine (CloudSyncEngine) works over the client of
+// syncApiProvider.
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -77,28 +77,10 @@ class SyncEngine {
   virtual QCoro::Task<void> link(QString password, QString tenantId, QString userId, std::optional<QString> proof) = 0;
 };
 
-// An engine for a run without a cloud service.
-class NoCloudSyncEngine final : public SyncEngine {
- public:
-  QCoro::Task<std::optional<CloudSession>> session() override;
-  QCoro::Task<SyncCounts> sync() override;
-  QCoro::Task<qint64> pending() override;
-  QCoro::Task<void> unlink() override;
-  QCoro::Task<CloudDevice> device() override;
-  QCoro::Task<std::vector<Json>> devices() override;
-  QCoro::Task<void> revoke(QString id) override;
-  QCoro::Task<std::vector<Json>> notices(QString lang) override;
-  QCoro::Task<void> noticeEvent(qint64 id, QString event) override;
-  QCoro::Task<CloudLogin> login(QString identifier, QString password) override;
-  QCoro::Task<bool> requestCode(QString channel, QString target, QString lang) override;
-  QCoro::Task<CodeVerification> verifyCode(QString channel, QString target, QString code,
-                                           std::optional<QString> newPassword) override;
-  QCoro::Task<std::optional<CloudAccount>> me() override;
-  QCoro::Task<bool> changePassword(QString current, QString next) override;
-  QCoro::Task<bool> deleteAccount(QString password, std::optional<QString> code) override;
-  QCoro::Task<std::optional<qint64>> checkInvite(QString code) override;
-  QCoro::Task<void> link(QString password, QString tenantId, QString userId, std::optional<QString> proof) override;
-};
+// The folder of the photo files that the passes exchange with the service; empty (no exchange)
+// unless the composition root hands it the photo folder of the run.
+extern const Provider<QString> syncPhotoFolderProvider;
 
-// The one engine of the run.
+// The one engine of the run, over appDatabaseProvider, syncApiProvider, syncPhotoFolderProvider
+// and clockProvider.
 extern const Provider<SyncEngine> syncEngineProvider;

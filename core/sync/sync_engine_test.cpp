@@ -2,36 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTemporaryDir>
+
+#include "core/db/app_database.h"
+#include "core/sync/cloud_sync_engine.h"
 #include "tests/support/event_loop.h"
 
 namespace {
 
-template <class T>
-QString cloudError(QCoro::Task<T> task) {
-  try {
-    awaitTask(std::move(task));
-  } catch (const CloudException& e) {
-    return e.error();
-  }
-  return QStringLiteral("(no failure)");
-}
-
-TEST(SyncEngineTest, WithoutACloudServiceThereIsNoSessionAndNoNetwork) {
+TEST(SyncEngineTest, TheRunsEngineWorksOverTheRunsClient) {
+  QTemporaryDir dir;
   ServiceContainer c;
+  c.override(appDatabaseProvider, AppDatabase::open({dir.filePath(QStringLiteral("talvorin.sqlite")), {}}));
   SyncEngine& engine = c.get(syncEngineProvider);
+  EXPECT_NE(dynamic_cast<CloudSyncEngine*>(&engine), nullptr);
+  // Not linked: nothing is asked of the service (none is reached here).
   EXPECT_EQ(awaitTask(engine.me()), std::nullopt);
   EXPECT_FALSE(awaitTask(engine.changePassword(QStringLiteral("a"), QStringLiteral("b"))));
   EXPECT_FALSE(awaitTask(engine.deleteAccount(QStringLiteral("a"), std::nullopt)));
-  EXPECT_EQ(cloudError(engine.login(QStringLiteral("+212612345678"), QStringLiteral("pw"))), "network");
-  EXPECT_EQ(
-      cloudError(engine.requestCode(QStringLiteral("phone"), QStringLiteral("+212612345678"), QStringLiteral("fr"))),
-      "network");
-  EXPECT_EQ(cloudError(engine.verifyCode(QStringLiteral("phone"), QStringLiteral("+212612345678"),
-                                         QStringLiteral("123456"), std::nullopt)),
-            "network");
-  EXPECT_EQ(cloudError(engine.checkInvite(QStringLiteral("AB12"))), "network");
-  EXPECT_EQ(cloudError(engine.link(QStringLiteral("pw"), QStringLiteral("t"), QStringLiteral("u"), std::nullopt)),
-            "network");
+  EXPECT_EQ(awaitTask(engine.sync()).pushed, 0);
 }
 
 TEST(SyncEngineTest, TheTextOfAFailureNamesTheErrorAndTheStatusOnly) {

@@ -1,0 +1,670 @@
+#include "core/sync/cloud_sync_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include "core/async/detached.h"
+#include "core/db/tables/core_tables.h"
+#include "core/db/tables/sales_tables.h"
+#include "core/db/tables/stock_tables.h"
+#include "core/diagnostics/crash_log.h"
+#include "core/sync/sync_schema.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_sync_api.h"
+#include "tests/support/event_loop.h"
+
+namespace {
+
+const qint64 kNowMs = 1'760'000'000'000;
+const QString kTenant = QStringLiteral("t1");
+const QString kDevice = QStringLiteral("dev-a");
+
+QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds); }
+
+Json change(const QString& table, const QString& id, qint64 seq, Json data,
+            const std::optional<QString>& origin = QStringLiteral("dev-b")) {
+  Json row = Json::object();
+  row["t"] = table.toStdString();
+  row["id"] = id.toStdString();
+  row["seq"] = seq;
+  row["d"] = std::move(data);
+  if (origin) row["o"] = origin->toStdString();
+  return row;
+}
+
+Json removal(const QString& table, const QString& id, qint64 seq) {
+  return Json{{"t", table.toStdString()}, {"id", id.toStdString()}, {"seq", seq}, {"del", true}, {"o", "dev-b"}};
+}
+
+PullPage page(std::vector<Json> rows, qint64 next, bool more = false) { return PullPage{more, next, std::move(rows)}; }
+
+// The code of the CloudException the task fails with, or the text of another failure.
+template <class T>
+QString failure(QCoro::Task<T> task) {
+  try {
+    awaitTask(std::move(task));
+  } catch (const CloudException& e) {
+    return e.code();
+  } catch (const std::exception& e) {
+    return QStringLiteral("other: ") + QString::fromUtf8(e.what());
+  }
+  return QStringLiteral("(no failure)");
+}
+
+class CloudSyncEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(photos);
+    c.override(appDatabaseProvider, db);
+    c.override(syncApiProvider, std::static_pointer_cast<SyncApi>(cloud));
+    c.override(syncPhotoFolderProvider, std::make_shared<QString>(photos));
+    c.override(clockProvider, std::static_pointer_cast<Clock>(clock));
+    run([](Tx& tx) {
+      const QDateTime t = at(1000);
+      tx.insert<TenantsTable>(TenantsCompanion::insert(kTenant, t, t, "Épicerie Nour", "grocery", "Fès"));
+      tx.insert<StoresTable>(StoresCompanion::insert("s1", t, t, kTenant, "Nour", "Fès"));
+      tx.insert<DepotsTable>(DepotsCompanion::insert("d1", t, t, kTenant, "s1", "Dépôt"));
+      tx.execute("DELETE FROM sync_outbox");
+    });
+  }
+
+  SyncEngine& engine() { return c.get(syncEngineProvider); }
+
+  // The device linked to the fake account, as a link leaves it.
+  void linked(const QString& device = kDevice) {
+    token = cloud->grant(kTenant, device);
+    const QString t = token;
+    run([=](Tx& tx) {
+      tx.writeSetting("cloud.deviceId", device);
+      tx.writeSetting("cloud.token", t);
+      tx.writeSetting("cloud.deviceCode", "D1");
+    });
+  }
+
+  void run(std::function<void(Tx&)> body) { awaitTask(db->transaction<void>(std::move(body))); }
+  std::optional<QString> setting(const QString& key) { return awaitTask(db->readSetting(key)); }
+  QStringList texts(const QString& sql, SqlParams params = {}) {
+    return awaitTask(db->run<QStringList>([=](Db& d) {
+      QStringList out;
+      for (const SqlRow& row : d.select(sql, params)) out << sqlValueText(row.at(0));
+      return out;
+    }));
+  }
+  qint64 number(const QString& sql, SqlParams params = {}) { return texts(sql, params).value(0).toLongLong(); }
+  QStringList outbox() {
+    return texts("SELECT tbl || '/' || row_id || '/' || deleted FROM sync_outbox ORDER BY rowid");
+  }
+  void addProduct(const QString& id, qint64 updatedAt, const QString& name = QStringLiteral("local"),
+                  bool active = true) {
+    run([=](Tx& tx) {
+      ProductsCompanion p = ProductsCompanion::insert(id, at(1000), at(updatedAt), kTenant, name);
+      p.isActive = active;
+      tx.insert<ProductsTable>(p);
+    });
+  }
+  SyncCounts pass() { return awaitTask(engine().sync()); }
+
+  QTemporaryDir dir;
+  QString photos = dir.filePath(QStringLiteral("product_images"));
+  std::shared_ptr<AppDatabase> db = AppDatabase::open({dir.filePath(QStringLiteral("talvorin.sqlite")), {}});
+  std::shared_ptr<FakeSyncApi> cloud = std::make_shared<FakeSyncApi>();
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(kNowMs);
+  ServiceContainer c;
+  QString token;
+};
+
+// --- The link state ---
+
+TEST_F(CloudSyncEngineTest, AnUnlinkedDeviceSendsNothing) {
+  addProduct("p1", 1000);
+  EXPECT_EQ(awaitTask(engine().session()), std::nullopt);
+  const SyncCounts counts = pass();
+  EXPECT_EQ(counts.pulled, 0);
+  EXPECT_EQ(counts.pushed, 0);
+  EXPECT_EQ(awaitTask(engine().me()), std::nullopt);
+  EXPECT_FALSE(awaitTask(engine().changePassword("old", "new")));
+  EXPECT_FALSE(awaitTask(engine().deleteAccount("pw", std::nullopt)));
+  EXPECT_TRUE(awaitTask(engine().devices()).empty());
+  awaitTask(engine().revoke("dev-b"));
+  awaitTask(engine().noticeEvent(4, "seen"));
+  EXPECT_EQ(cloud->ops(), QStringList());
+  // The notices are asked for without a token.
+  awaitTask(engine().notices("fr"));
+  ASSERT_EQ(cloud->ops(), QStringList{"notices"});
+  EXPECT_EQ(cloud->requests[0].token, std::nullopt);
+  EXPECT_EQ(cloud->requests[0].body, (Json{{"lang", "fr"}}));
+  EXPECT_EQ(awaitTask(engine().pending()), 1);
+}
+
+TEST_F(CloudSyncEngineTest, TheSessionComesFromTheSettingsAndUnlinkKeepsTheDeviceAndTheOutbox) {
+  linked();
+  run([](Tx& tx) {
+    tx.writeSetting("cloud.lastSeq", QStringLiteral("41"));
+    tx.writeSetting("cloud.lastSyncAt", QStringLiteral("1760000000123"));
+  });
+  auto s = awaitTask(engine().session());
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->token, token);
+  EXPECT_EQ(s->lastSeq, 41);
+  EXPECT_EQ(s->lastSyncAt, QDateTime::fromMSecsSinceEpoch(1760000000123));
+  run([](Tx& tx) {
+    tx.writeSetting("cloud.lastSeq", QStringLiteral("forty"));
+    tx.writeSetting("cloud.lastSyncAt", QStringLiteral("soon"));
+  });
+  s = awaitTask(engine().session());
+  EXPECT_EQ(s->lastSeq, 0);
+  EXPECT_EQ(s->lastSyncAt, std::nullopt);
+
+  addProduct("p1", 1000);
+  awaitTask(engine().unlink());
+  for (const char* key : {"cloud.token", "cloud.deviceCode", "cloud.lastSeq", "cloud.lastSyncAt"})
+    EXPECT_EQ(setting(QString::fromUtf8(key)), std::nullopt) << key;
+  EXPECT_EQ(setting("cloud.deviceId"), kDevice);
+  EXPECT_EQ(outbox(), QStringList{"products/p1/0"});
+  EXPECT_EQ(awaitTask(engine().session()), std::nullopt);
+
+  // A token without the device it was given to is a broken link, not a session.
+  run([](Tx& tx) {
+    tx.writeSetting("cloud.token", QStringLiteral("tok"));
+    tx.writeSetting("cloud.deviceId", std::nullopt);
+  });
+  EXPECT_TRUE(failure(engine().session()).startsWith("other: "));
+}
+
+TEST_F(CloudSyncEngineTest, ThisDeviceIsMadeOnceAndNamedForTheService) {
+  const CloudDevice first = awaitTask(engine().device());
+  EXPECT_EQ(first.id.size(), 36);
+  EXPECT_EQ(first.id[14], QLatin1Char('4'));
+  EXPECT_EQ(first.name, QStringLiteral("windows ") + first.id.left(4));
+  EXPECT_EQ(first.platform, "windows");
+  EXPECT_EQ(setting("cloud.deviceId"), first.id);
+  const CloudDevice again = awaitTask(engine().device());
+  EXPECT_EQ(again.id, first.id);
+  EXPECT_EQ(again.name, first.name);
+  // Two first calls at once still make one id.
+  run([](Tx& tx) { tx.writeSetting("cloud.deviceId", std::nullopt); });
+  auto a = engine().device();
+  auto b = engine().device();
+  EXPECT_EQ(awaitTask(std::move(a)).id, awaitTask(std::move(b)).id);
+}
+
+// --- Push ---
+
+TEST_F(CloudSyncEngineTest, ThePushSendsTheOutboxOldestFirstInBatchesOf200) {
+  linked();
+  run([](Tx& tx) {
+    tx.writeSetting("cloud.lastSeq", QStringLiteral("7"));
+    for (int i = 0; i < 450; ++i)
+      tx.insert<ProductsTable>(ProductsCompanion::insert(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')),
+                                                         at(1000), at(2000 + i), kTenant,
+                                                         QStringLiteral("Produit %1").arg(i)));
+  });
+  // A row changed while its batch is on its way gets a new entry, which the next batch takes.
+  int pushes = 0;
+  cloud->before = [&](const QString& op) {
+    if (op != "push" || ++pushes != 1) return;
+    auto rename =
+        db->transaction<void>([](Tx& tx) { tx.execute("UPDATE products SET name_fr = 'Pain' WHERE id = 'p010'"); });
+    runDetached(std::move(rename));
+  };
+  const SyncCounts counts = pass();
+  EXPECT_EQ(counts.pushed, 451);
+  const auto sent = cloud->sent("push");
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].body["rows"].size(), 200u);
+  EXPECT_EQ(sent[1].body["rows"].size(), 200u);
+  EXPECT_EQ(sent[2].body["rows"].size(), 51u);
+  QStringList ids;
+  for (const auto& request : sent) {
+    EXPECT_EQ(request.token, token);
+    EXPECT_EQ(request.body["since"], 7);
+    for (const Json& row : request.body["rows"]) ids << QString::fromStdString(row["id"]);
+  }
+  EXPECT_EQ(ids.first(), "p000");
+  EXPECT_EQ(ids.at(449), "p449");
+  EXPECT_EQ(ids.last(), "p010");
+  EXPECT_EQ(sent[2].body["rows"].back()["d"]["name_fr"], "Pain");
+  EXPECT_EQ(outbox(), QStringList());
+}
+
+TEST_F(CloudSyncEngineTest, APushedRowIsTheWholeStoredRowOrADeletion) {
+  linked();
+  addProduct("p1", 2000, "Pain");
+  addProduct("gone", 2000);
+  run([](Tx& tx) {
+    tx.insert<StockMovementsTable>(
+        StockMovementsCompanion::insert("m1", kTenant, "s1", "d1", "p1", 5000, 500, "entry", "u1", at(3000)));
+    tx.execute("DELETE FROM products WHERE id = 'gone'");
+    tx.writeSetting("pos.cafeMode", QStringLiteral("1"));
+    // An entry whose row went while the triggers were muted.
+    tx.execute("INSERT INTO sync_outbox VALUES ('customers', 'c-vanished', 0)");
+    // No trigger writes such an entry: it is dropped, never read.
+    tx.execute("INSERT INTO sync_outbox VALUES ('users', 'u1', 0)");
+    tx.execute("INSERT INTO sync_outbox VALUES ('products\"; DROP TABLE products; --', 'x', 0)");
+  });
+  pass();
+  const auto sent = cloud->sent("push");
+  ASSERT_EQ(sent.size(), 1u);
+  const Json& rows = sent[0].body["rows"];
+  ASSERT_EQ(rows.size(), 5u);
+  const Json& product = rows[0];
+  EXPECT_EQ(writeJson(product).left(40), R"({"t":"products","id":"p1","d":{"id":"p1")");
+  EXPECT_EQ(product["d"]["name_fr"], "Pain");
+  EXPECT_EQ(product["d"]["created_at"], 1000);
+  EXPECT_EQ(product["d"]["is_active"], 1);
+  EXPECT_EQ(product["d"]["image_path"], nullptr);
+  EXPECT_EQ(product["d"].size(), ProductsTable::info().columns.size());
+  EXPECT_EQ(product["u"], 2000);
+  // A movement has no updated_at: no "u".
+  EXPECT_EQ(rows[1]["t"], "stock_movements");
+  EXPECT_FALSE(rows[1].contains("u"));
+  EXPECT_EQ(rows[1]["d"]["qty_milli"], 5000);
+  EXPECT_EQ(writeJson(rows[2]), R"({"t":"products","id":"gone","del":true})");
+  EXPECT_EQ(writeJson(rows[3]), R"({"t":"app_settings","id":"pos.cafeMode","d":{"key":"pos.cafeMode","value":"1"}})");
+  EXPECT_EQ(writeJson(rows[4]), R"({"t":"customers","id":"c-vanished","del":true})");
+  EXPECT_EQ(outbox(), QStringList());
+  EXPECT_EQ(number("SELECT COUNT(*) FROM products"), 1);
+}
+
+TEST_F(CloudSyncEngineTest, AFailingPushSkipsThePullAndKeepsTheBatchQueued) {
+  linked();
+  addProduct("p1", 1000);
+  cloud->before = [](const QString& op) {
+    if (op == "push") throw CloudException("network");
+  };
+  EXPECT_EQ(failure(engine().sync()), "network");
+  EXPECT_EQ(cloud->ops(), QStringList{"push"});
+  EXPECT_EQ(outbox(), QStringList{"products/p1/0"});
+  EXPECT_EQ(setting("cloud.lastSyncAt"), std::nullopt);
+  // The busy flag went down with the failure.
+  cloud->before = {};
+  EXPECT_EQ(pass().pushed, 1);
+  EXPECT_EQ(setting("cloud.lastSyncAt"), QString::number(kNowMs));
+}
+
+// --- Pull ---
+
+TEST_F(CloudSyncEngineTest, ThePullFollowsThePagesAndKeepsTheLastNext) {
+  linked();
+  run([](Tx& tx) { tx.writeSetting("cloud.lastSeq", QStringLiteral("3")); });
+  const Json p = Json{{"tenant_id", "t1"}, {"name_fr", "Thé"}, {"created_at", 1000}, {"updated_at", 2000}};
+  cloud->pages = {page({change("products", "p1", 4, p)}, 5, true), page({}, 7, true),
+                  page({change("products", "p2", 9, p)}, 9)};
+  EXPECT_EQ(pass().pulled, 2);
+  QStringList since;
+  for (const auto& r : cloud->sent("pull")) since << QString::number(r.body["since"].get<qint64>());
+  EXPECT_EQ(since, (QStringList{"3", "5", "7"}));
+  EXPECT_EQ(setting("cloud.lastSeq"), "9");
+  EXPECT_EQ(texts("SELECT id FROM products ORDER BY id"), (QStringList{"p1", "p2"}));
+  // Nothing applied by a pull is queued again.
+  EXPECT_EQ(outbox(), QStringList());
+
+  // An empty pull still moves the sequence on.
+  cloud->pages = {page({}, 12)};
+  EXPECT_EQ(pass().pulled, 0);
+  EXPECT_EQ(setting("cloud.lastSeq"), "12");
+
+  // A page that asks for more without moving on would be asked for forever: the pass fails.
+  cloud->pages = {page({}, 12, true)};
+  EXPECT_TRUE(failure(engine().sync()).startsWith("other: "));
+  EXPECT_EQ(setting("cloud.lastSeq"), "12");
+}
+
+TEST_F(CloudSyncEngineTest, AMalformedRowRollsTheWholeApplyBackAndKeepsTheSequence) {
+  const Json good = Json{{"tenant_id", "t1"}, {"name_fr", "Thé"}, {"created_at", 1000}, {"updated_at", 2000}};
+  const struct {
+    const char* what;
+    Json row;
+  } cases[] = {
+      {"no seq", Json{{"t", "products"}, {"id", "px"}, {"d", good}}},
+      {"a seq that is a text", Json{{"t", "products"}, {"id", "px"}, {"seq", "9"}, {"d", good}}},
+      {"no id", Json{{"t", "products"}, {"seq", 9}, {"d", good}}},
+      {"a change without data", Json{{"t", "products"}, {"id", "px"}, {"seq", 9}}},
+      {"a value that is an object", change("products", "px", 9, Json{{"name_fr", Json{{"fr", "x"}}}})},
+      {"a row that is no object", Json::array({1, 2})},
+      {"a required column missing", change("products", "px", 9, Json{{"tenant_id", "t1"}, {"created_at", 1}})},
+      {"a flag that is no flag",
+       change("products", "px", 9,
+              Json{{"tenant_id", "t1"}, {"name_fr", "x"}, {"created_at", 1}, {"updated_at", 1}, {"is_active", 7}})},
+      {"a reference to nothing", change("sale_lines", "l1", 9,
+                                        Json{{"sale_id", "nowhere"},
+                                             {"line_no", 1},
+                                             {"name", "x"},
+                                             {"qty_milli", 1000},
+                                             {"unit_price", 1},
+                                             {"line_total", 1}})},
+  };
+  linked();
+  run([](Tx& tx) { tx.writeSetting("cloud.lastSeq", QStringLiteral("5")); });
+  auto products = db->watch<qint64>(
+      {"products"}, [](Db& d) { return d.selectOne("SELECT COUNT(*) AS n FROM products")->integerOr("n"); });
+  int reads = 0;
+  QObject::connect(products.get(), &LiveQueryBase::updated, [&] { ++reads; });
+  ASSERT_TRUE(processEventsUntil([&] { return reads == 1; }));
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    cloud->pages = {page(
+        {change("products", "p1", 6, good), k.row, change("app_settings", "pos.cafeMode", 8, Json{{"value", "1"}})},
+        10)};
+    EXPECT_TRUE(failure(engine().sync()).startsWith("other: "));
+    EXPECT_EQ(number("SELECT COUNT(*) FROM products"), 0);
+    EXPECT_EQ(setting("pos.cafeMode"), std::nullopt);
+    EXPECT_EQ(setting("cloud.lastSeq"), "5");
+    EXPECT_EQ(number("SELECT v FROM sync_flags WHERE k = 'applying'"), 0);
+  }
+  // A rolled-back apply tells no live query.
+  processEventsUntil([] { return false; }, 50);
+  EXPECT_EQ(reads, 1);
+  // The same pages again, mended, go in whole.
+  cloud->pages = {page({change("products", "p1", 6, good)}, 10)};
+  pass();
+  EXPECT_EQ(setting("cloud.lastSeq"), "10");
+  EXPECT_TRUE(processEventsUntil([&] { return reads == 2; }));
+}
+
+// --- Apply ---
+
+struct ConflictCase {
+  const char* what;
+  enum Queue { none, change, deletion } queue;
+  bool localRow;
+  qint64 localUpdatedAt;
+  bool localActive;
+  Json remote;                    // on top of the remote row's name and tenant
+  std::optional<QString> origin;  // "o" of the pulled row
+  bool applied;
+};
+
+TEST_F(CloudSyncEngineTest, TheConflictRuleDecidesRowByRow) {
+  const QString own = kDevice;
+  const QString other = QStringLiteral("dev-b");
+  const ConflictCase cases[] = {
+      {"no local change, local newer", ConflictCase::none, true, 900, true, Json{{"updated_at", 500}}, other, true},
+      {"no local change, no local row", ConflictCase::none, false, 0, true, Json{{"updated_at", 500}}, other, true},
+      {"local deletion waiting", ConflictCase::deletion, false, 0, true, Json{{"updated_at", 900}}, other, false},
+      {"local change older", ConflictCase::change, true, 400, true, Json{{"updated_at", 500}}, other, true},
+      {"local change equal", ConflictCase::change, true, 500, true, Json{{"updated_at", 500}}, other, false},
+      {"local change newer", ConflictCase::change, true, 600, true, Json{{"updated_at", 500}}, other, false},
+      {"deactivated elsewhere beats a newer local edit", ConflictCase::change, true, 600, true,
+       Json{{"updated_at", 500}, {"is_active", 0}}, other, true},
+      {"deactivated (false) elsewhere", ConflictCase::change, true, 600, true,
+       Json{{"updated_at", 500}, {"is_active", false}}, other, true},
+      {"deactivated (\"0\") elsewhere", ConflictCase::change, true, 600, true,
+       Json{{"updated_at", 500}, {"is_active", "0"}}, other, true},
+      {"deactivated, no origin counts as elsewhere", ConflictCase::change, true, 600, true,
+       Json{{"updated_at", 500}, {"is_active", 0}}, std::nullopt, true},
+      {"deactivated by this very device: the time rule", ConflictCase::change, true, 600, true,
+       Json{{"updated_at", 500}, {"is_active", 0}}, own, false},
+      {"deactivated elsewhere, local inactive already: the time rule", ConflictCase::change, true, 600, false,
+       Json{{"updated_at", 500}, {"is_active", 0}}, other, false},
+      {"active elsewhere is no deactivation", ConflictCase::change, true, 600, true,
+       Json{{"updated_at", 500}, {"is_active", 1}}, other, false},
+      {"remote without updated_at", ConflictCase::change, true, 100, true, Json::object(), other, false},
+      {"remote updated_at that is no integer", ConflictCase::change, true, 100, true, Json{{"updated_at", "900"}},
+       other, false},
+      {"remote updated_at that is a real", ConflictCase::change, true, 100, true, Json{{"updated_at", 900.0}}, other,
+       false},
+      {"local change of a row that is gone", ConflictCase::change, false, 0, true, Json{{"updated_at", 900}}, other,
+       false},
+  };
+  linked();
+  std::vector<Json> rows;
+  QStringList queued;
+  SqlParams entries;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const ConflictCase& k = cases[i];
+    const QString id = QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'));
+    if (k.localRow) addProduct(id, k.localUpdatedAt, "local", k.localActive);
+    if (k.queue != ConflictCase::none) {
+      queued << "products/" + id + "/" + QString::number(k.queue == ConflictCase::deletion);
+      entries.push_back(id);
+      entries.push_back(qint64(k.queue == ConflictCase::deletion));
+    }
+    Json data = Json{{"tenant_id", "t1"}, {"name_fr", "remote"}, {"created_at", 100}};
+    data.update(k.remote);
+    rows.push_back(change("products", id, qint64(i) + 1, data, k.origin));
+  }
+  run([](Tx& tx) { tx.execute("DELETE FROM sync_outbox"); });
+  cloud->pages = {page(rows, 99)};
+  // The local changes are made after the push, while the pass runs.
+  cloud->before = [&](const QString& op) {
+    if (op != "pull") return;
+    auto edit = db->transaction<void>([entries](Tx& tx) {
+      for (std::size_t i = 0; i < entries.size(); i += 2)
+        tx.execute("INSERT INTO sync_outbox VALUES ('products', ?, ?)", {entries[i], entries[i + 1]});
+    });
+    runDetached(std::move(edit));
+  };
+  pass();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const ConflictCase& k = cases[i];
+    SCOPED_TRACE(k.what);
+    const QStringList name =
+        texts("SELECT name_fr FROM products WHERE id = ?", {QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'))});
+    if (k.applied)
+      EXPECT_EQ(name, QStringList{"remote"});
+    else
+      EXPECT_EQ(name, k.localRow ? QStringList{"local"} : QStringList());
+  }
+  // Skipped or not, the waiting entries stay for the next push, and nothing applied was queued.
+  EXPECT_EQ(outbox(), queued);
+}
+
+TEST_F(CloudSyncEngineTest, APulledDeletionGivesWayToAWaitingChange) {
+  linked();
+  for (const char* id : {"kept", "waits-deleted", "plain"}) addProduct(QString::fromUtf8(id), 1000);
+  run([](Tx& tx) { tx.execute("DELETE FROM sync_outbox"); });
+  cloud->before = [&](const QString& op) {
+    if (op != "pull") return;
+    auto edit = db->transaction<void>([](Tx& tx) {
+      tx.execute("UPDATE products SET name_fr = 'edited' WHERE id = 'kept'");
+      tx.execute("INSERT INTO sync_outbox VALUES ('products', 'waits-deleted', 1)");
+    });
+    runDetached(std::move(edit));
+  };
+  cloud->pages = {page({removal("products", "kept", 1), removal("products", "waits-deleted", 2),
+                        removal("products", "plain", 3), removal("products", "never-here", 4)},
+                       4)};
+  EXPECT_EQ(pass().pulled, 4);
+  EXPECT_EQ(texts("SELECT id || '=' || name_fr FROM products"), QStringList{"kept=edited"});
+  EXPECT_EQ(outbox(), (QStringList{"products/kept/0", "products/waits-deleted/1"}));
+}
+
+TEST_F(CloudSyncEngineTest, OnlyTheSharedSettingsComeInOrGo) {
+  linked();
+  run([](Tx& tx) {
+    tx.writeSetting("prefs.locale", QStringLiteral("ar"));
+    tx.writeSetting("printer.config", QStringLiteral("{}"));
+    tx.writeSetting("kds.settings", QStringLiteral("{\"on\":true}"));
+    tx.execute("DELETE FROM sync_outbox");
+  });
+  cloud->pages = {page(
+      {
+          change("app_settings", "prefs.locale", 1, Json{{"key", "prefs.locale"}, {"value", "tr"}}),
+          change("app_settings", "pos.cafeMode", 2, Json{{"key", "pos.cafeMode"}, {"value", "1"}}),
+          change("app_settings", "cloud.token", 3, Json{{"key", "cloud.token"}, {"value", "stolen"}}),
+          // Device-only keys are never deleted from outside either.
+          removal("app_settings", "cloud.token", 4),
+          removal("app_settings", "cloud.deviceId", 5),
+          removal("app_settings", "printer.config", 6),
+          removal("app_settings", "kds.settings", 7),
+      },
+      7)};
+  pass();
+  EXPECT_EQ(setting("prefs.locale"), "ar");
+  EXPECT_EQ(setting("pos.cafeMode"), "1");
+  EXPECT_EQ(setting("cloud.token"), token);
+  EXPECT_EQ(setting("cloud.deviceId"), kDevice);
+  EXPECT_EQ(setting("printer.config"), "{}");
+  EXPECT_EQ(setting("kds.settings"), std::nullopt);
+  EXPECT_EQ(outbox(), QStringList());
+}
+
+TEST_F(CloudSyncEngineTest, OnlyKnownTablesAndTheirOwnColumnsReachTheDatabase) {
+  linked();
+  addProduct("p1", 1000, "Pain");
+  run([](Tx& tx) { tx.execute("DELETE FROM sync_outbox"); });
+  cloud->pages = {page(
+      {
+          change("products", "p1", 1,
+                 Json{{"name_fr", "Pain complet"},
+                      {"colour_of_the_future", "blue"},
+                      {"name_fr\" = 'x', \"sku", "injected"},
+                      {"updated_at", 2000}}),
+          change("users", "u9", 2, Json{{"tenant_id", "t1"}, {"full_name", "Intrus"}, {"role", "owner"}}),
+          change("sqlite_master", "x", 3, Json{{"name", "x"}}),
+          change("products; DROP TABLE products", "x", 4, Json{{"name_fr", "x"}}),
+          removal("audit_logs", "a1", 5),
+          Json{{"t", 12}, {"id", "x"}, {"seq", 6}, {"d", Json::object()}},
+      },
+      6)};
+  EXPECT_EQ(pass().pulled, 6);
+  EXPECT_EQ(texts("SELECT name_fr || '/' || IFNULL(sku, '-') || '/' || updated_at FROM products"),
+            QStringList{"Pain complet/-/2000"});
+  EXPECT_EQ(number("SELECT COUNT(*) FROM users"), 0);
+  EXPECT_EQ(setting("cloud.lastSeq"), "6");
+}
+
+TEST_F(CloudSyncEngineTest, ARowWithNothingButItsKeyInsertsTheKeyAndChangesNothing) {
+  linked();
+  addProduct("p1", 1000, "Pain");
+  run([](Tx& tx) {
+    tx.writeSetting("pos.cafeMode", QStringLiteral("1"));
+    tx.execute("DELETE FROM sync_outbox");
+  });
+  // A newer version's columns only: nothing to set, and no failure at every pass.
+  cloud->pages = {page({change("products", "p1", 1, Json{{"id", "p1"}, {"colour_of_the_future", "blue"}}),
+                        change("app_settings", "pos.cafeMode", 2, Json{{"key", "pos.cafeMode"}})},
+                       2)};
+  EXPECT_EQ(pass().pulled, 2);
+  EXPECT_EQ(texts("SELECT name_fr || '/' || updated_at FROM products"), QStringList{"Pain/1000"});
+  EXPECT_EQ(setting("pos.cafeMode"), "1");
+  EXPECT_EQ(setting("cloud.lastSeq"), "2");
+  // The same over rows this device lacks: a row the table cannot hold without its columns is
+  // refused whole, as any row that breaks the table's rules.
+  cloud->pages = {page({change("products", "p2", 3, Json{{"colour_of_the_future", "blue"}})}, 3)};
+  EXPECT_TRUE(failure(engine().sync()).startsWith("other: "));
+  EXPECT_EQ(setting("cloud.lastSeq"), "2");
+}
+
+TEST_F(CloudSyncEngineTest, PulledMovementsRebuildTheirStockLevels) {
+  linked();
+  addProduct("p1", 1000);
+  addProduct("p2", 1000);
+  run([](Tx& tx) {
+    tx.insert<StockMovementsTable>(
+        StockMovementsCompanion::insert("m0", kTenant, "s1", "d1", "p2", 3000, 300, "entry", "u1", at(100)));
+    tx.execute("DELETE FROM sync_outbox");
+  });
+  auto levels = db->watch<QStringList>({"stock_levels"}, [](Db& d) {
+    QStringList out;
+    for (const SqlRow& r : d.select("SELECT product_id || ':' || qty_milli || ':' || value_centimes || ':' || "
+                                    "updated_at AS x FROM stock_levels ORDER BY product_id"))
+      out << r.textOr("x");
+    return out;
+  });
+  ASSERT_TRUE(processEventsUntil([&] { return levels->loaded(); }));
+  const auto movement = [](const char* id, const char* product, qint64 qty, qint64 value, qint64 when) {
+    return Json{
+        {"id", id},         {"tenant_id", "t1"},       {"store_id", "s1"}, {"depot_id", "d1"}, {"product_id", product},
+        {"qty_milli", qty}, {"value_centimes", value}, {"kind", "entry"},  {"user_id", "u1"},  {"occurred_at", when}};
+  };
+  // Pulled out of time order; the time orders the rebuild.
+  cloud->pages = {page({change("stock_movements", "m3", 1, movement("m3", "p1", 2000, 240, 300)),
+                        change("stock_movements", "m1", 2, movement("m1", "p1", 5000, 500, 100)),
+                        change("stock_movements", "m2", 3, movement("m2", "p1", -5000, -500, 200)),
+                        change("stock_movements", "m4", 4, movement("m4", "p2", -1000, -100, 200))},
+                       4)};
+  bool emitted = false;
+  QObject::connect(levels.get(), &LiveQueryBase::updated, [&] { emitted = true; });
+  pass();
+  const QString now = QString::number(kNowMs / 1000);
+  EXPECT_EQ(texts("SELECT product_id || ':' || qty_milli || ':' || value_centimes || ':' || updated_at FROM "
+                  "stock_levels ORDER BY product_id"),
+            (QStringList{"p1:2000:240:" + now, "p2:2000:200:" + now}));
+  EXPECT_TRUE(processEventsUntil([&] { return emitted && levels->value()->size() == 2; }));
+  EXPECT_EQ(outbox(), QStringList());
+}
+
+TEST_F(CloudSyncEngineTest, EveryTableNamedByThePullIsToldOnceCommitted) {
+  linked();
+  run([](Tx& tx) {
+    tx.insert<CustomersTable>(CustomersCompanion::insert("c1", at(1000), at(5000), kTenant, "Samira"));
+  });
+  // The customer's local change is newer: its row is skipped, its table still told.
+  auto customers = db->watch<qint64>(
+      {"customers"}, [](Db& d) { return d.selectOne("SELECT COUNT(*) AS n FROM customers")->integerOr("n"); });
+  int customerReads = 0;
+  QObject::connect(customers.get(), &LiveQueryBase::updated, [&] { ++customerReads; });
+  ASSERT_TRUE(processEventsUntil([&] { return customerReads == 1; }));
+  cloud->before = [&](const QString& op) {
+    if (op != "pull") return;
+    auto edit = db->transaction<void>(
+        [](Tx& tx) { tx.execute("INSERT OR REPLACE INTO sync_outbox VALUES ('customers', 'c1', 0)"); });
+    runDetached(std::move(edit));
+  };
+  cloud->pages = {page({change("customers", "c1", 1, Json{{"name", "Samira B."}, {"updated_at", 4000}})}, 1)};
+  pass();
+  EXPECT_EQ(texts("SELECT name FROM customers"), QStringList{"Samira"});
+  EXPECT_TRUE(processEventsUntil([&] { return customerReads == 2; }));
+}
+
+// --- The pass ---
+
+TEST_F(CloudSyncEngineTest, ARevokedDeviceIsUnlinkedBeforeTheFailureGoesOn) {
+  for (const char* op : {"push", "pull"}) {
+    for (const char* code : {"device_revoked", "bad_token"}) {
+      SCOPED_TRACE(std::string(op) + " " + code);
+      linked();
+      run([](Tx& tx) {
+        tx.writeSetting("cloud.lastSeq", QStringLiteral("5"));
+        tx.writeSetting("cloud.lastSyncAt", QStringLiteral("1"));
+      });
+      addProduct(QStringLiteral("p-%1-%2").arg(op, code), 1000);
+      const QString failing = QString::fromUtf8(op);
+      const QString answer = QString::fromUtf8(code);
+      cloud->before = [=](const QString& o) {
+        if (o == failing) throw CloudException(answer, 401, Json{{"error", answer.toStdString()}});
+      };
+      EXPECT_EQ(failure(engine().sync()), code);
+      for (const char* key : {"cloud.token", "cloud.deviceCode", "cloud.lastSeq", "cloud.lastSyncAt"})
+        EXPECT_EQ(setting(QString::fromUtf8(key)), std::nullopt) << key;
+      EXPECT_EQ(setting("cloud.deviceId"), kDevice);
+      // Not linked any more: the next pass does nothing.
+      cloud->before = {};
+      cloud->requests.clear();
+      EXPECT_EQ(pass().pushed, 0);
+      EXPECT_EQ(cloud->ops(), QStringList());
+      run([](Tx& tx) { tx.execute("DELETE FROM sync_outbox"); });
+    }
+  }
+  // Any other refusal leaves the link alone.
+  linked();
+  cloud->before = [](const QString& o) {
+    if (o == "pull") throw CloudException("http_502", 502);
+  };
+  EXPECT_EQ(failure(engine().sync()), "http_502");
+  EXPECT_EQ(setting("cloud.token"), token);
+}
+
+TEST_F(CloudSyncEngineTest, APassDuringAPassDoesNothing) {
+  linked();
+  addProduct("p1", 1000);
+  auto first = engine().sync();
+  auto second = engine().sync();
+  const SyncCounts during = awaitTask(std::move(second));
+  EXPECT_EQ(during.pushed, 0);
+  EXPECT_EQ(during.pulled, 0);
+  const SyncCounts done = awaitTask(std::move(first));
+  EXPECT_EQ(done.pushed, 1);
+  EXPECT_EQ(cloud->sent("push").size(), 1u);
+  EXPECT_EQ(cloud->sent("pull").size(), 1u);
+  // Once over, the next pass runs.
+  addProduct("p2", 1000);
+  EXPECT_EQ(pass().pushed, 1);
+}
+
+}  // namespace
