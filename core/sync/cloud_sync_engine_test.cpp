@@ -106,6 +106,14 @@ class CloudSyncEngineTest : public ::testing::Test {
     });
   }
   SyncCounts pass() { return awaitTask(engine().sync()); }
+  // A product that names a photo file.
+  void name(const QString& product, const QString& image) {
+    run([=](Tx& tx) {
+      ProductsCompanion p = ProductsCompanion::insert(product, at(1000), at(1000), kTenant, product);
+      p.imagePath = image;
+      tx.insert<ProductsTable>(p);
+    });
+  }
 
   QTemporaryDir dir;
   QString photos = dir.filePath(QStringLiteral("product_images"));
@@ -554,6 +562,7 @@ TEST_F(CloudSyncEngineTest, PulledMovementsRebuildTheirStockLevels) {
   linked();
   addProduct("p1", 1000);
   addProduct("p2", 1000);
+  addProduct("p3", 1000);
   run([](Tx& tx) {
     tx.insert<StockMovementsTable>(
         StockMovementsCompanion::insert("m0", kTenant, "s1", "d1", "p2", 3000, 300, "entry", "u1", at(100)));
@@ -572,20 +581,24 @@ TEST_F(CloudSyncEngineTest, PulledMovementsRebuildTheirStockLevels) {
         {"id", id},         {"tenant_id", "t1"},       {"store_id", "s1"}, {"depot_id", "d1"}, {"product_id", product},
         {"qty_milli", qty}, {"value_centimes", value}, {"kind", "entry"},  {"user_id", "u1"},  {"occurred_at", when}};
   };
-  // Pulled out of time order; the time orders the rebuild.
-  cloud->pages = {page({change("stock_movements", "m3", 1, movement("m3", "p1", 2000, 240, 300)),
-                        change("stock_movements", "m1", 2, movement("m1", "p1", 5000, 500, 100)),
-                        change("stock_movements", "m2", 3, movement("m2", "p1", -5000, -500, 200)),
-                        change("stock_movements", "m4", 4, movement("m4", "p2", -1000, -100, 200))},
-                       4)};
+  // Pulled out of time order, ids out of time order too: the time orders the rebuild. A movement
+  // out that leaves nothing (or less) empties the value; one that leaves some takes its value off.
+  cloud->pages = {page({change("stock_movements", "m-b", 1, movement("m-b", "p1", 2000, 240, 300)),
+                        change("stock_movements", "m-c", 2, movement("m-c", "p1", 5000, 500, 100)),
+                        change("stock_movements", "m-a", 3, movement("m-a", "p1", -5000, -450, 200)),
+                        change("stock_movements", "m4", 4, movement("m4", "p2", -1000, -100, 200)),
+                        change("stock_movements", "m5", 5, movement("m5", "p3", 1000, 100, 100)),
+                        change("stock_movements", "m6", 6, movement("m6", "p3", -2000, -150, 200)),
+                        change("stock_movements", "m7", 7, movement("m7", "p3", 3000, 330, 300))},
+                       7)};
   bool emitted = false;
   QObject::connect(levels.get(), &LiveQueryBase::updated, [&] { emitted = true; });
   pass();
   const QString now = QString::number(kNowMs / 1000);
   EXPECT_EQ(texts("SELECT product_id || ':' || qty_milli || ':' || value_centimes || ':' || updated_at FROM "
                   "stock_levels ORDER BY product_id"),
-            (QStringList{"p1:2000:240:" + now, "p2:2000:200:" + now}));
-  EXPECT_TRUE(processEventsUntil([&] { return emitted && levels->value()->size() == 2; }));
+            (QStringList{"p1:2000:240:" + now, "p2:2000:200:" + now, "p3:2000:330:" + now}));
+  EXPECT_TRUE(processEventsUntil([&] { return emitted && levels->value()->size() == 3; }));
   EXPECT_EQ(outbox(), QStringList());
 }
 
@@ -665,6 +678,412 @@ TEST_F(CloudSyncEngineTest, APassDuringAPassDoesNothing) {
   // Once over, the next pass runs.
   addProduct("p2", 1000);
   EXPECT_EQ(pass().pushed, 1);
+}
+
+// --- Photo files ---
+
+class PhotoExchangeTest : public CloudSyncEngineTest {
+ protected:
+  void put(const QString& name, const QByteArray& bytes) {
+    QFile f(QDir(photos).filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+  }
+  // The file requests since the last look, as "put name" and "get name".
+  QStringList fileRequests() {
+    QStringList out;
+    for (const auto& r : cloud->requests)
+      if (r.op == "putFile" || r.op == "getFile")
+        out << (r.op == "putFile" ? "put " : "get ") + QString::fromStdString(r.body["name"]);
+    cloud->requests.clear();
+    return out;
+  }
+};
+
+TEST_F(PhotoExchangeTest, AFileGoesUpOnceAndComesDownWhenMissing) {
+  linked();
+  put("p_1.jpg", "one");
+  put("logo_9.png", "logo");
+  name("pa", "p_1.jpg");
+  name("pb", "p_2.jpg");
+  name("pc", "p_3.jpg");
+  run([](Tx& tx) {
+    // A name used by a product, a sale line and a category is handled once.
+    tx.insert<SalesTable>(
+        SalesCompanion::insert("sa1", at(1000), at(1000), kTenant, "s1", "d1", "TK-1", 100, 100, "u1"));
+    SaleLinesCompanion line = SaleLinesCompanion::insert("l1", "sa1", 1, "Pain", 1000, 100, 100);
+    line.imagePath = QStringLiteral("p_1.jpg");
+    tx.insert<SaleLinesTable>(line);
+    CategoriesCompanion category = CategoriesCompanion::insert("c1", at(1000), at(1000), kTenant, "Boissons");
+    category.imagePath = QStringLiteral("p_2.jpg");
+    tx.insert<CategoriesTable>(category);
+    tx.writeSetting("ticket.layout", QStringLiteral(R"({"paper":58,"logo" :  "logo_9.png","footer":"Merci"})"));
+  });
+  cloud->accountOf(kTenant)->files["p_2.jpg"] = "two";
+  cloud->requests.clear();
+  pass();
+  QStringList requests = fileRequests();
+  requests.sort();
+  EXPECT_EQ(requests, (QStringList{"get p_2.jpg", "get p_3.jpg", "put logo_9.png", "put p_1.jpg"}));
+  EXPECT_EQ(cloud->accountOf(kTenant)->files["p_1.jpg"], "one");
+  EXPECT_EQ(cloud->accountOf(kTenant)->files["logo_9.png"], "logo");
+  EXPECT_EQ(read(QDir(photos).filePath("p_2.jpg")), "two");
+  EXPECT_FALSE(QFileInfo::exists(QDir(photos).filePath("p_3.jpg")));
+  EXPECT_EQ(texts("SELECT name FROM sync_files ORDER BY name"), (QStringList{"logo_9.png", "p_1.jpg", "p_2.jpg"}));
+
+  // Everything here and recorded: only the name nobody has yet is asked for again.
+  pass();
+  EXPECT_EQ(fileRequests(), QStringList{"get p_3.jpg"});
+  // A recorded file deleted here comes down again.
+  QFile::remove(QDir(photos).filePath("p_2.jpg"));
+  cloud->accountOf(kTenant)->files["p_3.jpg"] = "three";
+  pass();
+  requests = fileRequests();
+  requests.sort();
+  EXPECT_EQ(requests, (QStringList{"get p_2.jpg", "get p_3.jpg"}));
+  EXPECT_EQ(read(QDir(photos).filePath("p_2.jpg")), "two");
+  EXPECT_EQ(read(QDir(photos).filePath("p_3.jpg")), "three");
+  // A layout without a logo adds no name.
+  run([](Tx& tx) { tx.writeSetting("ticket.layout", QStringLiteral(R"({"paper":80,"logo":""})")); });
+  QFile::remove(QDir(photos).filePath("logo_9.png"));
+  pass();
+  EXPECT_EQ(fileRequests(), QStringList());
+}
+
+TEST_F(PhotoExchangeTest, ARefusalSkipsOneFileAndANetworkFailureEndsThePass) {
+  linked();
+  put("p_a.jpg", "a");
+  put("p_b.jpg", "b");
+  name("pa", "p_a.jpg");
+  name("pb", "p_b.jpg");
+  name("pc", "p_c.jpg");
+  cloud->before = [&](const QString& op) {
+    const QString file = QString::fromStdString(cloud->requests.back().body.value("name", ""));
+    if (op == "putFile" && file == "p_a.jpg") throw CloudException("file_413", 413);
+    if (op == "getFile") throw CloudException("file_500", 500);
+  };
+  pass();
+  EXPECT_EQ(texts("SELECT name FROM sync_files"), QStringList{"p_b.jpg"});
+  EXPECT_EQ(setting("cloud.lastSyncAt"), QString::number(kNowMs));
+  // Tried again next pass.
+  cloud->before = {};
+  cloud->requests.clear();
+  pass();
+  QStringList requests = fileRequests();
+  requests.sort();
+  EXPECT_EQ(requests, (QStringList{"get p_c.jpg", "put p_a.jpg"}));
+  EXPECT_EQ(texts("SELECT name FROM sync_files ORDER BY name"), (QStringList{"p_a.jpg", "p_b.jpg"}));
+
+  // The network gone: the step ends and the pass fails.
+  name("pd", "p_d.jpg");
+  clock->advanceMs(1000);
+  cloud->before = [](const QString& op) {
+    if (op == "getFile") throw CloudException("network");
+  };
+  EXPECT_EQ(failure(engine().sync()), "network");
+  EXPECT_EQ(setting("cloud.lastSyncAt"), QString::number(kNowMs));
+
+  // A file that cannot be read ends the pass too.
+  cloud->before = {};
+  put("p_e.jpg", "e");
+  QFile(QDir(photos).filePath("p_e.jpg")).setPermissions(QFileDevice::Permissions());
+  name("pe", "p_e.jpg");
+  if (!QFile(QDir(photos).filePath("p_e.jpg")).open(QIODevice::ReadOnly)) {
+    EXPECT_TRUE(failure(engine().sync()).startsWith("other: "));
+  }
+}
+
+TEST_F(PhotoExchangeTest, NamesFromOutsideStayInsideThePhotoFolder) {
+  const QString outside = dir.filePath(QStringLiteral("outside.jpg"));
+  {
+    QFile secret(outside);
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("the database key");
+  }
+  ASSERT_TRUE(QFile::link(outside, QDir(photos).filePath("link.jpg")));
+  ASSERT_TRUE(QFile::link(dir.filePath("nowhere.jpg"), QDir(photos).filePath("dangling.jpg")));
+  const QStringList refused{"../outside.jpg",
+                            outside,
+                            "a/b.jpg",
+                            "..",
+                            ".",
+                            "x\\y.jpg",
+                            "c:evil.jpg",
+                            "bad\nname.jpg",
+                            "..hidden",
+                            "link.jpg",
+                            "dangling.jpg",
+                            "../../../home/.bashrc"};
+  linked();
+  for (int i = 0; i < refused.size(); ++i) {
+    name(QStringLiteral("p%1").arg(i), refused[i]);
+    cloud->accountOf(kTenant)->files[refused[i]] = "planted";
+  }
+  run([](Tx& tx) { tx.writeSetting("ticket.layout", QStringLiteral(R"({"logo":"../logo.png"})")); });
+  cloud->accountOf(kTenant)->files["../logo.png"] = "planted";
+
+  QTemporaryDir logs;
+  startCrashLog(logs.path());
+  pass();
+  pass();
+  const QString log = crashLogPath();
+  stopCrashLog();
+  EXPECT_EQ(fileRequests(), QStringList());
+  EXPECT_EQ(texts("SELECT COUNT(*) FROM sync_files"), QStringList{"0"});
+  EXPECT_EQ(read(outside), "the database key");
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("logo.png")));
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere.jpg")));
+  // Told once each, however many passes.
+  const QString text = QString::fromUtf8(read(log));
+  EXPECT_EQ(text.count(QStringLiteral("is not a file of the photo folder")), refused.size() + 1);
+
+  for (const char* good : {"p_1.jpg", "logo_17.png", "photo 2.jpg", "café.jpg"})
+    EXPECT_EQ(CloudSyncEngine::photoPath(photos, QString::fromUtf8(good)),
+              QDir(photos).filePath(QString::fromUtf8(good)))
+        << good;
+  for (const QString& bad : refused) EXPECT_EQ(CloudSyncEngine::photoPath(photos, bad), QString()) << bad.toStdString();
+  EXPECT_EQ(CloudSyncEngine::photoPath(QString(), "p_1.jpg"), QString());
+}
+
+TEST_F(PhotoExchangeTest, WithoutAPhotoFolderNoFileIsExchanged) {
+  c.override(syncPhotoFolderProvider, std::make_shared<QString>());
+  linked();
+  put("p_1.jpg", "one");
+  name("pa", "p_1.jpg");
+  name("pb", "p_2.jpg");
+  pass();
+  EXPECT_EQ(fileRequests(), QStringList());
+}
+
+// --- Link and account ---
+
+class DeviceLinkTest : public CloudSyncEngineTest {
+ protected:
+  void SetUp() override {
+    CloudSyncEngineTest::SetUp();
+    run([](Tx& tx) {
+      UsersCompanion user = UsersCompanion::insert("u1", at(1000), at(1000), kTenant, "Karim Benali", "owner",
+                                                   "pbkdf2$310000$c2FsdA$a2V5");
+      user.phone = QStringLiteral("+212612345678");
+      tx.insert<UsersTable>(user);
+    });
+  }
+  Json linkBody() {
+    const auto sent = cloud->sent("link");
+    return sent.empty() ? Json() : sent.back().body;
+  }
+  static QStringList keys(const Json& object) {
+    QStringList out;
+    for (auto it = object.begin(); it != object.end(); ++it) out << QString::fromStdString(it.key());
+    return out;
+  }
+};
+
+TEST_F(DeviceLinkTest, ALinkSendsTheShopAndTheStoredCredentialAndQueuesTheWholeDatabase) {
+  addProduct("p-old", 1000);
+  run([](Tx& tx) {
+    tx.execute("DELETE FROM products WHERE id = 'p-old'");
+    tx.insert<CustomersTable>(CustomersCompanion::insert("c1", at(1000), at(1000), kTenant, "Samira"));
+    tx.writeSetting("pos.cafeMode", QStringLiteral("1"));
+    tx.writeSetting("prefs.locale", QStringLiteral("ar"));
+    // Queued long ago, in another order: the link puts every row back in the synced order.
+    tx.execute("DELETE FROM sync_outbox WHERE deleted = 0");
+    tx.execute("INSERT INTO sync_outbox VALUES ('customers', 'c1', 0)");
+    // A change entry whose row is gone is no deletion: the link drops it with the other changes.
+    tx.execute("INSERT INTO sync_outbox VALUES ('customers', 'c-vanished', 0)");
+    tx.writeSetting("cloud.lastSeq", QStringLiteral("30"));
+  });
+  awaitTask(engine().link(QString(), kTenant, "u1", std::nullopt));
+
+  const Json body = linkBody();
+  EXPECT_EQ(keys(body), (QStringList{"tenant", "user", "password", "passwordHash", "device"}));
+  EXPECT_EQ(writeJson(body["tenant"]), R"({"id":"t1","name":"Épicerie Nour","city":"Fès","businessType":"grocery"})");
+  EXPECT_EQ(writeJson(body["user"]),
+            R"({"id":"u1","fullName":"Karim Benali","phone":"+212612345678","email":null,"role":"owner"})");
+  EXPECT_EQ(body["password"], "");
+  EXPECT_EQ(body["passwordHash"], "pbkdf2$310000$c2FsdA$a2V5");
+  const CloudDevice device = awaitTask(engine().device());
+  EXPECT_EQ(body["device"],
+            (Json{{"id", device.id.toStdString()}, {"name", device.name.toStdString()}, {"platform", "windows"}}));
+
+  EXPECT_EQ(setting("cloud.token"), cloud->accountOf(kTenant)->devices.front().token);
+  EXPECT_EQ(setting("cloud.deviceCode"), "D1");
+  // The pass the link ran: the deletion first, then every row in the synced order.
+  const auto pushed = cloud->sent("push");
+  ASSERT_EQ(pushed.size(), 1u);
+  QStringList rows;
+  for (const Json& row : pushed[0].body["rows"])
+    rows << QString::fromStdString(row["t"]) + "/" + QString::fromStdString(row["id"]) +
+                (row.contains("del") ? "/del" : "");
+  EXPECT_EQ(rows, (QStringList{"products/p-old/del", "tenants/t1", "stores/s1", "depots/d1", "customers/c1",
+                               "app_settings/pos.cafeMode"}));
+  // Linking keeps the sequence a device pulled to.
+  ASSERT_EQ(cloud->sent("pull").size(), 1u);
+  EXPECT_EQ(cloud->sent("pull")[0].body["since"], 30);
+  EXPECT_EQ(outbox(), QStringList());
+}
+
+TEST_F(DeviceLinkTest, ATypedPasswordOrAProofIsSentInPlaceOfTheStoredCredential) {
+  awaitTask(engine().link("secret", kTenant, "u1", std::nullopt));
+  EXPECT_EQ(keys(linkBody()), (QStringList{"tenant", "user", "password", "device"}));
+  EXPECT_EQ(linkBody()["password"], "secret");
+  awaitTask(engine().unlink());
+
+  run([](Tx& tx) { tx.writeSetting("invite.code", QStringLiteral("AMI-42")); });
+  awaitTask(engine().link(QString(), kTenant, "u1", QStringLiteral("proof-1")));
+  EXPECT_EQ(keys(linkBody()), (QStringList{"tenant", "user", "password", "proof", "invite", "device"}));
+  EXPECT_EQ(linkBody()["proof"], "proof-1");
+  EXPECT_EQ(linkBody()["invite"], "AMI-42");
+}
+
+TEST_F(DeviceLinkTest, ALinkThatFailsLeavesNothingSavedButAFailingFirstPassKeepsTheLink) {
+  // Rows that are not there fail before any request.
+  EXPECT_TRUE(failure(engine().link(QString(), "t-none", "u1", std::nullopt)).startsWith("other: "));
+  EXPECT_TRUE(failure(engine().link(QString(), kTenant, "u-none", std::nullopt)).startsWith("other: "));
+  EXPECT_EQ(cloud->sent("link").size(), 0u);
+
+  addProduct("p1", 1000);
+  cloud->before = [](const QString& op) {
+    if (op == "link") throw CloudException("account_exists", 409, Json{{"error", "account_exists"}});
+  };
+  EXPECT_EQ(failure(engine().link(QString(), kTenant, "u1", std::nullopt)), "account_exists");
+  EXPECT_EQ(setting("cloud.token"), std::nullopt);
+  EXPECT_EQ(setting("cloud.deviceCode"), std::nullopt);
+  EXPECT_EQ(outbox(), QStringList{"products/p1/0"});
+
+  cloud->before = [](const QString& op) {
+    if (op == "push") throw CloudException("network");
+  };
+  EXPECT_EQ(failure(engine().link(QString(), kTenant, "u1", std::nullopt)), "network");
+  EXPECT_TRUE(setting("cloud.token").has_value());
+  EXPECT_EQ(awaitTask(engine().pending()), 4);
+}
+
+TEST_F(DeviceLinkTest, ALoginOrACodeThatSignsInPullsTheWholeAccount) {
+  cloud->grant(kTenant, "dev-z");
+  cloud->accountOf(kTenant)->identifiers << "+212612345678";
+  run([](Tx& tx) { tx.writeSetting("cloud.lastSeq", QStringLiteral("25")); });
+  addProduct("p-here", 1000);
+  const CloudLogin record = awaitTask(engine().login("+212612345678", "secret"));
+  EXPECT_EQ(setting("cloud.token"), record.token);
+  EXPECT_EQ(setting("cloud.deviceCode"), record.deviceCode);
+  ASSERT_EQ(cloud->sent("pull").size(), 1u);
+  EXPECT_EQ(cloud->sent("pull")[0].body["since"], 0);
+  EXPECT_EQ(cloud->sent("login")[0].body["identifier"], "+212612345678");
+  EXPECT_EQ(cloud->sent("login")[0].body["device"]["id"], setting("cloud.deviceId")->toStdString());
+  // Local rows are not queued again: only what waited already went out.
+  EXPECT_EQ(cloud->sent("push")[0].body["rows"].size(), 1u);
+
+  awaitTask(engine().unlink());
+  run([](Tx& tx) { tx.writeSetting("cloud.lastSeq", QStringLiteral("25")); });
+  cloud->requests.clear();
+  const CodeVerification signedIn = awaitTask(engine().verifyCode("phone", "+212612345678", "123456", std::nullopt));
+  ASSERT_TRUE(signedIn.login);
+  EXPECT_EQ(setting("cloud.token"), signedIn.login->token);
+  EXPECT_EQ(cloud->sent("pull")[0].body["since"], 0);
+
+  // A code for a target without an account gives a proof and saves nothing.
+  awaitTask(engine().unlink());
+  cloud->requests.clear();
+  const CodeVerification proof =
+      awaitTask(engine().verifyCode("email", "new@shop.ma", "123456", QStringLiteral("n3w-pass")));
+  EXPECT_EQ(proof.login, std::nullopt);
+  EXPECT_EQ(proof.proof, "proof-new@shop.ma");
+  EXPECT_EQ(cloud->ops(), QStringList{"verifyCode"});
+  EXPECT_EQ(cloud->requests[0].body["newPassword"], "n3w-pass");
+  EXPECT_EQ(setting("cloud.token"), std::nullopt);
+
+  // A refused login saves nothing.
+  EXPECT_EQ(failure(engine().login("nobody@shop.ma", "x")), "no_account");
+  EXPECT_EQ(setting("cloud.token"), std::nullopt);
+  EXPECT_EQ(setting("cloud.lastSeq"), std::nullopt);
+}
+
+TEST_F(DeviceLinkTest, TheAccountCallsUseTheTokenAndDeletingTheAccountUnlinks) {
+  linked();
+  cloud->accountOf(kTenant)->record = CloudAccount{true, false, true};
+  const auto account = awaitTask(engine().me());
+  ASSERT_TRUE(account);
+  EXPECT_TRUE(account->email);
+  EXPECT_FALSE(account->hasPassword);
+  EXPECT_TRUE(awaitTask(engine().changePassword("old", "new")));
+  const auto devices = awaitTask(engine().devices());
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0]["current"], true);
+  cloud->noticeList = {Json{{"id", 3}, {"title", "Nouveau"}}};
+  EXPECT_EQ(awaitTask(engine().notices("ar")).size(), 1u);
+  awaitTask(engine().noticeEvent(3, "opened"));
+  cloud->invites["AMI-42"] = 12;
+  EXPECT_EQ(awaitTask(engine().checkInvite("AMI-42")), 12);
+  EXPECT_EQ(awaitTask(engine().checkInvite("NONE")), std::nullopt);
+  EXPECT_TRUE(awaitTask(engine().requestCode("phone", "+212699999999", "fr")) == false);
+  for (const auto& r : cloud->requests)
+    if (r.op != "checkInvite" && r.op != "requestCode") {
+      EXPECT_EQ(r.token, token) << r.op.toStdString();
+    }
+  EXPECT_EQ(cloud->sent("changePassword")[0].body, (Json{{"current", "old"}, {"next", "new"}}));
+  EXPECT_EQ(cloud->sent("noticeEvent")[0].body, (Json{{"id", 3}, {"event", "opened"}}));
+  EXPECT_EQ(cloud->sent("notices")[0].body, (Json{{"lang", "ar"}}));
+
+  EXPECT_TRUE(awaitTask(engine().deleteAccount("pw", QStringLiteral("654321"))));
+  EXPECT_EQ(cloud->sent("deleteAccount")[0].body, (Json{{"code", "654321"}}));
+  EXPECT_EQ(setting("cloud.token"), std::nullopt);
+  EXPECT_EQ(setting("cloud.deviceId"), kDevice);
+  linked();
+  EXPECT_TRUE(awaitTask(engine().deleteAccount("pw", std::nullopt)));
+  EXPECT_EQ(cloud->sent("deleteAccount")[1].body, (Json{{"password", "pw"}}));
+
+  // Revoking another device; the revoked device's next pass unlinks it.
+  linked("dev-b");
+  const QString tokenB = token;
+  linked();
+  awaitTask(engine().revoke("dev-b"));
+  EXPECT_EQ(cloud->sent("revoke")[0].body, (Json{{"id", "dev-b"}}));
+  run([=](Tx& tx) { tx.writeSetting("cloud.token", tokenB); });
+  EXPECT_EQ(failure(engine().sync()), "device_revoked");
+  EXPECT_EQ(awaitTask(engine().session()), std::nullopt);
+}
+
+// --- Secrets ---
+
+TEST_F(DeviceLinkTest, NoTokenProofOrCredentialReachesTheLogOrATextForm) {
+  QTemporaryDir logs;
+  startCrashLog(logs.path());
+  awaitTask(engine().link(QString(), kTenant, "u1", std::nullopt));
+  const QString saved = *setting("cloud.token");
+  cloud->before = [&](const QString& op) {
+    if (op == "push")
+      throw CloudException("bad_token", 401, Json{{"error", "bad_token"}, {"token", saved.toStdString()}});
+  };
+  addProduct("p1", 1000);
+  try {
+    awaitTask(engine().sync());
+  } catch (...) {
+    // What a detached pass does with its failure.
+    logUncaught(std::current_exception());
+  }
+  cloud->before = {};
+  awaitTask(engine().verifyCode("email", "new@shop.ma", "123456", QStringLiteral("n3w-pass")));
+  const QString log = crashLogPath();
+  stopCrashLog();
+  QFile f(log);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(text.contains("CloudException(bad_token, 401)"));
+  for (const QString& secret :
+       {saved, QStringLiteral("pbkdf2$310000"), QStringLiteral("proof-new@shop.ma"), QStringLiteral("n3w-pass")})
+    EXPECT_FALSE(text.contains(secret)) << secret.toStdString();
+
+  // The settings' values are a secret column: their text forms never show them.
+  const AppSetting row{QStringLiteral("cloud.token"), saved};
+  EXPECT_FALSE(row.toString().contains(saved));
+  AppSettingsCompanion change;
+  change.value = QStringLiteral("proof-new@shop.ma");
+  EXPECT_FALSE(change.toString().contains("proof-new"));
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // pull pages with `pages`.
 //
 // Each call awaits a zero timer first, as a request waits for its reply, so that other work of the
-// event loop can come between a call and its answer.
+// event loop can come between a call and its answer. (Replies are copies: QCoro moves out of a
+// member handed to co_return.)
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -101,7 +102,7 @@ class FakeSyncApi final : public SyncApi {
   QCoro::Task<CloudAccount> me(QString token) override {
     auto reply = answer(QStringLiteral("me"), token, Json::object());
     co_await reply;
-    co_return find(token).first->record;
+    co_return CloudAccount(find(token).first->record);
   }
 
   QCoro::Task<CloudLogin> link(Json tenant, Json user, QString password, std::optional<QString> proof,
@@ -189,7 +190,7 @@ class FakeSyncApi final : public SyncApi {
     co_await reply;
     const auto it = invites.find(code);
     if (it == invites.end()) co_return std::nullopt;
-    co_return it->second;
+    co_return qint64(it->second);
   }
 
   QCoro::Task<std::vector<Json>> devices(QString token) override {
@@ -218,7 +219,7 @@ class FakeSyncApi final : public SyncApi {
   QCoro::Task<std::vector<Json>> notices(std::optional<QString> token, QString lang) override {
     auto reply = answer(QStringLiteral("notices"), token, Json{{"lang", lang.toStdString()}});
     co_await reply;
-    co_return noticeList;
+    co_return std::vector<Json>(noticeList);
   }
 
   QCoro::Task<void> noticeEvent(QString token, qint64 id, QString event) override {
@@ -268,7 +269,7 @@ class FakeSyncApi final : public SyncApi {
     Account* account = find(token).first;
     const auto it = account->files.find(name);
     if (it == account->files.end()) co_return std::nullopt;
-    co_return it->second;
+    co_return QByteArray(it->second);
   }
 
   QCoro::Task<void> putFile(QString token, QString name, QByteArray bytes) override {
