@@ -129,7 +129,8 @@ TEST_F(SyncConvergenceTest, ChangesOnEitherTillReachTheOther) {
   CheckoutInput cart;
   cart.depotId = kDepot;
   CartLine line;
-  line.key = line.productId = QStringLiteral("P1");
+  line.key = QStringLiteral("P1");
+  line.productId = line.key;
   line.name = QStringLiteral("Produit P1");
   line.qtyMilli = 2000;
   line.unitPrice = 1000;
