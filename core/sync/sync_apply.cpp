@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include "core/db/table.h"
 #include "core/db/tables/core_tables.h"
@@ -25,6 +26,7 @@ struct Pulled {
   int order = 0;
   qint64 seq = 0;
   const TableInfo* table = nullptr;
+  const QString* tableName = nullptr;
   QString id;
   bool deletion = false;
   const Json* data = nullptr;
@@ -36,18 +38,38 @@ QString where(std::size_t index, const QString& table) {
   return QStringLiteral("pulled row %1 (%2)").arg(index).arg(table.isEmpty() ? QStringLiteral("?") : table);
 }
 
-std::optional<Pulled> check(const Json& row, std::size_t index, const QString& deviceId) {
+// A synced table by its name as it comes in a row, with its place in the synced order.
+struct Synced {
+  const TableInfo* table;
+  int order;
+  QString name;
+};
+
+const Synced* syncedByName(const std::string& name) {
+  static const std::unordered_map<std::string, Synced> byName = [] {
+    std::unordered_map<std::string, Synced> out;
+    const auto& tables = SyncSchema::syncedTables();
+    for (std::size_t i = 0; i < tables.size(); ++i)
+      out.emplace(tables[i]->sqlName, Synced{tables[i], int(i), QString::fromUtf8(tables[i]->sqlName)});
+    return out;
+  }();
+  const auto it = byName.find(name);
+  return it == byName.end() ? nullptr : &it->second;
+}
+
+std::optional<Pulled> check(const Json& row, std::size_t index, const std::string& deviceId) {
   if (!row.is_object()) throw MalformedRowError(where(index, {}) + QStringLiteral(" is not an object"));
   const auto t = row.find("t");
   if (t == row.end() || !t->is_string()) return std::nullopt;
-  const QString tableName = QString::fromStdString(t->get<std::string>());
-  const TableInfo* table = SyncSchema::syncedTable(tableName);
-  if (!table) return std::nullopt;
+  const Synced* synced = syncedByName(t->get_ref<const std::string&>());
+  if (!synced) return std::nullopt;
+  const TableInfo* table = synced->table;
+  const QString& tableName = synced->name;
 
   Pulled p;
   p.table = table;
-  const auto& tables = SyncSchema::syncedTables();
-  p.order = int(std::find(tables.begin(), tables.end(), table) - tables.begin());
+  p.order = synced->order;
+  p.tableName = &tableName;
   const auto seq = row.find("seq");
   const std::optional<qint64> seqValue = seq == row.end() ? std::nullopt : jsonAsInt(*seq);
   if (!seqValue) throw MalformedRowError(where(index, tableName) + QStringLiteral(" has no integer seq"));
@@ -69,7 +91,7 @@ std::optional<Pulled> check(const Json& row, std::size_t index, const QString& d
     p.data = &*d;
   }
   const auto o = row.find("o");
-  p.fromOtherDevice = o == row.end() || !o->is_string() || QString::fromStdString(o->get<std::string>()) != deviceId;
+  p.fromOtherDevice = o == row.end() || !o->is_string() || o->get_ref<const std::string&>() != deviceId;
   return p;
 }
 
@@ -232,7 +254,11 @@ bool hidden(const SqlValue& value) {
 }
 
 bool keepLocal(Db& db, const TableInfo& table, const QString& id, const Json& remote, bool fromOtherDevice) {
-  const std::optional<bool> entry = queued(db, QString::fromUtf8(table.sqlName), id);
+  return keepLocal(db, table, id, remote, fromOtherDevice, queued(db, QString::fromUtf8(table.sqlName), id));
+}
+
+bool keepLocal(Db& db, const TableInfo& table, const QString& id, const Json& remote, bool fromOtherDevice,
+               std::optional<bool> entry) {
   if (!entry) return false;
   if (*entry) return true;
   const QString key = quoted(table.primaryKey.front());
@@ -278,8 +304,9 @@ void rebuildLevel(Tx& tx, const QString& tenant, const QString& depot, const QSt
 Outcome apply(Tx& tx, std::vector<Json> rows, const QString& deviceId, qint64 nowSeconds, ColumnCache& columns) {
   std::vector<Pulled> pulled;
   pulled.reserve(rows.size());
+  const std::string device = deviceId.toStdString();
   for (std::size_t i = 0; i < rows.size(); ++i)
-    if (auto p = check(rows[i], i, deviceId)) pulled.push_back(std::move(*p));
+    if (auto p = check(rows[i], i, device)) pulled.push_back(std::move(*p));
   std::stable_sort(pulled.begin(), pulled.end(), [](const Pulled& a, const Pulled& b) {
     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
   });
@@ -290,14 +317,34 @@ Outcome apply(Tx& tx, std::vector<Json> rows, const QString& deviceId, qint64 no
   QHash<const TableInfo*, Upsert> upserts;
   std::vector<LevelKey> levels;
   QSet<QPair<QString, QString>> levelSeen;  // (depot, product)
+  const TableInfo* lastTouched = nullptr;
+
+  // The outbox as the apply starts; nothing changes it before the commit (the triggers are
+  // muted, and no other work runs on the connection meanwhile). Read whole, once: it holds only
+  // what was changed since the push that began the pass.
+  QHash<QString, QHash<QString, bool>> outbox;
+  tx.each(QStringLiteral("SELECT tbl, row_id, deleted FROM sync_outbox"), {}, [&](const SqlRow& row) {
+    outbox[row.textOr(QStringLiteral("tbl"))].insert(row.textOr(QStringLiteral("row_id")),
+                                                     row.integerOr(QStringLiteral("deleted")) != 0);
+  });
+  const auto entryOf = [&outbox](const QString& table, const QString& id) -> std::optional<bool> {
+    const auto t = outbox.constFind(table);
+    if (t == outbox.cend()) return std::nullopt;
+    const auto e = t->constFind(id);
+    if (e == t->cend()) return std::nullopt;
+    return *e;
+  };
 
   // Rows may come before the rows they refer to; the references are checked at the commit.
   tx.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
   tx.execute(QStringLiteral("UPDATE sync_flags SET v = 1 WHERE k = 'applying'"));
   for (const Pulled& p : pulled) {
     const TableInfo& table = *p.table;
-    const QString tableName = QString::fromUtf8(table.sqlName);
-    out.touched.insert(tableName);
+    const QString& tableName = *p.tableName;
+    if (p.table != lastTouched) {
+      out.touched.insert(tableName);
+      lastTouched = p.table;
+    }
     // Device-only settings (the link, the printer, the session) are never written or deleted
     // from outside.
     if (p.table == settings && !SyncSchema::sharedKeys().contains(p.id)) {
@@ -306,7 +353,7 @@ Outcome apply(Tx& tx, std::vector<Json> rows, const QString& deviceId, qint64 no
     }
     if (p.deletion) {
       // A change waiting to be pushed stands; a waiting deletion agrees anyway.
-      if (queued(tx, tableName, p.id) == false) {
+      if (entryOf(tableName, p.id) == false) {
         ++out.skipped;
         continue;
       }
@@ -317,7 +364,7 @@ Outcome apply(Tx& tx, std::vector<Json> rows, const QString& deviceId, qint64 no
       continue;
     }
     const Json& data = *p.data;
-    if (keepLocal(tx, table, p.id, data, p.fromOtherDevice)) {
+    if (keepLocal(tx, table, p.id, data, p.fromOtherDevice, entryOf(tableName, p.id))) {
       ++out.skipped;
       continue;
     }

@@ -70,6 +70,9 @@ Outcome apply(Tx& tx, std::vector<Json> rows, const QString& deviceId, qint64 no
 // waiting in the outbox always does; a waiting change does when it is as recent or more recent,
 // unless another device deactivated the row.
 bool keepLocal(Db& db, const TableInfo& table, const QString& id, const Json& remote, bool fromOtherDevice);
+// The same with the row's outbox entry (queued) already read.
+bool keepLocal(Db& db, const TableInfo& table, const QString& id, const Json& remote, bool fromOtherDevice,
+               std::optional<bool> entry);
 
 // The deleted flag of the row's outbox entry, or nothing.
 std::optional<bool> queued(Db& db, const QString& table, const QString& id);
