@@ -600,6 +600,16 @@ TEST_F(CloudSyncEngineTest, PulledMovementsRebuildTheirStockLevels) {
             (QStringList{"p1:2000:240:" + now, "p2:2000:200:" + now, "p3:2000:330:" + now}));
   EXPECT_TRUE(processEventsUntil([&] { return emitted && levels->value()->size() == 3; }));
   EXPECT_EQ(outbox(), QStringList());
+
+  // A pass that failed after its apply pulls the same rows again: the same levels come out.
+  const QStringList once = texts("SELECT product_id || ':' || qty_milli || ':' || value_centimes FROM stock_levels");
+  const QStringList movements = texts("SELECT id || ':' || qty_milli FROM stock_movements ORDER BY id");
+  cloud->pages = {page({change("stock_movements", "m-a", 3, movement("m-a", "p1", -5000, -450, 200)),
+                        change("stock_movements", "m6", 6, movement("m6", "p3", -2000, -150, 200))},
+                       7)};
+  pass();
+  EXPECT_EQ(texts("SELECT product_id || ':' || qty_milli || ':' || value_centimes FROM stock_levels"), once);
+  EXPECT_EQ(texts("SELECT id || ':' || qty_milli FROM stock_movements ORDER BY id"), movements);
 }
 
 TEST_F(CloudSyncEngineTest, EveryTableNamedByThePullIsToldOnceCommitted) {
