@@ -31,7 +31,7 @@ Item {
     }
     Component.onDestruction: cart.onScreen = false
 
-    TillNotices {
+    TvNotices {
         id: notices
     }
 
