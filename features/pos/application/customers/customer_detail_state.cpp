@@ -243,7 +243,7 @@ void CollectSheetState::setServices(QObject* services) {
 
 void CollectSheetState::attach(ServiceContainer& ref) {
   ref_ = &ref;
-  connect(ref.read(paymentMethodsProvider).get(), &SignedInListBase::changed, this, &CollectSheetState::changed);
+  connect(ref.read(paymentMethodsProvider).get(), &SignedInQueryBase::changed, this, &CollectSheetState::changed);
   emit changed();
 }
 

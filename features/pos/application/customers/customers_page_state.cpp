@@ -115,7 +115,7 @@ void CustomersPageState::follow(bool total) {
   if (!ref_) return;
   // The rows on screen stay until the new query has answered.
   list_ = customersPageProvider(*ref_, byDebt_, filter_, limit_, query_);
-  connect(list_.get(), &SignedInListBase::changed, this, [this] {
+  connect(list_.get(), &SignedInQueryBase::changed, this, [this] {
     if (!list_->loading()) show(list_->value());
   });
   if (!list_->loading()) show(list_->value());
@@ -123,7 +123,7 @@ void CustomersPageState::follow(bool total) {
   // filter, and the one shown stays until the new one has answered.
   if (!total && total_) return;
   total_ = customersDebtTotalProvider(*ref_, filter_, query_);
-  connect(total_.get(), &SignedInValueBase::changed, this, [this] {
+  connect(total_.get(), &SignedInQueryBase::changed, this, [this] {
     if (total_->loading()) return;
     shownTotal_ = total_->value();
     emit totalChanged();

@@ -70,8 +70,8 @@ void EndOfDayPageState::setServices(QObject* services) {
 void EndOfDayPageState::attach(ServiceContainer& ref) {
   ref_ = &ref;
   const auto again = [this] { rebuild(); };
-  connect(ref.read(openPeriodProvider).get(), &SignedInValueBase::changed, this, again);
-  connect(ref.read(closuresProvider).get(), &SignedInValueBase::changed, this, again);
+  connect(ref.read(openPeriodProvider).get(), &SignedInQueryBase::changed, this, again);
+  connect(ref.read(closuresProvider).get(), &SignedInQueryBase::changed, this, again);
   connect(ref.read(activeRegisterProvider).get(), &ActiveRegister::changed, this, again);
   connect(ref.read(zPrintMarginProvider).get(), &SavedFlag::changed, this, again);
   connect(ref.read(currentEmployeeProvider).get(), &CurrentEmployee::changed, this, again);

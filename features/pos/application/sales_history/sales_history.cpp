@@ -424,7 +424,7 @@ void SalesPageState::nearEnd() {
 void SalesPageState::follow() {
   if (ref_) {
     list_ = salesQueryProvider(*ref_, filters_);
-    connect(list_.get(), &SignedInListBase::changed, this, &SalesPageState::listChanged);
+    connect(list_.get(), &SignedInQueryBase::changed, this, &SalesPageState::listChanged);
     // A list already known (nothing to load) is taken at once.
     if (!list_->loading()) lastItems_ = list_->shared();
   }
@@ -565,7 +565,7 @@ void CustomerFilterSheetState::setQuery(const QString& query) {
 void CustomerFilterSheetState::follow() {
   if (ref_) {
     list_ = customersSearchProvider(*ref_, query_);
-    connect(list_.get(), &SignedInListBase::changed, this, &CustomerFilterSheetState::changed);
+    connect(list_.get(), &SignedInQueryBase::changed, this, &CustomerFilterSheetState::changed);
   }
   emit changed();
 }

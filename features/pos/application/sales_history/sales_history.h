@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "core/container/service_container.h"
+#include "features/auth/application/signed_in.h"
 #include "features/pos/domain/sale_models.h"
-#include "features/stock/data/signed_in_list.h"
 
 class AppLocalizations;
 struct CustomerWithDebt;

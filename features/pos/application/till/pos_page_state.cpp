@@ -181,7 +181,7 @@ void PosPageState::attach(ServiceContainer& ref) {
   const std::shared_ptr<PosProducts> products = watchPosProducts(ref);
   held_.push_back(products);
   connect(products.get(), &PosProducts::changed, this, &PosPageState::rebuildProducts);
-  connect(ref.read(categoriesProvider).get(), &SignedInListBase::changed, this, &PosPageState::productsChanged);
+  connect(ref.read(categoriesProvider).get(), &SignedInQueryBase::changed, this, &PosPageState::productsChanged);
   for (const Provider<SavedFlag>* flag : {&posGridViewProvider, &posFullScreenProvider, &parkTicketsEnabledProvider,
                                           &cafeModeProvider, &cartSoundProvider})
     connect(ref.read(*flag).get(), &SavedFlag::changed, this, &PosPageState::changed);
@@ -192,7 +192,7 @@ void PosPageState::attach(ServiceContainer& ref) {
   });
   connect(ref.read(cartExtrasProvider).get(), &CartExtrasController::changed, this, &PosPageState::changed);
   connect(ref.read(parkedTicketsProvider).get(), &ParkedTicketsController::changed, this, &PosPageState::changed);
-  connect(ref.read(openOrdersProvider).get(), &SignedInListBase::changed, this, &PosPageState::changed);
+  connect(ref.read(openOrdersProvider).get(), &SignedInQueryBase::changed, this, &PosPageState::changed);
   connect(ref.read(pinSettingsProvider).get(), &PinSettingsController::changed, this, &PosPageState::changed);
   connect(ref.read(currentEmployeeProvider).get(), &CurrentEmployee::changed, this, &PosPageState::changed);
   connect(ref.read(pinInUseProvider).get(), &PinInUse::changed, this, &PosPageState::changed);

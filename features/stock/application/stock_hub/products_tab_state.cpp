@@ -98,8 +98,8 @@ void ProductsTabState::attach(ServiceContainer& ref) {
         static_cast<ValueHolderBase*>(depot.get())})
     connect(holder, &ValueHolderBase::changed, this, &ProductsTabState::filtersChanged);
   connect(all.get(), &SignedInWatchBase::changed, this, &ProductsTabState::rebuildCounts);
-  connect(categories.get(), &SignedInListBase::changed, this, &ProductsTabState::listsChanged);
-  connect(depots.get(), &SignedInListBase::changed, this, [this] {
+  connect(categories.get(), &SignedInQueryBase::changed, this, &ProductsTabState::listsChanged);
+  connect(depots.get(), &SignedInQueryBase::changed, this, [this] {
     emit listsChanged();
     emit filtersChanged();
   });
