@@ -4,6 +4,7 @@
 #include "core/container/service_scope.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/money/money.h"
+#include "core/router/routes.h"
 #include "core/settings/preferences.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
@@ -60,8 +61,8 @@ QString customersLanguage(ServiceContainer& ref) { return ref.get(preferencesPro
 
 CustomersPageState::CustomersPageState(QObject* parent)
     : QObject(parent),
-      rows_(new RowsModel({QStringLiteral("customerId"), QStringLiteral("name"), QStringLiteral("subtitle"),
-                           QStringLiteral("debt"), QStringLiteral("owes")},
+      rows_(new RowsModel({QStringLiteral("customerId"), QStringLiteral("route"), QStringLiteral("name"),
+                           QStringLiteral("subtitle"), QStringLiteral("debt"), QStringLiteral("owes")},
                           QStringLiteral("customerId"), this)) {}
 
 CustomersPageState::~CustomersPageState() = default;
@@ -143,6 +144,7 @@ void CustomersPageState::show(const std::vector<CustomerWithDebt>& list) {
   for (const CustomerWithDebt& row : list) {
     const bool owes = row.debt >= 1;
     rows << QVariantMap{{QStringLiteral("customerId"), row.customer.id},
+                        {QStringLiteral("route"), Routes::customerDetail(row.customer.id)},
                         {QStringLiteral("name"), row.customer.name},
                         {QStringLiteral("subtitle"), customerSubtitle(*l, row.customer)},
                         {QStringLiteral("debt"), owes ? money.format(row.debt) : l->noDebt()},

@@ -507,6 +507,8 @@ void SalesPageState::rebuild() {
   entries_->setRows(std::move(rows));
 }
 
+void SalesPageState::openSale(const QString& saleId) { emit navigate(Routes::saleDetail(saleId)); }
+
 void SalesPageState::submitCode(const QString& code) { runDetached(lookUpCode(code)); }
 
 QCoro::Task<void> SalesPageState::lookUpCode(QString code) {

@@ -313,6 +313,14 @@ QString ProductsTabState::subtitleOf(const QString& id) const {
   return parts.join(QStringLiteral("  ·  "));
 }
 
+QString ProductsTabState::productRoute(const QString& id) const { return Routes::productDetail(id); }
+
+QString ProductsTabState::productEditRoute(const QString& id) const { return Routes::productEdit(id); }
+
+QString ProductsTabState::newDocumentRoute(const QString& type, const QString& productId) const {
+  return Routes::documentNew(type, productId);
+}
+
 bool ProductsTabState::hasVariants(const QString& id) const {
   const ProductWithStock* row = shownRow(id);
   return row && row->variantCount >= 1;
