@@ -56,6 +56,20 @@ class AppFlow : public ::testing::Test {
   }
 
   void SetUp() override {
+    startProgram();
+    if (HasFatalFailure()) return;
+    ServiceContainer& c = runtime->container();
+    awaitTask(c.read(preferencesProvider)->changeLocale(QStringLiteral("fr")));
+    stage = std::make_unique<ScreenStage>(*runtime, QStringLiteral("fr"));
+    // The stored session is restored first, as at every start.
+    processEventsUntil([] { return false; }, 100);
+    awaitTask(signUpDemoShop(*stage), 30000);
+    ASSERT_TRUE(c.get(authControllerProvider).currentUser().has_value());
+    products = awaitTask(seedDemoProducts(*stage), 30000);
+  }
+
+  // The program on a fresh device in its window, on its first page: nobody signed up yet.
+  void startProgram() {
     window.resize(1366, 820);
     window.show();
     runtime = std::make_unique<AppRuntime>(&window);
@@ -73,13 +87,6 @@ class AppFlow : public ::testing::Test {
     QString error;
     ASSERT_TRUE(runtime->start(options, &error)) << error.toStdString();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    awaitTask(c.read(preferencesProvider)->changeLocale(QStringLiteral("fr")));
-    stage = std::make_unique<ScreenStage>(*runtime, QStringLiteral("fr"));
-    // The stored session is restored first, as at every start.
-    processEventsUntil([] { return false; }, 100);
-    awaitTask(signUpDemoShop(*stage), 30000);
-    ASSERT_TRUE(c.get(authControllerProvider).currentUser().has_value());
-    products = awaitTask(seedDemoProducts(*stage), 30000);
   }
 
   void TearDown() override {

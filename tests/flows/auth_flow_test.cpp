@@ -18,22 +18,8 @@ namespace {
 class AuthFlowTest : public AppFlow {
  protected:
   void SetUp() override {
-    window.resize(1366, 820);
-    window.show();
-    runtime = std::make_unique<AppRuntime>(&window);
-    ServiceContainer& c = runtime->container();
-    c.override(splashMinDurationProvider, std::make_shared<int>(0));
-    c.override(systemPrintingProvider, std::static_pointer_cast<SystemPrinting>(printing));
-    QObject::connect(runtime->engine(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
-      for (const QQmlError& w : warnings) ADD_FAILURE() << w.toString().toStdString();
-    });
-    StartupOptions options;
-    options.crashLogFolder = folder.path();
-    options.databasePath = folder.filePath(QStringLiteral("talvorin.sqlite"));
-    options.documentsFolder = folder.path();
-    QString error;
-    ASSERT_TRUE(runtime->start(options, &error)) << error.toStdString();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    startProgram();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(waitFor(QStringLiteral("welcomePage")));
   }
 

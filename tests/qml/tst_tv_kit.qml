@@ -434,6 +434,42 @@ TestCase {
         compare(TvMessenger.current, null)
     }
 
+    TvNotices {
+        id: relay
+    }
+    TvNotices {
+        id: replacingRelay
+        replaces: true
+        fallbackTone: "done"
+    }
+
+    // A view-model's notice map through the kit: the tone by number or name, the fallback, the
+    // danger colour, a notice that persists, the action.
+    function test_noticeMapsReachTheMessenger() {
+        TvMotion.reduced = true
+        const cases = [
+            { notice: { text: "a" }, relay: relay, tone: -1, duration: 4000 },
+            { notice: { text: "b", tone: 0, durationMs: 2500 }, relay: relay, tone: TvNoticeTone.problem, duration: 2500 },
+            { notice: { text: "c", tone: "done" }, relay: relay, tone: TvNoticeTone.done, duration: 4000 },
+            { notice: { text: "d", tone: "info", persist: true }, relay: relay, tone: TvNoticeTone.info, duration: 600000 },
+            { notice: { text: "e" }, relay: replacingRelay, tone: TvNoticeTone.done, duration: 4000 },
+            { notice: { text: "f", tone: "problem" }, relay: replacingRelay, tone: TvNoticeTone.problem, duration: 4000 }
+        ]
+        for (const k of cases) {
+            k.relay.show(k.notice)
+            compare(TvMessenger.current.text, k.notice.text)
+            compare(TvMessenger.current.tone, k.tone, k.notice.text)
+            compare(TvMessenger.current.durationMs, k.duration, k.notice.text)
+            verify(!TvMessenger.current.hasAction, k.notice.text)
+            relay.close()
+        }
+        relay.show({ text: "g", danger: true, actionLabel: "Voir", actionLocation: "/sales" })
+        compare(TvMessenger.current.background, TvThemeX.tv.danger)
+        verify(TvMessenger.current.hasAction)
+        compare(TvMessenger.current.actionLabel, "Voir")
+        relay.close()
+    }
+
     function test_popupModeAndTightness() {
         testCase.width = 599
         testCase.Window.window.width = 599

@@ -259,6 +259,31 @@ TEST_F(TillFlowTest, EveryCartChipStandsWholeInsideThePanel) {
   }
 }
 
+// The ticket's comment is typed with the keys; a change of the ticket meanwhile (another line,
+// a re-read after a commit) leaves what is being typed, and Save stores it.
+TEST_F(TillFlowTest, TheCommentBeingTypedSurvivesAChangeOfTheTicket) {
+  CartExtras extras;
+  extras.note = QStringLiteral("Livrer");
+  c.get(cartExtrasProvider).set(extras);
+  // The chips settle on their new widths first.
+  ASSERT_TRUE(processEventsUntil([&] { return shows(QStringLiteral("cartChip_comment")); }));
+  processEventsUntil([] { return false; }, 300);
+  click(QStringLiteral("cartChip_comment"));
+  QQuickItem* field = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] { return (field = item(QStringLiteral("commentField"))) != nullptr; }));
+  ASSERT_TRUE(processEventsUntil([&] { return field->hasActiveFocus(); }));
+  for (const char ch : std::string(" vite")) QTest::keyClick(window.get(), ch);
+  c.get(cartProvider).addFree(QStringLiteral("Article"), 700);
+  QTest::keyClick(window.get(), '!');
+  processEventsUntil([] { return false; }, 100);
+  EXPECT_EQ(field->property("text").toString(), QStringLiteral("Livrer vite!"));
+  QStringList shown = buttonTexts();
+  ASSERT_TRUE(shown.contains(QStringLiteral("Enregistrer"))) << shown.join(QLatin1Char('|')).toStdString();
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  ASSERT_TRUE(processEventsUntil([&] { return !shows(QStringLiteral("commentField")); }));
+  EXPECT_EQ(c.get(cartExtrasProvider).value().note, QStringLiteral("Livrer"));
+}
+
 // The till's menu is as wide as its longest entry: the full-screen switch reads whole.
 TEST_F(TillFlowTest, TheTillMenuIsAsWideAsItsLongestEntry) {
   click(QStringLiteral("tillMenu"));

@@ -13,5 +13,3 @@ template <class T>
 using SignedInValue = SignedInQuery<T, AuthController>;
 template <class T>
 using SignedInList = SignedInQuery<std::vector<T>, AuthController>;
-using SignedInValueBase = SignedInQueryBase;
-using SignedInListBase = SignedInQueryBase;

@@ -10,8 +10,8 @@
 
 #include "core/container/service_container.h"
 #include "core/db/tables/sales_tables.h"
+#include "features/auth/application/signed_in.h"
 #include "features/pos/domain/cafe_models.h"
-#include "features/stock/data/signed_in_list.h"
 
 class AppLocalizations;
 

@@ -7,7 +7,7 @@
 
 #include "core/container/service_container.h"
 #include "core/db/tables/sales_tables.h"
-#include "features/pos/data/signed_in_value.h"
+#include "features/auth/application/signed_in.h"
 #include "features/pos/domain/day_report_models.h"
 
 // The open period (since, report). While nobody is signed in it stays the empty OpenPeriod

@@ -13,9 +13,8 @@
 
 #include "core/container/service_container.h"
 #include "core/db/app_database.h"
+#include "features/auth/application/signed_in.h"
 #include "features/pos/data/sale_service.h"
-#include "features/pos/data/signed_in_value.h"
-#include "features/stock/data/signed_in_list.h"
 #include "features/stock/data/stock_queries.h"
 
 class AppLocalizations;

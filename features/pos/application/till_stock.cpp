@@ -58,7 +58,7 @@ void DatabaseTillStock::restart() {
         {QStringLiteral("products"), QStringLiteral("stock_levels")},
         [tenantId, depotId](Db& d) { return readStock(d, tenantId, depotId); });
   });
-  connect(list_.get(), &SignedInListBase::changed, this, &DatabaseTillStock::changed);
+  connect(list_.get(), &SignedInQueryBase::changed, this, &DatabaseTillStock::changed);
   emit changed();
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/container/service_container.h"
-#include "features/stock/data/signed_in_list.h"
+#include "features/auth/application/signed_in.h"
 #include "features/stock/domain/product_models.h"
 
 class ActiveRegister;

@@ -27,10 +27,9 @@
 #include "core/db/app_database.h"
 #include "core/db/tables/sales_tables.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/auth/application/signed_in.h"
 #include "features/auth/domain/auth_model.h"
-#include "features/pos/data/signed_in_value.h"
 #include "features/pos/domain/customer_models.h"
-#include "features/stock/data/signed_in_list.h"
 
 class Clock;
 

@@ -50,9 +50,9 @@ void RegisterGateState::attach(ServiceContainer& ref) {
   ref_ = &ref;
   connect(ref.read(multiRegisterProvider).get(), &MultiRegisterController::changed, this, &RegisterGateState::update);
   connect(ref.read(activeRegisterProvider).get(), &ActiveRegister::changed, this, &RegisterGateState::update);
-  connect(ref.read(registersProvider).get(), &SignedInListBase::changed, this, &RegisterGateState::update);
+  connect(ref.read(registersProvider).get(), &SignedInQueryBase::changed, this, &RegisterGateState::update);
   connect(ref.read(allowedRegistersProvider).get(), &AllowedRegisters::changed, this, &RegisterGateState::update);
-  connect(ref.read(depotsProvider).get(), &SignedInListBase::changed, this, &RegisterGateState::changed);
+  connect(ref.read(depotsProvider).get(), &SignedInQueryBase::changed, this, &RegisterGateState::changed);
   update();
 }
 
@@ -120,8 +120,8 @@ void RegistersPageState::setServices(QObject* services) {
 void RegistersPageState::attach(ServiceContainer& ref) {
   ref_ = &ref;
   connect(ref.read(multiRegisterProvider).get(), &MultiRegisterController::changed, this, &RegistersPageState::changed);
-  connect(ref.read(registersProvider).get(), &SignedInListBase::changed, this, &RegistersPageState::changed);
-  connect(ref.read(depotsProvider).get(), &SignedInListBase::changed, this, &RegistersPageState::changed);
+  connect(ref.read(registersProvider).get(), &SignedInQueryBase::changed, this, &RegistersPageState::changed);
+  connect(ref.read(depotsProvider).get(), &SignedInQueryBase::changed, this, &RegistersPageState::changed);
   emit changed();
 }
 
@@ -156,12 +156,12 @@ void RegisterEditorState::setServices(QObject* services) {
 
 void RegisterEditorState::attach(ServiceContainer& ref) {
   ref_ = &ref;
-  connect(ref.read(depotsProvider).get(), &SignedInListBase::changed, this, [this] {
+  connect(ref.read(depotsProvider).get(), &SignedInQueryBase::changed, this, [this] {
     preselectDepot();
     emit changed();
   });
   connect(ref.read(employeesProvider).get(), &EmployeesList::changed, this, &RegisterEditorState::changed);
-  connect(ref.read(registersProvider).get(), &SignedInListBase::changed, this, [this] {
+  connect(ref.read(registersProvider).get(), &SignedInQueryBase::changed, this, [this] {
     load();
     emit changed();
   });

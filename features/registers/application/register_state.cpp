@@ -58,7 +58,7 @@ ActiveRegister::ActiveRegister(std::shared_ptr<MultiRegisterController> mode, st
     : QObject(parent), mode_(std::move(mode)), chosen_(std::move(chosen)), registers_(std::move(registers)) {
   connect(mode_.get(), &MultiRegisterController::changed, this, &ActiveRegister::update);
   connect(chosen_.get(), &CurrentRegister::changed, this, &ActiveRegister::update);
-  connect(registers_.get(), &SignedInListBase::changed, this, &ActiveRegister::update);
+  connect(registers_.get(), &SignedInQueryBase::changed, this, &ActiveRegister::update);
   update();
 }
 
@@ -80,7 +80,7 @@ void ActiveRegister::update() {
 AllowedRegisters::AllowedRegisters(std::shared_ptr<SignedInList<Register>> registers,
                                    std::shared_ptr<CurrentEmployee> employee, QObject* parent)
     : QObject(parent), registers_(std::move(registers)), employee_(std::move(employee)) {
-  connect(registers_.get(), &SignedInListBase::changed, this, &AllowedRegisters::update);
+  connect(registers_.get(), &SignedInQueryBase::changed, this, &AllowedRegisters::update);
   connect(employee_.get(), &CurrentEmployee::changed, this, &AllowedRegisters::update);
   update();
 }

@@ -18,7 +18,7 @@
 
 #include "core/container/service_container.h"
 #include "core/db/tables/sales_tables.h"
-#include "features/stock/data/signed_in_list.h"
+#include "features/auth/application/signed_in.h"
 
 class AppDatabase;
 class CurrentEmployee;

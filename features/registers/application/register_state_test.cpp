@@ -157,7 +157,7 @@ TEST_F(RegisterStateTest, TheSameAccountWithOtherDataKeepsTheChoiceAndTheList) {
   chosen.set(r1);
 
   int listChanges = 0;
-  QObject::connect(&list, &SignedInListBase::changed, [&] { ++listChanges; });
+  QObject::connect(&list, &SignedInQueryBase::changed, [&] { ++listChanges; });
   AuthUser edited = storeUser("s1");
   edited.fullName = QStringLiteral("Karim B.");
   edited.storeName = QStringLiteral("Nour 2");

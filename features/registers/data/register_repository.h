@@ -20,9 +20,9 @@
 #include "core/container/service_container.h"
 #include "core/db/app_database.h"
 #include "core/db/tables/sales_tables.h"
+#include "features/auth/application/signed_in.h"
 #include "features/auth/domain/auth_model.h"
 #include "features/registers/domain/register_employees.h"
-#include "features/stock/data/signed_in_list.h"
 
 class Clock;
 

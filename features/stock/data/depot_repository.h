@@ -16,8 +16,8 @@
 #include "core/container/service_container.h"
 #include "core/db/app_database.h"
 #include "core/db/tables/stock_tables.h"
+#include "features/auth/application/signed_in.h"
 #include "features/auth/domain/auth_model.h"
-#include "features/stock/data/signed_in_list.h"
 
 class Clock;
 

@@ -295,7 +295,7 @@ TEST_F(DepotRepositoryTest, ProvidersFollowTheSignedInUsersStore) {
   EXPECT_FALSE(list.loading());
   EXPECT_TRUE(list.value().empty());
   int changes = 0;
-  QObject::connect(&list, &SignedInListBase::changed, [&] { ++changes; });
+  QObject::connect(&list, &SignedInQueryBase::changed, [&] { ++changes; });
 
   auth->setSession(AuthSession{user});
   ASSERT_TRUE(processEventsUntil([&] { return !list.loading() && !summaries.loading(); }));

@@ -19,8 +19,8 @@
 #include "core/container/service_container.h"
 #include "core/db/app_database.h"
 #include "core/db/tables/sales_tables.h"
+#include "features/auth/application/signed_in.h"
 #include "features/stock/data/option_item.h"
-#include "features/stock/data/signed_in_list.h"
 
 class Clock;
 

@@ -157,7 +157,7 @@ void DocumentTypeFilter::set(std::optional<StockDocType> type) {
 
 DocumentsList::DocumentsList(std::shared_ptr<AuthController> auth, std::shared_ptr<DocumentTypeFilter> filter,
                              std::shared_ptr<StockQueries> queries, QObject* parent)
-    : SignedInListBase(parent),
+    : SignedInQueryBase(parent),
       auth_(std::move(auth)),
       filter_(std::move(filter)),
       queries_(std::move(queries)),

@@ -21,7 +21,7 @@
 #include "core/db/app_database.h"
 #include "core/db/tables/stock_tables.h"
 #include "features/auth/application/auth_controller.h"
-#include "features/stock/data/signed_in_list.h"
+#include "features/auth/application/signed_in.h"
 #include "features/stock/domain/product_models.h"
 #include "features/stock/domain/stock_models.h"
 
@@ -126,7 +126,7 @@ class DocumentTypeFilter : public QObject {
 
 // The signed-in user's documents of the filter's type, started again whenever the user or
 // the filter changes; one empty list while nobody is signed in.
-class DocumentsList : public SignedInListBase {
+class DocumentsList : public SignedInQueryBase {
  public:
   DocumentsList(std::shared_ptr<AuthController> auth, std::shared_ptr<DocumentTypeFilter> filter,
                 std::shared_ptr<StockQueries> queries, QObject* parent = nullptr);

@@ -32,7 +32,7 @@ void SupplierPickerState::attach(ServiceContainer& ref) {
 void SupplierPickerState::follow() {
   if (!ref_) return;
   list_ = suppliersSearchProvider(*ref_, query_);
-  connect(list_.get(), &SignedInListBase::changed, this, &SupplierPickerState::changed);
+  connect(list_.get(), &SignedInQueryBase::changed, this, &SupplierPickerState::changed);
   emit changed();
 }
 

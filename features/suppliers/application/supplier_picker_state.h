@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "core/container/service_container.h"
-#include "features/stock/data/signed_in_list.h"
+#include "features/auth/application/signed_in.h"
 #include "features/suppliers/domain/supplier_models.h"
 
 class SupplierPickerState : public QObject {

@@ -6,6 +6,7 @@
 #include "core/container/service_scope.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/money/money.h"
+#include "core/router/routes.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/url_launcher.h"
 #include "features/employees/application/current_employee.h"
@@ -137,7 +138,9 @@ QVariantList CustomerDetailState::rowsOf(bool purchasesOnly) const {
                         {QStringLiteral("amount"), customerEntryAmount(money, e)},
                         {QStringLiteral("debit"), debit},
                         {QStringLiteral("icon"), icon},
-                        {QStringLiteral("ref"), e.ref.value_or(QString())}};
+                        {QStringLiteral("ref"), e.ref.value_or(QString())},
+                        // The sale of a purchase; none for a payment or an adjustment.
+                        {QStringLiteral("route"), e.ref ? Routes::saleDetail(*e.ref) : QString()}};
   }
   return rows;
 }
@@ -243,7 +246,7 @@ void CollectSheetState::setServices(QObject* services) {
 
 void CollectSheetState::attach(ServiceContainer& ref) {
   ref_ = &ref;
-  connect(ref.read(paymentMethodsProvider).get(), &SignedInListBase::changed, this, &CollectSheetState::changed);
+  connect(ref.read(paymentMethodsProvider).get(), &SignedInQueryBase::changed, this, &CollectSheetState::changed);
   emit changed();
 }
 

@@ -18,9 +18,9 @@
 
 #include "core/container/service_container.h"
 #include "core/db/app_database.h"
+#include "features/auth/application/signed_in.h"
 #include "features/pos/application/chat_base.h"
 #include "features/pos/domain/customer_models.h"
-#include "features/stock/data/signed_in_list.h"
 
 class LoyaltyRulesController;
 class UrlLauncher;

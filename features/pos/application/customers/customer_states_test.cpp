@@ -143,6 +143,15 @@ TEST_F(CustomerStatesTest, RowsTotalAndTheNoDebtFilter) {
   EXPECT_TRUE(processEventsUntil([&] { return page.count() == 1 && !page.totalVisible(); }));
 }
 
+// A row opens its customer by a route whose id is encoded (ids can come from the cloud).
+TEST_F(CustomerStatesTest, ARowOpensItsCustomerByItsEncodedRoute) {
+  awaitTask(db->transaction<void>([](Tx& tx) { addCustomer(tx, QStringLiteral("c/1 x"), QStringLiteral("Amina")); }));
+  CustomersPageState page;
+  page.attach(c);
+  ASSERT_TRUE(processEventsUntil([&] { return page.count() == 1; }));
+  EXPECT_EQ(page.rows()[0].value("route").toString(), "/customers/c%2F1%20x");
+}
+
 TEST_F(CustomerStatesTest, CreatingTellsTheNameWhenStillShown) {
   CustomersPageState page;
   page.attach(c);

@@ -4,6 +4,7 @@
 #include "core/container/service_scope.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/money/money.h"
+#include "core/router/routes.h"
 #include "core/settings/preferences.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
@@ -60,8 +61,8 @@ QString customersLanguage(ServiceContainer& ref) { return ref.get(preferencesPro
 
 CustomersPageState::CustomersPageState(QObject* parent)
     : QObject(parent),
-      rows_(new RowsModel({QStringLiteral("customerId"), QStringLiteral("name"), QStringLiteral("subtitle"),
-                           QStringLiteral("debt"), QStringLiteral("owes")},
+      rows_(new RowsModel({QStringLiteral("customerId"), QStringLiteral("route"), QStringLiteral("name"),
+                           QStringLiteral("subtitle"), QStringLiteral("debt"), QStringLiteral("owes")},
                           QStringLiteral("customerId"), this)) {}
 
 CustomersPageState::~CustomersPageState() = default;
@@ -115,7 +116,7 @@ void CustomersPageState::follow(bool total) {
   if (!ref_) return;
   // The rows on screen stay until the new query has answered.
   list_ = customersPageProvider(*ref_, byDebt_, filter_, limit_, query_);
-  connect(list_.get(), &SignedInListBase::changed, this, [this] {
+  connect(list_.get(), &SignedInQueryBase::changed, this, [this] {
     if (!list_->loading()) show(list_->value());
   });
   if (!list_->loading()) show(list_->value());
@@ -123,7 +124,7 @@ void CustomersPageState::follow(bool total) {
   // filter, and the one shown stays until the new one has answered.
   if (!total && total_) return;
   total_ = customersDebtTotalProvider(*ref_, filter_, query_);
-  connect(total_.get(), &SignedInValueBase::changed, this, [this] {
+  connect(total_.get(), &SignedInQueryBase::changed, this, [this] {
     if (total_->loading()) return;
     shownTotal_ = total_->value();
     emit totalChanged();
@@ -143,6 +144,7 @@ void CustomersPageState::show(const std::vector<CustomerWithDebt>& list) {
   for (const CustomerWithDebt& row : list) {
     const bool owes = row.debt >= 1;
     rows << QVariantMap{{QStringLiteral("customerId"), row.customer.id},
+                        {QStringLiteral("route"), Routes::customerDetail(row.customer.id)},
                         {QStringLiteral("name"), row.customer.name},
                         {QStringLiteral("subtitle"), customerSubtitle(*l, row.customer)},
                         {QStringLiteral("debt"), owes ? money.format(row.debt) : l->noDebt()},

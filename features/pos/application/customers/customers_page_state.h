@@ -18,11 +18,10 @@
 #include <optional>
 
 #include "core/container/service_container.h"
+#include "features/auth/application/signed_in.h"
 #include "features/pos/application/customers/customer_texts.h"
-#include "features/pos/data/signed_in_value.h"
 #include "features/pos/domain/customer_models.h"
 #include "features/stock/application/product_form/rows_model.h"
-#include "features/stock/data/signed_in_list.h"
 
 // The customer row as the screens hand it around: {id, name, phone, openingDebt, discountBp,
 // priceLevel}; and back.

@@ -7,6 +7,7 @@
 #include "core/db/app_database.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/money/money.h"
+#include "core/router/routes.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
 #include "features/pos/application/chat_share.h"
@@ -70,8 +71,8 @@ void EndOfDayPageState::setServices(QObject* services) {
 void EndOfDayPageState::attach(ServiceContainer& ref) {
   ref_ = &ref;
   const auto again = [this] { rebuild(); };
-  connect(ref.read(openPeriodProvider).get(), &SignedInValueBase::changed, this, again);
-  connect(ref.read(closuresProvider).get(), &SignedInValueBase::changed, this, again);
+  connect(ref.read(openPeriodProvider).get(), &SignedInQueryBase::changed, this, again);
+  connect(ref.read(closuresProvider).get(), &SignedInQueryBase::changed, this, again);
   connect(ref.read(activeRegisterProvider).get(), &ActiveRegister::changed, this, again);
   connect(ref.read(zPrintMarginProvider).get(), &SavedFlag::changed, this, again);
   connect(ref.read(currentEmployeeProvider).get(), &CurrentEmployee::changed, this, again);
@@ -209,6 +210,7 @@ QVariantList EndOfDayPageState::history() const {
     QString subtitle = formatDateTime(c.closedAt);
     if (c.closedBy) subtitle += QStringLiteral(" · ") + *c.closedBy;
     rows << QVariantMap{{QStringLiteral("id"), c.id},
+                        {QStringLiteral("route"), Routes::zReport(c.id)},
                         {QStringLiteral("number"), c.number},
                         {QStringLiteral("closedAt"), formatDateTime(c.closedAt)},
                         {QStringLiteral("closedBy"), c.closedBy.value_or(QStringLiteral("—"))},

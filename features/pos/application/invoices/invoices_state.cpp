@@ -86,7 +86,7 @@ void InvoiceListState::follow() {
     list_ = std::make_unique<SignedInValue<std::vector<Invoice>>>(
         ref_->read(authControllerProvider),
         [service, kind](const AuthUser& user) { return service->watchAll(user.storeId, kind); });
-    connect(list_.get(), &SignedInValueBase::changed, this, &InvoiceListState::changed);
+    connect(list_.get(), &SignedInQueryBase::changed, this, &InvoiceListState::changed);
   }
   emit changed();
 }
@@ -160,7 +160,7 @@ void InvoiceDetailState::follow() {
     row_ = std::make_unique<SignedInValue<std::optional<Invoice>>>(
         ref_->read(authControllerProvider),
         [service, id](const AuthUser& user) { return service->watchOne(user, id); });
-    connect(row_.get(), &SignedInValueBase::changed, this, &InvoiceDetailState::changed);
+    connect(row_.get(), &SignedInQueryBase::changed, this, &InvoiceDetailState::changed);
   }
   emit changed();
 }

@@ -18,8 +18,8 @@
 
 #include "core/container/service_container.h"
 #include "core/db/tables/sales_tables.h"
+#include "features/auth/application/signed_in.h"
 #include "features/pos/application/invoices/pdf_print_sheet_state.h"
-#include "features/pos/data/signed_in_value.h"
 
 // "Karim  ·  05/03/2025 10:04  ·  Open": the customer, the creation time and, for a quote only,
 // its status.

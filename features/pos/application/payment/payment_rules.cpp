@@ -69,6 +69,10 @@ QString checkoutRefusalText(const AppLocalizations& l10n, SaleErrorCode code) {
       return l10n.errorOutOfStock();
     case SaleErrorCode::loyaltyBalance:
       return l10n.errorLoyaltyBalance();
+    case SaleErrorCode::orderNotOpen:
+      return l10n.errorOrderNotOpen();
+    case SaleErrorCode::notInAccount:
+      return l10n.errorNotInAccount();
     default:
       return l10n.errorUnknown();
   }

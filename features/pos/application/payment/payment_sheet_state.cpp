@@ -10,6 +10,7 @@
 #include "core/async/detached.h"
 #include "core/container/service_scope.h"
 #include "core/money/money.h"
+#include "core/router/routes.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
 #include "features/employees/application/permission_checks.h"
@@ -525,12 +526,12 @@ QCoro::Task<void> PaymentSheetState::confirmWith(PaymentMethod method) {
           QStringLiteral("  \u00B7  ") + l->changeLabel() + QStringLiteral(" : ") + MoneyFormatter(lang).format(change);
     done.persist = true;
     done.actionLabel = l->invoiceOpenSale();
-    done.actionLocation = QStringLiteral("/sale/") + saleId;
+    done.actionLocation = Routes::saleDetail(saleId);
     emit self->notice(done.toMap());
     if (self) emit self->closeRequested();
   } else {
     emit self->closeRequested();
-    if (self) emit self->navigate(QStringLiteral("/sale/") + saleId + QStringLiteral("?done=1"));
+    if (self) emit self->navigate(Routes::saleDone(saleId));
   }
   if (self && self->onScreen_) self->setBusy(false);
 }

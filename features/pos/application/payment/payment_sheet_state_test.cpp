@@ -512,6 +512,9 @@ TEST_F(PaymentSheetTest, EveryRefusalKeepsTheSheetAsItWas) {
       {SaleErrorCode::invalidDiscount, "Remise invalide"},
       {SaleErrorCode::outOfStock, "Un produit dépasse le stock disponible."},
       {SaleErrorCode::loyaltyBalance, "Solde de points insuffisant"},
+      // A table order paid on another device; a ticket filled before another account signed in.
+      {SaleErrorCode::orderNotOpen, "Cette commande a déjà été encaissée ou annulée."},
+      {SaleErrorCode::notInAccount, "Cette vente contient un client, un article ou une commande d’un autre compte."},
       {SaleErrorCode::emptyCart, "Une erreur inattendue est survenue. Réessayez."},
       {SaleErrorCode::hasRefunds, "Une erreur inattendue est survenue. Réessayez."},
       {std::nullopt, "Une erreur inattendue est survenue. Réessayez."},  // a database failure

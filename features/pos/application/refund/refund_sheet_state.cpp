@@ -93,7 +93,7 @@ void RefundSheetState::setServices(QObject* services) {
 
 void RefundSheetState::attach(ServiceContainer& ref) {
   ref_ = &ref;
-  connect(ref.read(paymentMethodsProvider).get(), &SignedInListBase::changed, this, &RefundSheetState::changed);
+  connect(ref.read(paymentMethodsProvider).get(), &SignedInQueryBase::changed, this, &RefundSheetState::changed);
   follow();
 }
 

@@ -20,8 +20,8 @@
 
 #include "core/container/service_container.h"
 #include "core/db/app_database.h"
+#include "features/auth/application/signed_in.h"
 #include "features/pos/domain/sale_models.h"
-#include "features/stock/data/signed_in_list.h"
 
 // The ways back offered, in order: the debt option (built from the sale's first credit
 // payment, only for a sale with a customer), then every active method as given.

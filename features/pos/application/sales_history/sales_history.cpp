@@ -424,7 +424,7 @@ void SalesPageState::nearEnd() {
 void SalesPageState::follow() {
   if (ref_) {
     list_ = salesQueryProvider(*ref_, filters_);
-    connect(list_.get(), &SignedInListBase::changed, this, &SalesPageState::listChanged);
+    connect(list_.get(), &SignedInQueryBase::changed, this, &SalesPageState::listChanged);
     // A list already known (nothing to load) is taken at once.
     if (!list_->loading()) lastItems_ = list_->shared();
   }
@@ -507,6 +507,8 @@ void SalesPageState::rebuild() {
   entries_->setRows(std::move(rows));
 }
 
+void SalesPageState::openSale(const QString& saleId) { emit navigate(Routes::saleDetail(saleId)); }
+
 void SalesPageState::submitCode(const QString& code) { runDetached(lookUpCode(code)); }
 
 QCoro::Task<void> SalesPageState::lookUpCode(QString code) {
@@ -565,7 +567,7 @@ void CustomerFilterSheetState::setQuery(const QString& query) {
 void CustomerFilterSheetState::follow() {
   if (ref_) {
     list_ = customersSearchProvider(*ref_, query_);
-    connect(list_.get(), &SignedInListBase::changed, this, &CustomerFilterSheetState::changed);
+    connect(list_.get(), &SignedInQueryBase::changed, this, &CustomerFilterSheetState::changed);
   }
   emit changed();
 }

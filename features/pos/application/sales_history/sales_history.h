@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "core/container/service_container.h"
+#include "features/auth/application/signed_in.h"
 #include "features/pos/domain/sale_models.h"
-#include "features/stock/data/signed_in_list.h"
 
 class AppLocalizations;
 struct CustomerWithDebt;
@@ -195,6 +195,8 @@ class SalesPageState : public QObject {
   // A ticket number typed or scanned: its ticket page, or the list searched by the number and
   // a notice. Nothing without a signed-in user or once the page is gone.
   Q_INVOKABLE void submitCode(const QString& code);
+  // Opens a sale's ticket (navigate).
+  Q_INVOKABLE void openSale(const QString& saleId);
   QCoro::Task<void> lookUpCode(QString code);
   // The store's seller names for the seller sheet (sellersReady).
   Q_INVOKABLE void pickSeller();

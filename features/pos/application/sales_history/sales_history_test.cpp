@@ -327,6 +327,13 @@ TEST_F(SalesPageTest, ASellerFilterKeepsThatSellersSalesAndTheEmptyTextFollowsTh
   EXPECT_TRUE(page.filtered());
 }
 
+TEST_F(SalesPageTest, AnEntryOpensItsTicketByItsEncodedRoute) {
+  QStringList locations;
+  QObject::connect(&page, &SalesPageState::navigate, [&](const QString& l) { locations << l; });
+  page.openSale(QStringLiteral("a/b c?d"));
+  EXPECT_EQ(locations, QStringList{"/sale/a%2Fb%20c%3Fd"});
+}
+
 TEST_F(SalesPageTest, AScannedNumberOpensItsTicketOrSearchesTheList) {
   QStringList locations;
   QStringList problems;

@@ -18,7 +18,7 @@ void PaymentMethodsPageState::setServices(QObject* services) {
 
 void PaymentMethodsPageState::attach(ServiceContainer& ref) {
   ref_ = &ref;
-  connect(ref.read(allPaymentMethodsProvider).get(), &SignedInListBase::changed, this,
+  connect(ref.read(allPaymentMethodsProvider).get(), &SignedInQueryBase::changed, this,
           &PaymentMethodsPageState::changed);
   emit changed();
 }

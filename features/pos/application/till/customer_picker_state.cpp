@@ -40,7 +40,7 @@ void CustomerPickerState::attach(ServiceContainer& ref) {
 void CustomerPickerState::follow() {
   if (!ref_) return;
   list_ = customersSearchProvider(*ref_, query_);
-  connect(list_.get(), &SignedInListBase::changed, this, &CustomerPickerState::changed);
+  connect(list_.get(), &SignedInQueryBase::changed, this, &CustomerPickerState::changed);
   emit changed();
 }
 

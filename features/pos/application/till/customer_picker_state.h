@@ -16,8 +16,8 @@
 
 #include "core/container/service_container.h"
 #include "core/db/tables/sales_tables.h"
+#include "features/auth/application/signed_in.h"
 #include "features/pos/domain/customer_models.h"
-#include "features/stock/data/signed_in_list.h"
 
 class CustomerPickerState : public QObject {
   Q_OBJECT

@@ -181,7 +181,7 @@ void PosPageState::attach(ServiceContainer& ref) {
   const std::shared_ptr<PosProducts> products = watchPosProducts(ref);
   held_.push_back(products);
   connect(products.get(), &PosProducts::changed, this, &PosPageState::rebuildProducts);
-  connect(ref.read(categoriesProvider).get(), &SignedInListBase::changed, this, &PosPageState::productsChanged);
+  connect(ref.read(categoriesProvider).get(), &SignedInQueryBase::changed, this, &PosPageState::productsChanged);
   for (const Provider<SavedFlag>* flag : {&posGridViewProvider, &posFullScreenProvider, &parkTicketsEnabledProvider,
                                           &cafeModeProvider, &cartSoundProvider})
     connect(ref.read(*flag).get(), &SavedFlag::changed, this, &PosPageState::changed);
@@ -192,7 +192,7 @@ void PosPageState::attach(ServiceContainer& ref) {
   });
   connect(ref.read(cartExtrasProvider).get(), &CartExtrasController::changed, this, &PosPageState::changed);
   connect(ref.read(parkedTicketsProvider).get(), &ParkedTicketsController::changed, this, &PosPageState::changed);
-  connect(ref.read(openOrdersProvider).get(), &SignedInListBase::changed, this, &PosPageState::changed);
+  connect(ref.read(openOrdersProvider).get(), &SignedInQueryBase::changed, this, &PosPageState::changed);
   connect(ref.read(pinSettingsProvider).get(), &PinSettingsController::changed, this, &PosPageState::changed);
   connect(ref.read(currentEmployeeProvider).get(), &CurrentEmployee::changed, this, &PosPageState::changed);
   connect(ref.read(pinInUseProvider).get(), &PinInUse::changed, this, &PosPageState::changed);
@@ -485,9 +485,22 @@ QCoro::Task<void> PosPageState::onCode(QString code) {
   const std::optional<AuthUser> user = signedInUser(ref_->get(authControllerProvider));
   if (!user) co_return;
   QPointer<PosPageState> self(this);
-  auto find = ref_->get(catalogRepositoryProvider).findByBarcode(user->tenantId, code);
-  const std::optional<Product> product = co_await find;
+  std::optional<Product> product;
+  std::optional<StockException> refused;
+  try {
+    auto find = ref_->get(catalogRepositoryProvider).findByBarcode(user->tenantId, code);
+    product = co_await find;
+  } catch (const StockException& e) {
+    // Two products carry the code: neither is the one scanned.
+    refused = e;
+  }
   if (!self || !onScreen_) co_return;
+  if (refused) {
+    scanMissed();
+    emit closeNotice();
+    tell({StockExceptionL10n::message(*refused, *l10n()), TillTone::problem});
+    co_return;
+  }
   if (product) {
     auto add = addProduct(*product);
     co_await add;
@@ -567,9 +580,18 @@ QCoro::Task<QString> PosPageState::continuousAnswer(QString code) {
   const std::unique_ptr<AppLocalizations> l = l10n();
   std::optional<Product> product;
   if (const std::optional<AuthUser> user = signedInUser(ref.get(authControllerProvider))) {
-    auto find = ref.get(catalogRepositoryProvider).findByBarcode(user->tenantId, code);
-    product = co_await find;
+    std::optional<StockException> refused;
+    try {
+      auto find = ref.get(catalogRepositoryProvider).findByBarcode(user->tenantId, code);
+      product = co_await find;
+    } catch (const StockException& e) {
+      refused = e;
+    }
     if (!self) co_return QString();
+    if (refused) {
+      if (ref.get(cartSoundProvider).value()) CartSound::error();
+      co_return StockExceptionL10n::message(*refused, *l);
+    }
   }
   if (!product) {
     auto card = customerCard(code);

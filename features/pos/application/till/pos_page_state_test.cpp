@@ -272,6 +272,23 @@ TEST_F(PosPageStateTest, ALoyaltyCardPutsTheCustomerOnTheTicket) {
   EXPECT_TRUE(lines().empty());
 }
 
+// A file without the unique index can hold two products with one code: a scan adds neither and
+// says why, by keys and by the continuous scanner alike.
+TEST_F(PosPageStateTest, ACodeCarriedByTwoProductsIsToldNotAdded) {
+  awaitTask(db->transaction<void>([](Tx& tx) {
+    tx.execute(QStringLiteral("DROP INDEX idx_products_barcode"));
+    addProduct(tx, "cola2", 600, [](ProductsCompanion& p) { p.barcode = QStringLiteral("6111000000017"); });
+  }));
+  const QString told = lookupAppLocalizations(QLocale("fr"))->errorDuplicateBarcode();
+  sounds.clear();
+  awaitTask(state->onCode(QStringLiteral("6111000000017")));
+  EXPECT_EQ(lastNotice(), told);
+  EXPECT_EQ(lastTone(), int(TillTone::problem));
+  EXPECT_TRUE(sounds.contains("play sounds/error.wav 0.6"));
+  EXPECT_EQ(awaitTask(state->continuousAnswer(QStringLiteral("6111000000017"))), told);
+  EXPECT_TRUE(lines().empty());
+}
+
 TEST_F(PosPageStateTest, AnUnknownCodeSoundsTheErrorAndSaysSo) {
   for (const QString& code : {QStringLiteral("2999999999999"), QStringLiteral("12345")}) {
     sounds.clear();

@@ -24,7 +24,9 @@ QStringList tillTabKeys(bool rightToLeft) {
 int tillFirstTab(bool rightToLeft) { return int(tillTabKeys(rightToLeft).indexOf(QStringLiteral("products"))); }
 
 bool tillProductMatches(const Product& product, const QString& query) {
-  return product.nameFr.toLower().contains(query) || product.barcode.value_or(QString()) == query ||
+  // A code is typed whole, in whatever letter case its label shows.
+  return product.nameFr.toLower().contains(query) ||
+         (product.barcode && product.barcode->compare(query, Qt::CaseInsensitive) == 0) ||
          product.sku.value_or(QString()).toLower().contains(query);
 }
 

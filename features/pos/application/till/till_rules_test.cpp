@@ -63,6 +63,7 @@ TEST(TillRules, TheFilterFindsNamesBarcodesReferencesAndAParentByItsVariant) {
   ProductWithStock red = row("tee-r", "T-shirt Rouge", "tee");
   red.product.barcode = "2000000000011";
   ProductWithStock bread = row("bread", "Pain");
+  bread.product.barcode = "ABC-42x";
   const std::vector<ProductWithStock> catalog{cola, tee, bread};
   const std::vector<ProductWithStock> all{cola, tee, red, bread};
 
@@ -77,6 +78,9 @@ TEST(TillRules, TheFilterFindsNamesBarcodesReferencesAndAParentByItsVariant) {
       {"2000000000011", std::nullopt, {"tee"}},   // and its barcode
       {"6111000000017", std::nullopt, {"cola"}},  // a barcode only whole
       {"611100", std::nullopt, {}},               //
+      {"abc-42X", std::nullopt, {"bread"}},       // a barcode in any letter case
+      {" ABC-42X ", std::nullopt, {"bread"}},     //
+      {"abc-42", std::nullopt, {}},               // still whole
       {"ts-1", std::nullopt, {"tee"}},            // a reference by substring
       {"", QStringLiteral("drinks"), {"cola"}},   //
       {"t-shirt", QStringLiteral("drinks"), {}},  // both must pass

@@ -71,8 +71,8 @@ Item {
     }
 
     function openEntry(entry) {
-        if (entry.ref.length > 0)
-            App.router.push("/sale/" + entry.ref);
+        if (entry.route.length > 0)
+            App.router.push(entry.route);
     }
 
     property var pendingCollect: ({})

@@ -180,6 +180,7 @@ Item {
                 delegate: ItemDelegate {
                     id: row
                     required property string customerId
+                    required property string route
                     required property string name
                     required property string subtitle
                     required property string debt
@@ -188,7 +189,7 @@ Item {
                     objectName: "customerRow"
                     width: ListView.view.width
                     implicitHeight: Math.max(64, implicitContentHeight + 16)
-                    onClicked: App.router.push("/customers/" + customerId)
+                    onClicked: App.router.push(route)
                     Rectangle {
                         anchors.top: parent.top
                         width: parent.width

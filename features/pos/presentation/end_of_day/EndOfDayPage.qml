@@ -182,7 +182,7 @@ Item {
                                     Layout.fillWidth: true
                                     implicitHeight: 64
                                     Accessible.name: modelData.number
-                                    onClicked: App.router.push("/pos/z/" + encodeURIComponent(modelData.id))
+                                    onClicked: App.router.push(modelData.route)
                                     background: Rectangle {
                                         color: closureTile.hovered || closureTile.visualFocus ? Qt.rgba(0.5, 0.5, 0.5, 0.06) : "transparent"
                                         Rectangle {
@@ -437,7 +437,7 @@ Item {
                                     "end": true
                                 }]
                             rows: day.historyCells
-                            rowTapAction: index => App.router.push("/pos/z/" + encodeURIComponent(day.history[index].id))
+                            rowTapAction: index => App.router.push(day.history[index].route)
                             empty: Component {
                                 TvText {
                                     horizontalAlignment: Text.AlignHCenter

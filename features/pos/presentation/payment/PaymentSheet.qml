@@ -54,7 +54,7 @@ TillPopupBody {
         }
     }
 
-    TillNotices {
+    TvNotices {
         id: notices
     }
     PermissionCheck {

@@ -201,7 +201,7 @@ Item {
                     id: entry
                     width: ListView.view.width
                     toneColor: root.toneColor(entry.tone)
-                    onOpened: opened => App.router.push("/sale/" + encodeURIComponent(opened))
+                    onOpened: opened => sales.openSale(opened)
                 }
                 footer: Item {
                     width: ListView.view.width

@@ -31,7 +31,7 @@ Item {
     }
     Component.onDestruction: cart.onScreen = false
 
-    TillNotices {
+    TvNotices {
         id: notices
     }
 
@@ -593,11 +593,15 @@ Item {
             contentComponent: Component {
                 TextArea {
                     id: field
+                    objectName: "commentField"
                     implicitWidth: dialog.compact ? 520 : 360
                     placeholderText: L10n.ticketCommentHint
-                    text: cart.note
                     wrapMode: TextEdit.Wrap
+                    // The stored comment once: the cart's notice also fires for changes elsewhere,
+                    // which must not put it back over what is being typed.
                     Component.onCompleted: {
+                        text = cart.note
+                        cursorPosition = length
                         forceActiveFocus()
                         dialog.field = field
                     }

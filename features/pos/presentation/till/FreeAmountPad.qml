@@ -24,7 +24,7 @@ Item {
         onCloseNotice: notices.close()
     }
 
-    TillNotices {
+    TvNotices {
         id: notices
     }
 

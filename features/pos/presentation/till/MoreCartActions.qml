@@ -41,7 +41,7 @@ RowLayout {
         onOrderSent: App.router.push("/tables")
     }
     Component.onDestruction: cart.onScreen = false
-    TillNotices {
+    TvNotices {
         id: notices
     }
 

@@ -71,7 +71,7 @@ Item {
         }
     }
 
-    TillNotices {
+    TvNotices {
         id: notices
     }
     ParkedSheetState {

@@ -51,7 +51,7 @@ void CategoriesPageState::setLanguage(const QString& language) {
 
 void CategoriesPageState::attach(ServiceContainer& container) {
   c_ = &container;
-  connect(c_->read(categoriesProvider).get(), &SignedInListBase::changed, this, &CategoriesPageState::changed);
+  connect(c_->read(categoriesProvider).get(), &SignedInQueryBase::changed, this, &CategoriesPageState::changed);
   counts_ = categoryCountsWatch(container);
   connect(counts_.get(), &SignedInWatchBase::changed, this, &CategoriesPageState::changed);
 }

@@ -64,7 +64,7 @@ void DepotsPageState::setLanguage(const QString& language) {
 
 void DepotsPageState::attach(ServiceContainer& container) {
   c_ = &container;
-  connect(c_->read(depotSummariesProvider).get(), &SignedInListBase::changed, this, &DepotsPageState::refresh);
+  connect(c_->read(depotSummariesProvider).get(), &SignedInQueryBase::changed, this, &DepotsPageState::refresh);
   connect(c_->read(authControllerProvider).get(), &AuthController::changed, this, &DepotsPageState::refresh);
   refresh();
 }

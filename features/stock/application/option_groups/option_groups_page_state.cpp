@@ -35,7 +35,7 @@ void OptionGroupsPageState::setLanguage(const QString& language) {
 
 void OptionGroupsPageState::attach(ServiceContainer& container) {
   list_ = container.read(optionGroupsProvider);
-  connect(list_.get(), &SignedInListBase::changed, this, &OptionGroupsPageState::changed);
+  connect(list_.get(), &SignedInQueryBase::changed, this, &OptionGroupsPageState::changed);
   emit changed();
 }
 

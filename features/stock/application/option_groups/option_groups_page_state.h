@@ -14,8 +14,8 @@
 
 #include "core/container/service_container.h"
 #include "core/db/tables/sales_tables.h"
+#include "features/auth/application/signed_in.h"
 #include "features/stock/data/option_item.h"
-#include "features/stock/data/signed_in_list.h"
 
 class MoneyFormatter;
 

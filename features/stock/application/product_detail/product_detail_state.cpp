@@ -69,7 +69,7 @@ void ProductDetailPageState::attach(ServiceContainer& container) {
   auto all = container.read(allProductsProvider);
   auto categories = container.read(categoriesProvider);
   connect(all.get(), &SignedInWatchBase::changed, this, &ProductDetailPageState::changed);
-  connect(categories.get(), &SignedInListBase::changed, this, &ProductDetailPageState::changed);
+  connect(categories.get(), &SignedInQueryBase::changed, this, &ProductDetailPageState::changed);
   lists_ = std::make_shared<std::pair<decltype(all), decltype(categories)>>(all, categories);
   if (!productId_.isEmpty()) watch();
 }

@@ -92,9 +92,9 @@ void ProductFormPageState::attach(ServiceContainer& container) {
   auto depots = container.read(depotsProvider);
   auto groups = container.read(optionGroupsProvider);
   auto tax = container.read(taxSettingsProvider);
-  connect(categories.get(), &SignedInListBase::changed, this, &ProductFormPageState::listsChanged);
-  connect(groups.get(), &SignedInListBase::changed, this, &ProductFormPageState::listsChanged);
-  connect(depots.get(), &SignedInListBase::changed, this, [this] {
+  connect(categories.get(), &SignedInQueryBase::changed, this, &ProductFormPageState::listsChanged);
+  connect(groups.get(), &SignedInQueryBase::changed, this, &ProductFormPageState::listsChanged);
+  connect(depots.get(), &SignedInQueryBase::changed, this, [this] {
     emit listsChanged();
     emit changed();
   });

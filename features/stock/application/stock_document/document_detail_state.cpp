@@ -159,6 +159,7 @@ QVariantList DocumentDetailPageState::lines() const {
     if (amount) qty += QStringLiteral(" × ") + money.format(*amount);
     rows << QVariantMap{
         {QStringLiteral("productId"), line.product.id},
+        {QStringLiteral("productRoute"), Routes::productDetail(line.product.id)},
         {QStringLiteral("name"), line.product.nameFr},
         {QStringLiteral("imagePath"), line.product.imagePath.value_or(QString())},
         {QStringLiteral("qty"), qty},

@@ -139,7 +139,7 @@ DocumentFormPageState::DocumentFormPageState(ServiceContainer& container, FormSe
   useServices(std::move(services));
   c_ = &container;
   depots_ = container.read(depotsProvider);
-  connect(depots_.get(), &SignedInListBase::changed, this, [this] {
+  connect(depots_.get(), &SignedInQueryBase::changed, this, [this] {
     watchStock();
     emit changed();
   });
@@ -160,7 +160,7 @@ void DocumentFormPageState::attach(ServiceContainer& container) {
   c_ = &container;
   useServices(formServices(container));
   depots_ = container.read(depotsProvider);
-  connect(depots_.get(), &SignedInListBase::changed, this, [this] {
+  connect(depots_.get(), &SignedInQueryBase::changed, this, [this] {
     watchStock();
     emit changed();
   });
@@ -170,7 +170,7 @@ void DocumentFormPageState::attach(ServiceContainer& container) {
 void DocumentFormPageState::useServices(FormServices services) {
   formServices_ = std::move(services);
   if (formServices_.methodsSource)
-    connect(formServices_.methodsSource.get(), &SignedInListBase::changed, this, [this] {
+    connect(formServices_.methodsSource.get(), &SignedInQueryBase::changed, this, [this] {
       if (purchase_ && formServices_.paymentMethods) purchase_->setMethods(formServices_.paymentMethods());
     });
 }

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "core/container/service_container.h"
+#include "features/auth/application/signed_in.h"
 #include "features/stock/application/product_form/rows_model.h"
 #include "features/stock/application/signed_in_watch.h"
 #include "features/stock/application/stock_document/document_form_model.h"
-#include "features/stock/data/signed_in_list.h"
 
 class AppLocalizations;
 struct Depot;
@@ -38,7 +38,7 @@ struct FormServices {
   // The tenant's active payment methods, every kind; empty while loading.
   std::function<std::vector<FormPaymentMethod>()> paymentMethods;
   // Tells when paymentMethods changed; may be null.
-  std::shared_ptr<SignedInListBase> methodsSource;
+  std::shared_ptr<SignedInQueryBase> methodsSource;
 };
 
 // The purchase sheet while it is open: how the purchase is paid.

@@ -47,7 +47,7 @@ void DocumentsTabState::attach(ServiceContainer& ref) {
   auto list = ref.read(documentsProvider);
   auto filter = ref.read(documentTypeFilterProvider);
   keep_ = std::make_shared<std::pair<decltype(list), decltype(filter)>>(list, filter);
-  connect(list.get(), &SignedInListBase::changed, this, &DocumentsTabState::rebuild);
+  connect(list.get(), &SignedInQueryBase::changed, this, &DocumentsTabState::rebuild);
   connect(filter.get(), &DocumentTypeFilter::changed, this, &DocumentsTabState::changed);
   rebuild();
 }

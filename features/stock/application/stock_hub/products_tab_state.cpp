@@ -98,8 +98,8 @@ void ProductsTabState::attach(ServiceContainer& ref) {
         static_cast<ValueHolderBase*>(depot.get())})
     connect(holder, &ValueHolderBase::changed, this, &ProductsTabState::filtersChanged);
   connect(all.get(), &SignedInWatchBase::changed, this, &ProductsTabState::rebuildCounts);
-  connect(categories.get(), &SignedInListBase::changed, this, &ProductsTabState::listsChanged);
-  connect(depots.get(), &SignedInListBase::changed, this, [this] {
+  connect(categories.get(), &SignedInQueryBase::changed, this, &ProductsTabState::listsChanged);
+  connect(depots.get(), &SignedInQueryBase::changed, this, [this] {
     emit listsChanged();
     emit filtersChanged();
   });
@@ -311,6 +311,14 @@ QString ProductsTabState::subtitleOf(const QString& id) const {
   else if (row->product.barcode && !row->product.barcode->isEmpty())
     parts << *row->product.barcode;
   return parts.join(QStringLiteral("  ·  "));
+}
+
+QString ProductsTabState::productRoute(const QString& id) const { return Routes::productDetail(id); }
+
+QString ProductsTabState::productEditRoute(const QString& id) const { return Routes::productEdit(id); }
+
+QString ProductsTabState::newDocumentRoute(const QString& type, const QString& productId) const {
+  return Routes::documentNew(type, productId);
 }
 
 bool ProductsTabState::hasVariants(const QString& id) const {

@@ -143,6 +143,11 @@ class ProductsTabState : public QObject {
   Q_INVOKABLE QString subtitleOf(const QString& id) const;
   // The shown row of that id has active variants.
   Q_INVOKABLE bool hasVariants(const QString& id) const;
+  // Where a product's tile or row leads: its page, its form, a new stock entry or exit ("entry",
+  // "exit") for it.
+  Q_INVOKABLE QString productRoute(const QString& id) const;
+  Q_INVOKABLE QString productEditRoute(const QString& id) const;
+  Q_INVOKABLE QString newDocumentRoute(const QString& type, const QString& productId) const;
   // What a tile swiped to the right does once let go (tileSwipeOutcome).
   Q_INVOKABLE static QString swipeOutcome(double position, bool snappedOpen) {
     return tileSwipeOutcome(position, snappedOpen);

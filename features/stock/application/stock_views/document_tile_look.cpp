@@ -1,5 +1,6 @@
 #include "features/stock/application/stock_views/document_tile_look.h"
 
+#include "core/router/routes.h"
 #include "features/stock/application/stock_views/stock_texts.h"
 
 namespace {
@@ -62,6 +63,7 @@ QVariantMap documentTileMap(const DocumentListItem& item) {
   const DocumentTileLook l = documentTileLook(item);
   return {
       {QStringLiteral("id"), l.id},
+      {QStringLiteral("route"), Routes::documentDetail(l.id)},
       {QStringLiteral("type"), l.type},
       {QStringLiteral("status"), l.status},
       {QStringLiteral("icon"), l.icon},

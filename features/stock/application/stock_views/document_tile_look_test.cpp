@@ -64,3 +64,14 @@ TEST(DocumentTileLook, TitleStatusDescriptionAndDate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tile opens its document by a route whose id is encoded (ids can come from the cloud).
+TEST(DocumentTileLook, TheTileOpensItsDocumentByItsEncodedRoute) {
+  DocumentListItem item = document("entry", "draft");
+  item.document.id = QStringLiteral("d/1?x");
+  EXPECT_EQ(documentTileMap(item).value(QStringLiteral("route")).toString(), "/bon/d%2F1%3Fx");
+}
+
+}  // namespace

@@ -111,6 +111,10 @@ ToolButton {
         }
     }
 
+    TvNotices {
+        id: notices
+    }
+
     Connections {
         target: root.state
         function onPreviewReady() {
@@ -120,7 +124,7 @@ ToolButton {
             resultDialog.open()
         }
         function onNotice(text) {
-            TvMessenger.showSnackBar({ text: text })
+            notices.show({ "text": text })
         }
         // A manager's PIN lends the permission for the one entry chosen.
         function onPermissionWanted(permission) {

@@ -307,7 +307,7 @@ Item {
                                         required property int index
                                         Layout.fillWidth: true
                                         implicitHeight: 68
-                                        onClicked: App.router.push("/product/" + lineRow.modelData.productId)
+                                        onClicked: App.router.push(lineRow.modelData.productRoute)
                                         contentItem: RowLayout {
                                             spacing: 12
                                             ProductAvatar {

@@ -39,7 +39,7 @@ Rectangle {
     color: root.selected ? Qt.rgba(TvThemeX.colors.primaryContainer.r, TvThemeX.colors.primaryContainer.g, TvThemeX.colors.primaryContainer.b, 0.6) : hover.hovered ? (TvThemeX.dark ? Qt.rgba(1, 1, 1, 0.04) : "#F0F5FC") : "transparent"
 
     function open() {
-        App.router.push("/product/" + encodeURIComponent(root.productId))
+        App.router.push(root.tab.productRoute(root.productId))
     }
 
     HoverHandler {
@@ -182,7 +182,7 @@ Rectangle {
                                 if (entry.modelData === "open")
                                     root.open()
                                 else if (entry.modelData === "edit")
-                                    App.router.push("/product/" + encodeURIComponent(root.productId) + "/edit")
+                                    App.router.push(root.tab.productEditRoute(root.productId))
                                 else if (entry.modelData === "price")
                                     root.tab.editPrice(root.productId)
                                 else

@@ -41,7 +41,7 @@ SwipeDelegate {
         if (root.selecting)
             root.tab.toggle(root.productId)
         else
-            App.router.push("/product/" + encodeURIComponent(root.productId))
+            App.router.push(root.tab.productRoute(root.productId))
     }
     onPressAndHold: {
         if (!root.selecting)
@@ -170,7 +170,7 @@ SwipeDelegate {
                 label: L10n.quickStockIn
                 onClicked: {
                     root.swipe.close()
-                    App.router.push("/bon/new?type=entry&product=" + encodeURIComponent(root.productId))
+                    App.router.push(root.tab.newDocumentRoute("entry", root.productId))
                 }
             }
         }
@@ -184,7 +184,7 @@ SwipeDelegate {
                 label: L10n.quickStockOut
                 onClicked: {
                     root.swipe.close()
-                    App.router.push("/bon/new?type=exit&product=" + encodeURIComponent(root.productId))
+                    App.router.push(root.tab.newDocumentRoute("exit", root.productId))
                 }
             }
         }

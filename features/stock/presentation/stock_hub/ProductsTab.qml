@@ -365,25 +365,16 @@ Item {
         color: TvThemeX.tv.line
     }
 
+    TvNotices {
+        id: notices
+        replaces: true
+        fallbackTone: "done"
+    }
+
     Connections {
         target: tabState
         function onNotice(notice) {
-            const request = {
-                "text": notice.text,
-                "durationMs": notice.persist ? 600000 : 4000,
-                "keep": notice.persist === true
-            }
-            if (notice.actionLabel) {
-                request.actionLabel = notice.actionLabel
-                const location = notice.actionLocation
-                const extra = notice.actionExtra
-                request.onAction = () => App.router.push(location, extra)
-            }
-            TvMessenger.hideCurrentSnackBar()
-            if (notice.tone === "problem")
-                TvMessenger.showSnackBar(request, TvNoticeTone.problem)
-            else
-                TvMessenger.showSnackBar(request, TvNoticeTone.done)
+            notices.show(notice)
         }
         function onOpenLocation(location) {
             App.router.push(location)

@@ -13,7 +13,7 @@ import Talvorin.Widgets
 ItemDelegate {
     id: root
 
-    // A map of documentTileMap: id, status, icon, number, titleKey, cancelled, reasonKey,
+    // A map of documentTileMap: id, route, status, icon, number, titleKey, cancelled, reasonKey,
     // description, lineCount, date.
     property var tile: ({})
 
@@ -23,7 +23,7 @@ ItemDelegate {
     implicitHeight: 72
     padding: 0
     Accessible.name: root.title
-    onClicked: App.router.push("/bon/" + root.tile.id)
+    onClicked: App.router.push(root.tile.route)
 
     contentItem: TileBody {
         tile: root.tile

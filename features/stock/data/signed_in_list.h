@@ -1,3 +1,0 @@
-#pragma once
-
-#include "features/auth/application/signed_in.h"

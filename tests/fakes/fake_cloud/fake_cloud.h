@@ -1,0 +1,220 @@
+#pragma once
+
+// Our stand-in for the maker's cloud service (a test fixture, never shipped): accounts made by
+// a link, devices with bearer tokens, one sequence of pushed rows per account given back by
+// pull in pages, photo files, one-time codes, proofs, invitations and notices.
+//
+// It speaks the service's HTTP interface as the client must use it and checks what it is sent:
+// header names and values, the bearer token, each body and the order of its keys, the encoding
+// of path segments. Every request is recorded; every fault found is kept in problems() (and
+// answered 400 "fake_bad_request") for the test to assert on. A test can also script the next
+// replies of a route: a failure, a stall (no answer ever), a connection dropped in the middle of
+// the body, or a body trickled out byte by byte.
+//
+// This class is the logic alone, usable in-process; FakeCloudServer (fake_cloud_server.h) puts
+// it on a loopback port, and the program fake_cloud (fake_cloud_main.cpp) keeps it in a folder.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/json/json.h"
+#include "core/sync/sync_api.h"
+
+struct FakeCloudRequest {
+  QByteArray method;
+  // The path and query as sent, percent-encoding kept.
+  QByteArray target;
+  // As sent, names in their own case.
+  QList<QPair<QByteArray, QByteArray>> headers;
+  QByteArray body;
+
+  // The target before "?", still encoded.
+  QByteArray path() const;
+  // A query value, decoded; nothing when absent.
+  std::optional<QString> query(const QString& key) const;
+  // The first header of that name in any case.
+  std::optional<QByteArray> header(const QByteArray& name) const;
+  // The body as JSON; null when it is not JSON.
+  Json json() const;
+};
+
+struct FakeCloudReply {
+  enum class Delivery {
+    whole,    // the status, the headers and the body
+    stall,    // nothing, ever (the connection stays open)
+    drop,     // the headers and half of the body, then the connection is closed
+    trickle,  // the headers, then the body a byte every 50 ms
+  };
+  int status = 200;
+  QByteArray body;
+  QByteArray contentType = QByteArrayLiteral("application/json");
+  // Further headers of the reply.
+  QList<QPair<QByteArray, QByteArray>> headers;
+  Delivery delivery = Delivery::whole;
+
+  static FakeCloudReply json(int status, const Json& body);
+};
+
+class FakeCloud {
+ public:
+  // With a folder, the service's state is read from it and written back after every change,
+  // so that it survives restarts; without one it lives in memory.
+  explicit FakeCloud(QString dataDir = QString());
+  FakeCloud(const FakeCloud&) = delete;
+  FakeCloud& operator=(const FakeCloud&) = delete;
+
+  // One request, recorded and checked; the reply the service gives.
+  FakeCloudReply handle(FakeCloudRequest request);
+
+  // --- What arrived
+
+  const std::vector<FakeCloudRequest>& requests() const { return requests_; }
+  // The requests whose "METHOD path" begins with route (see reply()).
+  std::vector<FakeCloudRequest> requestsTo(const QString& route) const;
+  void clearRequests() { requests_.clear(); }
+  // What was wrong in the requests, one line each (empty when everything was as it must be).
+  const QStringList& problems() const { return problems_; }
+  void clearProblems() { problems_.clear(); }
+
+  // --- Scripted replies
+
+  // The next `times` requests (-1: all of them) whose "METHOD path" begins with route
+  // ("POST /v1/sync/push", "GET /v1/files/") get this reply in place of the service's own;
+  // they are still recorded and checked. Scripts are taken in the order they were given.
+  void reply(QString route, FakeCloudReply reply, int times = 1);
+  void fail(QString route, int status, QByteArray body = QByteArray(), int times = 1);
+  void stall(QString route, int times = 1);
+  void drop(QString route, int times = 1);
+  void trickle(QString route, int times = 1);
+
+  // --- The service's world
+
+  // Rows per pull page (500 unless told).
+  void setPageSize(int rows) { pageSize_ = rows; }
+  // The one-time code that verifies ("123456" unless told).
+  void setCode(QString code);
+  // An invitation; a null discount makes a reply without "discount".
+  void setInvite(QString code, Json discount);
+  void setNotices(QString lang, std::vector<Json> notices);
+  // Tokens and proofs become "tok_1", "proof_2", … (random unless told), for golden files.
+  void makeSecretsPredictable() { secretsMade_ = 0; }
+  // The time of "lastSeenAt" (the system clock unless told).
+  void setNow(std::function<qint64()> nowMs) { now_ = std::move(nowMs); }
+
+  // An account as a link would make it (user: {"id", "fullName", "phone", "email", "role"}).
+  void addAccount(Json tenant, Json user, QString password);
+  // Signs a device into an account; its token.
+  QString addDevice(const QString& tenantId, const CloudDevice& device);
+  // The device's token then answers 403 "device_revoked".
+  void revokeDevice(const QString& deviceId);
+  // Rows as if a device had pushed them ({"t", "id", "del": true} or {"t", "id", "d", ["u"]}).
+  void addRows(const QString& tenantId, const QString& deviceId, const std::vector<Json>& rows);
+  void addFile(const QString& tenantId, const QString& name, QByteArray bytes);
+
+  bool hasAccount(const QString& tenantId) const { return accounts_.count(tenantId) > 0; }
+  // The account's rows in sequence order, as pull gives them.
+  std::vector<Json> rows(const QString& tenantId) const;
+  qint64 sequence(const QString& tenantId) const;
+  std::optional<QByteArray> file(const QString& tenantId, const QString& name) const;
+  // As GET /v1/devices lists them (none current).
+  std::vector<Json> devices(const QString& tenantId) const;
+  // The account's stored user object, password and flags.
+  std::optional<Json> account(const QString& tenantId) const;
+  // (notice id, event) in the order they came.
+  const std::vector<std::pair<qint64, QString>>& noticeEvents() const { return noticeEvents_; }
+  // The proofs handed out, newest last.
+  QStringList proofs() const;
+
+ private:
+  struct Device {
+    QString id;
+    QString name;
+    QString platform;
+    QString code;
+    QString token;
+    bool revoked = false;
+    std::optional<qint64> lastSeenAt;
+  };
+  struct Account {
+    Json tenant = Json::object();
+    Json user = Json::object();
+    QString password;
+    std::optional<QString> passwordHash;
+    std::optional<QString> invite;
+    bool phoneVerified = false;
+    bool emailVerified = false;
+    qint64 seq = 0;
+    // Latest change of each row, in sequence order.
+    std::vector<Json> rows;
+    std::map<QString, QByteArray> files;
+    std::vector<Device> devices;
+    int devicesMade = 0;
+  };
+  struct Proof {
+    QString proof;
+    QString channel;
+    QString target;
+  };
+  struct Script {
+    QString route;
+    FakeCloudReply reply;
+    int times = 1;
+  };
+  struct Caller {
+    Account* account = nullptr;
+    Device* device = nullptr;
+  };
+  enum class Auth { none, optional, required };
+  enum class Kind { call, file };
+
+  FakeCloudReply route(const FakeCloudRequest& request, const QString& where);
+  // The caller of a token route; a reply when it may not go on.
+  std::optional<FakeCloudReply> authorize(const FakeCloudRequest& request, Auth auth, Caller& caller,
+                                          const QString& where);
+  void checkHeaders(const FakeCloudRequest& request, Kind kind, const QString& where);
+  void problem(const QString& where, const QString& what);
+  QString newSecret(const char* prefix);
+
+  FakeCloudReply link(const Json& body, const QString& where);
+  FakeCloudReply login(const Json& body);
+  FakeCloudReply requestCode(const Json& body);
+  FakeCloudReply verifyCode(const Json& body);
+  FakeCloudReply pull(const FakeCloudRequest& request, Caller caller, const QString& where);
+  FakeCloudReply push(const Json& body, Caller caller, const QString& where);
+
+  Account* accountWithTarget(const QString& channel, const QString& target);
+  bool proofFor(const std::optional<QString>& proof, const Account& account, bool mark);
+  Device& signIn(Account& account, const Json& device);
+  Json loginReply(const QString& tenantId, const Account& account, const Device& device) const;
+  Json deviceJson(const Account& account, const Device& device, const Device* current) const;
+  void storeRow(Account& account, Json row, const QString& deviceId);
+
+  void load();
+  void save() const;
+  void writeFile(const QString& tenantId, const QString& name, const QByteArray& bytes) const;
+  QString filePath(const QString& tenantId, const QString& name) const;
+
+  QString dataDir_;
+  std::vector<FakeCloudRequest> requests_;
+  QStringList problems_;
+  std::vector<Script> scripts_;
+  int pageSize_ = 500;
+  QString code_ = QStringLiteral("123456");
+  std::map<QString, Json> invites_;
+  std::map<QString, std::vector<Json>> notices_;
+  std::vector<std::pair<qint64, QString>> noticeEvents_;
+  std::function<qint64()> now_;
+  std::map<QString, Account> accounts_;
+  std::vector<Proof> proofs_;
+  // Counts the secrets made once they are predictable.
+  std::optional<int> secretsMade_;
+};
