@@ -1,6 +1,8 @@
 // Two tills of one shop, each on its own database file, synced through one cloud service: what
 // the services of one write (a stock entry, a sale, a price change, a shared setting, a deleted
-// draft) reaches the other, in both directions, with the stock levels rebuilt equal.
+// draft) reaches the other, in both directions, with the stock levels rebuilt equal. Run twice:
+// through the in-process fake of the client, and through the real client over HTTP to the fake
+// service, which checks every request it is sent.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,9 @@
 #include "features/stock/data/catalog_repository.h"
 #include "features/stock/data/stock_service.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_cloud/fake_cloud.h"
+#include "tests/fakes/fake_cloud/fake_cloud_server.h"
+#include "tests/fakes/fake_cloud/loopback_sync_api.h"
 #include "tests/fakes/fake_sync_api.h"
 #include "tests/fakes/sales_world.h"
 #include "tests/support/event_loop.h"
@@ -26,6 +31,34 @@ using namespace SalesWorld;
 namespace {
 
 const QString kPhone = QStringLiteral("+212612345678");
+const QString kPassword = QStringLiteral("Secret-pass-1");
+
+// The cloud service both tills talk to.
+class Cloud {
+ public:
+  virtual ~Cloud() = default;
+  virtual std::shared_ptr<SyncApi> api() = 0;
+  // What the service found wrong in what it was sent.
+  virtual QStringList problems() const { return {}; }
+};
+
+class InProcessCloud final : public Cloud {
+ public:
+  std::shared_ptr<SyncApi> api() override { return api_; }
+
+ private:
+  std::shared_ptr<FakeSyncApi> api_ = std::make_shared<FakeSyncApi>();
+};
+
+class HttpCloud final : public Cloud {
+ public:
+  std::shared_ptr<SyncApi> api() override { return std::make_shared<LoopbackSyncApi>(server_.base()); }
+  QStringList problems() const override { return cloud_.problems(); }
+
+ private:
+  FakeCloud cloud_;
+  FakeCloudServer server_{cloud_};
+};
 
 // One till: its file, its photo folder, its engine and the shop's services over them.
 struct Till {
@@ -79,7 +112,14 @@ struct Till {
   std::unique_ptr<CloudSyncEngine> engine;
 };
 
-class SyncConvergenceTest : public ::testing::Test {
+enum class Service { inProcess, http };
+
+std::unique_ptr<Cloud> cloudFor(Service service) {
+  if (service == Service::http) return std::make_unique<HttpCloud>();
+  return std::make_unique<InProcessCloud>();
+}
+
+class SyncConvergenceTest : public ::testing::TestWithParam<Service> {
  protected:
   void SetUp() override {
     // The first till: the shop, two products brought in by a stock entry.
@@ -101,30 +141,31 @@ class SyncConvergenceTest : public ::testing::Test {
     awaitTask(a.stock->validate(user, draft));
 
     // Linked, the first till sends everything; the second signs in and pulls the whole account.
-    awaitTask(a.engine->link(QString(), kTenant, user.id, std::nullopt));
+    awaitTask(a.engine->link(kPassword, kTenant, user.id, std::nullopt));
     later();
-    awaitTask(b.engine->login(kPhone, QStringLiteral("secret")));
+    awaitTask(b.engine->login(kPhone, kPassword));
   }
+  void TearDown() override { EXPECT_EQ(cloud->problems(), QStringList()); }
 
   // Each step a little later, so that every change carries a newer time.
   void later() { clock->advanceMs(61'000); }
 
   const AuthUser user = userIn(kStore);
-  std::shared_ptr<FakeSyncApi> cloud = std::make_shared<FakeSyncApi>();
+  std::unique_ptr<Cloud> cloud = cloudFor(GetParam());
   std::shared_ptr<FakeClock> clock =
       std::make_shared<FakeClock>(QDateTime(QDate(2025, 6, 15), QTime(10, 0)).toMSecsSinceEpoch());
-  Till a{cloud, clock};
-  Till b{cloud, clock};
+  Till a{cloud->api(), clock};
+  Till b{cloud->api(), clock};
 };
 
-TEST_F(SyncConvergenceTest, ASecondTillThatSignsInGetsTheWholeShop) {
+TEST_P(SyncConvergenceTest, ASecondTillThatSignsInGetsTheWholeShop) {
   const QStringList first = a.contents();
   EXPECT_EQ(b.contents(), first);
   EXPECT_EQ(b.levels(), (QStringList{"level:P1/d1 10000 5000", "level:P2/d1 5000 6000"}));
   EXPECT_EQ(awaitTask(b.engine->pending()), 0);
 }
 
-TEST_F(SyncConvergenceTest, ChangesOnEitherTillReachTheOther) {
+TEST_P(SyncConvergenceTest, ChangesOnEitherTillReachTheOther) {
   // A sale, a price change, a shared setting and a draft on the first till.
   CheckoutInput cart;
   cart.depotId = kDepot;
@@ -180,5 +221,8 @@ TEST_F(SyncConvergenceTest, ChangesOnEitherTillReachTheOther) {
   EXPECT_EQ(awaitTask(a.engine->pending()), 0);
   EXPECT_EQ(awaitTask(b.engine->pending()), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Services, SyncConvergenceTest, ::testing::Values(Service::inProcess, Service::http),
+                         [](const auto& info) { return info.param == Service::http ? "Http" : "InProcess"; });
 
 }  // namespace
