@@ -461,6 +461,48 @@ TEST_F(CloudSyncEngineTest, TheConflictRuleDecidesRowByRow) {
   EXPECT_EQ(outbox(), queued);
 }
 
+TEST_F(CloudSyncEngineTest, ManyRowsOfOneTableAreWrittenInTheirOrderWhateverComesBetween) {
+  linked();
+  addProduct("p030", 900, "local");
+  run([](Tx& tx) { tx.execute("DELETE FROM sync_outbox"); });
+  const auto product = [](int i, const char* name, qint64 updatedAt) {
+    return Json{
+        {"tenant_id", "t1"}, {"name_fr", name}, {"created_at", 100}, {"updated_at", updatedAt}, {"sale_price", i}};
+  };
+  std::vector<Json> rows;
+  qint64 seq = 0;
+  for (int i = 0; i < 120; ++i) {
+    const QString id = QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
+    // One row with its keys in another order.
+    if (i == 90)
+      rows.push_back(change(
+          "products", id, ++seq,
+          Json{
+              {"sale_price", i}, {"updated_at", 500}, {"created_at", 100}, {"name_fr", "first"}, {"tenant_id", "t1"}}));
+    else
+      rows.push_back(change("products", id, ++seq, product(i, "first", 500)));
+    // A deletion of a row written a few rows before, a second change of one, a partial row.
+    if (i == 55) rows.push_back(removal("products", "p052", ++seq));
+    if (i == 64) rows.push_back(change("products", "p060", ++seq, product(60, "second", 600)));
+    if (i == 70) rows.push_back(change("products", "p061", ++seq, Json{{"name_fr", "partial"}, {"updated_at", 700}}));
+  }
+  cloud->pages = {page(rows, seq)};
+  // p030 changed here, later than the pulled change.
+  cloud->before = [&](const QString& op) {
+    if (op != "pull") return;
+    auto edit =
+        db->transaction<void>([](Tx& tx) { tx.execute("UPDATE products SET updated_at = 950 WHERE id = 'p030'"); });
+    runDetached(std::move(edit));
+  };
+  pass();
+  EXPECT_EQ(number("SELECT COUNT(*) FROM products"), 119);
+  EXPECT_EQ(texts("SELECT name_fr FROM products WHERE id IN ('p030', 'p052', 'p060', 'p061', 'p090', 'p119') ORDER "
+                  "BY id"),
+            (QStringList{"local", "second", "partial", "first", "first"}));
+  EXPECT_EQ(number("SELECT sale_price FROM products WHERE id = 'p061'"), 61);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM products WHERE sale_price = CAST(substr(id, 2) AS INTEGER)"), 118);
+}
+
 TEST_F(CloudSyncEngineTest, APulledDeletionGivesWayToAWaitingChange) {
   linked();
   for (const char* id : {"kept", "waits-deleted", "plain"}) addProduct(QString::fromUtf8(id), 1000);

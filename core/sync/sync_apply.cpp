@@ -126,6 +126,7 @@ struct Upsert {
   std::vector<std::string> keys;  // the data's keys, in their order
   std::vector<int> written;       // positions among them of the local columns but the key
   QString upsert;                 // complete rows: INSERT … ON CONFLICT DO UPDATE / DO NOTHING
+  QString head, tuple, tail;      // the same for several rows: head, the tuple k times, tail
   QString update;                 // partial rows: UPDATE … WHERE key = ? (empty: nothing to set)
   QString exists;                 // partial rows without a column to set
   QString insert;                 // partial rows: INSERT when the row is not there
@@ -171,8 +172,11 @@ Upsert makeUpsert(const Json& data, const TableInfo& table, const TableColumns& 
   u.insert = QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" (") + names + QStringLiteral(") VALUES (") +
              marks + QLatin1Char(')');
   if (complete) {
-    u.upsert = u.insert + QStringLiteral(" ON CONFLICT(") + keyName + QLatin1Char(')') +
-               (sets.isEmpty() ? QStringLiteral(" DO NOTHING") : QStringLiteral(" DO UPDATE SET ") + sets);
+    u.head = QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" (") + names + QStringLiteral(") VALUES ");
+    u.tuple = QLatin1Char('(') + marks + QLatin1Char(')');
+    u.tail = QStringLiteral(" ON CONFLICT(") + keyName + QLatin1Char(')') +
+             (sets.isEmpty() ? QStringLiteral(" DO NOTHING") : QStringLiteral(" DO UPDATE SET ") + sets);
+    u.upsert = u.head + u.tuple + u.tail;
   } else if (!assignments.isEmpty()) {
     u.update = QStringLiteral("UPDATE ") + tableName + QStringLiteral(" SET ") + assignments +
                QStringLiteral(" WHERE ") + keyName + QStringLiteral(" = ?");
@@ -200,6 +204,54 @@ void write(Tx& tx, const Upsert& u, SqlParams& params) {
   }
   tx.execute(u.insert, params);
 }
+
+// Complete rows of one table and one list of keys, written together by one statement of several
+// tuples: a statement is looked up, bound and stepped once for many rows (a second change of a
+// row in the same statement is applied after the first, as SQLite takes the tuples in order). A
+// row with an outbox entry never joins: the conflict rule reads its local row, which must be
+// there as written, and it is written on its own. Anything else is written after the batch.
+class Batch {
+ public:
+  static constexpr int kRows = 50;
+
+  bool holds(const TableInfo* table, const Json& data) const {
+    return rows_ > 0 && table == table_ && sameKeys(data, keys_);
+  }
+
+  // Adds a row of the upsert's table and keys; writes the batch once it is full.
+  void add(Tx& tx, const TableInfo* table, const Upsert& u, SqlParams params) {
+    if (rows_ == 0) {
+      table_ = table;
+      keys_ = u.keys;
+      head_ = u.head;
+      tuple_ = u.tuple;
+      tail_ = u.tail;
+    }
+    for (SqlValue& v : params) params_.push_back(std::move(v));
+    if (++rows_ == kRows) flush(tx);
+  }
+
+  void flush(Tx& tx) {
+    if (rows_ == 0) return;
+    QString sql = head_;
+    sql.reserve(head_.size() + rows_ * (tuple_.size() + 2) + tail_.size());
+    for (int i = 0; i < rows_; ++i) {
+      if (i) sql += QStringLiteral(", ");
+      sql += tuple_;
+    }
+    sql += tail_;
+    tx.execute(sql, params_);
+    rows_ = 0;
+    params_.clear();
+  }
+
+ private:
+  const TableInfo* table_ = nullptr;
+  std::vector<std::string> keys_;
+  QString head_, tuple_, tail_;
+  SqlParams params_;
+  int rows_ = 0;
+};
 
 std::optional<QString> textOf(const Json& data, const char* key) {
   const auto it = data.find(key);
@@ -315,6 +367,7 @@ Outcome apply(Tx& tx, std::vector<Json> rows, const QString& deviceId, qint64 no
   const TableInfo* settings = &AppSettingsTable::info();
   const TableInfo* movements = &StockMovementsTable::info();
   QHash<const TableInfo*, Upsert> upserts;
+  Batch batch;
   std::vector<LevelKey> levels;
   QSet<QPair<QString, QString>> levelSeen;  // (depot, product)
   const TableInfo* lastTouched = nullptr;
@@ -352,6 +405,7 @@ Outcome apply(Tx& tx, std::vector<Json> rows, const QString& deviceId, qint64 no
       continue;
     }
     if (p.deletion) {
+      batch.flush(tx);
       // A change waiting to be pushed stands; a waiting deletion agrees anyway.
       if (entryOf(tableName, p.id) == false) {
         ++out.skipped;
@@ -364,10 +418,13 @@ Outcome apply(Tx& tx, std::vector<Json> rows, const QString& deviceId, qint64 no
       continue;
     }
     const Json& data = *p.data;
-    if (keepLocal(tx, table, p.id, data, p.fromOtherDevice, entryOf(tableName, p.id))) {
+    const std::optional<bool> entry = entryOf(tableName, p.id);
+    if (keepLocal(tx, table, p.id, data, p.fromOtherDevice, entry)) {
       ++out.skipped;
       continue;
     }
+    const bool joins = batch.holds(p.table, data);
+    if (!joins) batch.flush(tx);
     auto upsert = upserts.find(p.table);
     if (upsert == upserts.end() || !sameKeys(data, upsert->keys))
       upsert = upserts.insert(p.table, makeUpsert(data, table, columns.of(tx, table)));
@@ -384,7 +441,12 @@ Outcome apply(Tx& tx, std::vector<Json> rows, const QString& deviceId, qint64 no
           ++next;
         }
     }
-    write(tx, *upsert, params);
+    if (!upsert->upsert.isEmpty() && !entry) {
+      batch.add(tx, p.table, *upsert, std::move(params));
+    } else {
+      batch.flush(tx);
+      write(tx, *upsert, params);
+    }
     ++out.written;
 
     if (p.table == movements) {
@@ -393,6 +455,7 @@ Outcome apply(Tx& tx, std::vector<Json> rows, const QString& deviceId, qint64 no
       auto product = textOf(data, "product_id");
       if (!tenant || !depot || !product) {
         // A partial row: the movement as it now stands.
+        batch.flush(tx);
         const auto row = tx.selectOne(
             QStringLiteral("SELECT tenant_id, depot_id, product_id FROM stock_movements WHERE id = ?"), {p.id});
         if (!row) continue;
@@ -407,6 +470,7 @@ Outcome apply(Tx& tx, std::vector<Json> rows, const QString& deviceId, qint64 no
       }
     }
   }
+  batch.flush(tx);
   for (const LevelKey& level : levels) rebuildLevel(tx, level.tenant, level.depot, level.product, nowSeconds);
   if (!levels.empty()) out.touched.insert(QStringLiteral("stock_levels"));
   tx.execute(QStringLiteral("UPDATE sync_flags SET v = 0 WHERE k = 'applying'"));
