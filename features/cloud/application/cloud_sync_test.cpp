@@ -413,9 +413,9 @@ TEST_F(CloudSyncTest, TheProofOfAFailedSignUpLinkIsUsedForFourteenMinutes) {
   }
 }
 
-// Kept from the issue: the link of the pending proof may fail in a way that is not the
-// service's (a database error); the pass ends in the status like any other, and the callers
-// that do not wait never see it. The proof stays for the next pass.
+// The link of the pending proof may fail in a way that is not the service's (a database
+// error): the pass ends in the status like any other, and the callers that do not wait never
+// see it. The proof stays for the next pass.
 TEST_F(CloudSyncTest, APendingProofLinkThatFailsOtherwiseEndsInTheStatusNotInTheCallers) {
   Messages messages;
   signIn(user(std::nullopt));
@@ -434,7 +434,8 @@ TEST_F(CloudSyncTest, APendingProofLinkThatFailsOtherwiseEndsInTheStatusNotInThe
   EXPECT_FALSE(Messages::all().contains(kProof));
 }
 
-// Kept from the issue: a failed automatic link is written by its code, never by its text.
+// A failed automatic link is written by its code, never by its text (which could carry what
+// was sent).
 TEST_F(CloudSyncTest, AFailedAutomaticLinkWritesNoSecret) {
   Messages messages;
   signIn(user(QStringLiteral("+212612345678")));
