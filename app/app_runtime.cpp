@@ -136,8 +136,10 @@ bool AppRuntime::finish(QString* error) {
       container_->override(kioskChannelProvider,
                            std::shared_ptr<host_api::MethodChannel>(kioskChannel_, [](host_api::MethodChannel*) {}));
     context_ = wireAppContext(*container_);
-    // The long-lived services of the run.
+    // The long-lived services of the run: the kiosk switch, and the cloud sync, which passes
+    // every 20 s on a linked device.
     container_->read(kioskProvider);
+    startCloudSync(*container_);
     auto* preferences = context_->preferences();
     L10n::instance().setLanguage(preferences->locale());
     connect(preferences, &PreferencesController::changed, this,

@@ -18,14 +18,19 @@
 #include "core/diagnostics/crash_log.h"
 #include "core/router/routes.h"
 #include "core/security/password_hasher.h"
+#include "core/settings/tax_settings_controller.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/auth_router.h"
+#include "features/cloud/application/cloud_sync.h"
 #include "features/employees/application/current_employee.h"
 #include "features/employees/application/employees_list.h"
 #include "features/employees/application/pin_lock.h"
 #include "features/employees/data/employee_repository.h"
 #include "shared/widgets/tv_messenger.h"
 #include "talvorin_qml_modules.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_sync_engine.h"
+#include "tests/fakes/fake_timers.h"
 #include "tests/support/event_loop.h"
 
 namespace {
@@ -310,6 +315,53 @@ TEST(AppRuntimeTest, TheLockOpensWithAnEmployeesPinAndAGatedPageAsksForAManagers
   // One action: the cashier still works without the permission.
   EXPECT_EQ(c.get(currentEmployeeProvider).value()->name, "Youssef");
   EXPECT_FALSE(currentCan(c, Permission::settings));
+
+  delete runtime;
+  stopCrashLog();
+}
+
+TEST(AppRuntimeTest, TheRunSyncsALinkedDeviceEveryTwentySecondsAndAPulledSettingTakesEffect) {
+  QTemporaryDir dir;
+  StartupOptions options{dir.filePath(QStringLiteral("support")), dir.filePath(QStringLiteral("talvorin.sqlite")),
+                         dir.path(), QUrl()};
+  QQuickWindow window;
+  window.resize(800, 600);
+  auto* runtime = new AppRuntime(&window);
+  ServiceContainer& c = runtime->container();
+  c.override(splashMinDurationProvider, std::make_shared<int>(0));
+  auto clock = std::make_shared<FakeClock>(QDateTime(QDate(2024, 3, 30), QTime(9, 0)).toMSecsSinceEpoch());
+  FakeTimers timers(clock);
+  auto engine = std::make_shared<FakeSyncEngine>();
+  engine->linked = CloudSession{QStringLiteral("tok"), 0, std::nullopt};
+  c.override(clockProvider, std::static_pointer_cast<Clock>(clock));
+  c.override(syncEngineProvider, std::static_pointer_cast<SyncEngine>(engine));
+  c.override(cloudSyncTimersProvider, std::make_shared<TvTimerFactory>(timers.factory()));
+  QString error;
+  ASSERT_TRUE(runtime->start(options, &error)) << error.toStdString();
+  // Started by the run itself.
+  ASSERT_TRUE(c.isBuilt(cloudSyncProvider));
+  auto auth = c.read(authControllerProvider);
+  ASSERT_TRUE(processEventsUntil([&] { return !auth->loading(); }));
+  auth->setSession(AuthSession{AuthUser{}});
+  auto tax = c.read(taxSettingsProvider);
+  ASSERT_TRUE(processEventsUntil([&] { return tax->loaded(); }));
+  ASSERT_FALSE(tax->value().enabled());
+  CloudSync& cloud = c.get(cloudSyncProvider);
+
+  // Another device's tax settings, as a pull writes them.
+  auto db = c.read(appDatabaseProvider);
+  awaitTask(db->writeSetting(QStringLiteral("settings.tax"), TaxSettings().copyWith({.enabled = true}).toJsonText()));
+  engine->onSync = [] { return SyncCounts{0, 3}; };
+  timers.advance(CloudSync::kTickMs);
+  ASSERT_TRUE(processEventsUntil([&] { return engine->names().count(QStringLiteral("sync")) == 1; }));
+  ASSERT_TRUE(processEventsUntil([&] { return !cloud.passRunning(); }));
+  awaitTask(db->readSetting(QStringLiteral("settings.tax")));
+  EXPECT_FALSE(tax->value().enabled());  // nothing pulled, nothing read again
+
+  engine->onSync = [] { return SyncCounts{2, 0}; };
+  timers.advance(CloudSync::kTickMs);
+  EXPECT_TRUE(processEventsUntil([&] { return tax->value().enabled(); }));
+  EXPECT_EQ(engine->names().count(QStringLiteral("sync")), 2);
 
   delete runtime;
   stopCrashLog();

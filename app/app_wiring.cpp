@@ -2,10 +2,34 @@
 
 #include <tuple>
 
+#include "core/async/detached.h"
 #include "core/router/router.h"
 #include "core/settings/preferences.h"
+#include "core/settings/tax_settings_controller.h"
 #include "features/auth/application/auth_router.h"
 #include "features/employees/application/pin_gate_state.h"
+#include "features/pos/application/pos_providers.h"
+#include "features/pos/data/loyalty_providers.h"
+#include "shared/printing/document_info.h"
+#include "shared/printing/ticket_layout.h"
+
+namespace {
+
+// Reads the provider's setting again when the run has built it (one that is not built reads it
+// when it first is).
+template <class T>
+std::function<void()> reloadOf(ServiceContainer& container, const Provider<T>& provider,
+                               QCoro::Task<void> (T::*read)()) {
+  ServiceContainer* c = &container;
+  const Provider<T>* p = &provider;
+  return [c, p, read] {
+    if (!c->isBuilt(*p)) return;
+    const std::shared_ptr<T> value = c->read(*p);
+    runDetached((value.get()->*read)());
+  };
+}
+
+}  // namespace
 
 std::unique_ptr<AppContext> wireAppContext(ServiceContainer& container) {
   registerBuiltPages();
@@ -41,4 +65,25 @@ void registerBuiltPages() {
                 "TicketSettingsPage"});
   pages("Stock", {"StockPage", "ProductFormPage", "ProductDetailPage", "DocumentDetailPage", "DocumentFormPage",
                   "OptionGroupsPage", "DepotsPage", "CategoriesPage"});
+}
+
+SharedSettingsReloads sharedSettingsReloads(ServiceContainer& container) {
+  SharedSettingsReloads out;
+  // The kitchen display's settings ("kds.settings") join the list with their controller.
+  out.actions = {
+      reloadOf(container, taxSettingsProvider, &TaxSettingsController::reload),
+      reloadOf(container, ticketLayoutProvider, &TicketLayoutController::load),
+      reloadOf(container, allowNegativeStockProvider, &SavedFlag::load),
+      reloadOf(container, zPrintMarginProvider, &SavedFlag::load),
+      reloadOf(container, loyaltyRulesProvider, &LoyaltyRulesController::load),
+      reloadOf(container, cafeModeProvider, &SavedFlag::load),
+      reloadOf(container, documentInfoProvider, &DocumentInfoController::load),
+  };
+  return out;
+}
+
+void startCloudSync(ServiceContainer& container) {
+  container.override(sharedSettingsReloadsProvider,
+                     std::make_shared<SharedSettingsReloads>(sharedSettingsReloads(container)));
+  container.read(cloudSyncProvider);
 }

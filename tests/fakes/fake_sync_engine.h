@@ -4,7 +4,10 @@
 // throwing) and is recorded with its arguments. A call without a handler behaves as the
 // engine without a cloud service does.
 
+#include <QtCore/QFuture>
 #include <QtCore/QStringList>
+
+#include <QCoro/QCoroFuture>
 
 #include <functional>
 
@@ -38,10 +41,17 @@ class FakeSyncEngine final : public SyncEngine {
   std::optional<CloudSession> linked;
   std::function<SyncCounts()> onSync;
   qint64 queued = 0;
+  // While set, a pass waits for it before it runs onSync: a pass that lasts until the test ends
+  // it.
+  std::optional<QFuture<void>> holdSync;
 
   QCoro::Task<std::optional<CloudSession>> session() override { co_return linked; }
   QCoro::Task<SyncCounts> sync() override {
     record({QStringLiteral("sync")});
+    if (holdSync) {
+      QFuture<void> hold = *holdSync;
+      co_await hold;
+    }
     co_return onSync ? onSync() : SyncCounts{};
   }
   QCoro::Task<qint64> pending() override { co_return queued; }

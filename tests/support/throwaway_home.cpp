@@ -32,4 +32,7 @@ ThrowAwayHome::ThrowAwayHome() : dir_(QDir::tempPath() + QStringLiteral("/talvor
   // Qt refuses a runtime folder that others can enter.
   QFile::setPermissions(home + QStringLiteral("/.runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   qputenv("HOME", QFile::encodeName(home));
+  // No test reaches the maker's cloud service: unless a test points the client at a fake, every
+  // call goes to a closed port of this machine and fails at once as "network".
+  if (qEnvironmentVariableIsEmpty("TALVORIN_CLOUD_BASE")) qputenv("TALVORIN_CLOUD_BASE", "http://127.0.0.1:9");
 }

@@ -7,7 +7,7 @@
 // through the standard locations (the database in Documents, the photo folder, the crash
 // log, Qt's caches) never reaches the home of the person running the tests. Every test
 // program makes one first thing in its main, before Qt reads any location; the processes
-// a test starts inherit it.
+// a test starts inherit it. It also points the cloud client at a closed port of this machine.
 class ThrowAwayHome {
  public:
   ThrowAwayHome();  // exits the program when the folder cannot be made
