@@ -24,6 +24,7 @@
 #include "core/router/router.h"
 #include "core/router/routes.h"
 #include "core/settings/preferences.h"
+#include "core/sync/sync_engine.h"
 #include "core/theme/tv_theme_x.h"
 #include "features/auth/data/account_photos.h"
 #include "features/auth/data/local_auth_repository.h"
@@ -128,6 +129,8 @@ bool AppRuntime::finish(QString* error) {
     container_->override(appDatabaseProvider, values.database);
     container_->override(initialPreferencesProvider, std::make_shared<AppPreferences>(values.preferences));
     container_->override(productImagesDirProvider, std::make_shared<QString>(values.productImagesDir));
+    // The sync exchanges the files of that same photo folder.
+    container_->override(syncPhotoFolderProvider, std::make_shared<QString>(values.productImagesDir));
     // Account deletion removes the shop's pictures from the photo folder.
     container_->overrideWith(accountPhotosProvider, accountPhotosOver(productImagesProvider));
     container_->override(fileExchangeProvider,

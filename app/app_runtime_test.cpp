@@ -26,6 +26,7 @@
 #include "features/employees/application/employees_list.h"
 #include "features/employees/application/pin_lock.h"
 #include "features/employees/data/employee_repository.h"
+#include "features/stock/data/product_images.h"
 #include "shared/widgets/tv_messenger.h"
 #include "talvorin_qml_modules.h"
 #include "tests/fakes/fake_clock.h"
@@ -338,8 +339,10 @@ TEST(AppRuntimeTest, TheRunSyncsALinkedDeviceEveryTwentySecondsAndAPulledSetting
   c.override(cloudSyncTimersProvider, std::make_shared<TvTimerFactory>(timers.factory()));
   QString error;
   ASSERT_TRUE(runtime->start(options, &error)) << error.toStdString();
-  // Started by the run itself.
+  // Started by the run itself, its photo files those of the run's photo folder.
   ASSERT_TRUE(c.isBuilt(cloudSyncProvider));
+  EXPECT_FALSE(c.get(syncPhotoFolderProvider).isEmpty());
+  EXPECT_EQ(c.get(syncPhotoFolderProvider), c.get(productImagesDirProvider));
   auto auth = c.read(authControllerProvider);
   ASSERT_TRUE(processEventsUntil([&] { return !auth->loading(); }));
   auth->setSession(AuthSession{AuthUser{}});
