@@ -9,13 +9,15 @@
 #include <optional>
 #include <vector>
 
+#include "l10n/message_keys.h"
+
 // One country offered by the country pickers. Screens name it in the interface language: the
-// catalogue's message `nameKey` (L10n[nameKey] in QML), whose French text is `name`.
+// catalogue's message `nameKey` (L10n.messages.text(key) in QML), whose French text is `name`.
 struct PhoneCountry {
-  QString code;     // dialling code, digits without "+"
-  QString flag;     // flag emoji
-  QString name;     // French name
-  QString nameKey;  // catalogue key of its name ("countryMorocco")
+  QString code;              // dialling code, digits without "+"
+  QString flag;              // flag emoji
+  QString name;              // French name
+  l10n::MessageKey nameKey;  // catalogue key of its name ("countryMorocco")
 };
 
 // The dialling code (digits without "+") that national numbers take: "212" until start-up or

@@ -132,7 +132,7 @@ TEST_F(PhoneNumberTest, CountryList) {
   const struct {
     const char* code;
     const char* name;
-    const char* nameKey;
+    l10n::MessageKey nameKey;
   } expected[] = {
       {"212", "Maroc", "countryMorocco"},
       {"213", "Algérie", "countryAlgeria"},
@@ -160,7 +160,7 @@ TEST_F(PhoneNumberTest, CountryList) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].code, QString::fromLatin1(expected[i].code)) << i;
     EXPECT_EQ(rows[i].name, QString::fromUtf8(expected[i].name)) << i;
-    EXPECT_EQ(rows[i].nameKey, QString::fromLatin1(expected[i].nameKey)) << i;
+    EXPECT_EQ(rows[i].nameKey, expected[i].nameKey) << i;
   }
   EXPECT_EQ(rows.front().flag, QString::fromUtf8("\xF0\x9F\x87\xB2\xF0\x9F\x87\xA6"));  // 🇲🇦
 

@@ -25,10 +25,7 @@ bool identifierLooksLikeEmail(const QString& text) {
   return false;
 }
 
-QString countryName(const PhoneCountry& country) {
-  const QVariant name = L10n::instance().property(country.nameKey.toLatin1().constData());
-  return name.isValid() ? name.toString() : country.name;
-}
+QString countryName(const PhoneCountry& country) { return L10n::instance().catalogue().text(country.nameKey); }
 
 }  // namespace tv_fields
 

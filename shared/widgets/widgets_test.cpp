@@ -264,8 +264,8 @@ TEST(TvPhoneCountryTest, ReadsAndSetsThePickedCountry) {
   EXPECT_EQ(next.code(), QStringLiteral("212"));
 }
 
-// What QML shows for L10n[key] in the current language.
-QString shownText(const QString& key) { return L10n::instance().property(key.toLatin1().constData()).toString(); }
+// What QML shows for a key handed over, in the current language.
+QString shownText(l10n::MessageKey key) { return L10n::instance().messages()->text(key.toString()); }
 
 TEST(TvPhoneCountryTest, EveryCountryHasItsNameInEachLanguage) {
   for (const QLocale& locale : AppLocalizations::supportedLocales()) {
@@ -274,7 +274,7 @@ TEST(TvPhoneCountryTest, EveryCountryHasItsNameInEachLanguage) {
     QSet<QString> names;
     for (const PhoneCountry& c : PhoneNumber::countries()) {
       const QString name = shownText(c.nameKey);
-      EXPECT_FALSE(name.isEmpty()) << c.nameKey.toStdString() << " " << language.toStdString();
+      EXPECT_FALSE(name.isEmpty()) << c.nameKey << " " << language.toStdString();
       // The French names are the list's own.
       if (language == QLatin1String("fr")) {
         EXPECT_EQ(name, c.name) << c.code.toStdString();

@@ -61,15 +61,15 @@ void ForgotPasswordPageState::setConfirmation(const QString& text) {
 }
 
 QString ForgotPasswordPageState::identifierError(const QString& text) const {
-  return validationKey(LoginIdentifier::validate(text));
+  return validationKey(LoginIdentifier::validate(text)).toString();
 }
 
 QString ForgotPasswordPageState::newPasswordError(const QString& text) const {
-  return validationKey(Validators::newPassword(text));
+  return validationKey(Validators::newPassword(text)).toString();
 }
 
 QString ForgotPasswordPageState::confirmationError(const QString& text) const {
-  return validationKey(Validators::confirmPassword(text, newPassword_));
+  return validationKey(Validators::confirmPassword(text, newPassword_)).toString();
 }
 
 void ForgotPasswordPageState::setBusy(bool busy) {
@@ -116,7 +116,7 @@ QCoro::Task<bool> ForgotPasswordPageState::request(LoginIdentifier target) {
     co_return false;
   }
   if (!exists) {
-    if (self) self->setError({QStringLiteral("codeNoAccount")});
+    if (self) self->setError({l10n::MessageKey("codeNoAccount")});
     co_return false;
   }
   co_return true;
@@ -177,7 +177,7 @@ QCoro::Task<void> ForgotPasswordPageState::saveNow() {
   } catch (const AuthException& e) {
     if (!self) co_return;
     // A right code for a contact without an account.
-    setError(e.code() == AuthFailureCode::invalidCredentials ? PageMessage{QStringLiteral("codeNoAccount")}
+    setError(e.code() == AuthFailureCode::invalidCredentials ? PageMessage{l10n::MessageKey("codeNoAccount")}
                                                              : failureMessage(e));
     code_.clear();
     codeEntry_->clear();

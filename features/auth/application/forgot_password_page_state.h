@@ -28,6 +28,8 @@ class ForgotPasswordPageState : public QObject {
   // Six digits typed: the save button may run.
   Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // The page's message: a plain message's key, or the sign-in lock's seconds (no key then).
+  Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
   Q_PROPERTY(QString errorKey READ errorKey NOTIFY changed)
   Q_PROPERTY(int errorSeconds READ errorSeconds NOTIFY changed)
   Q_PROPERTY(bool showHelp READ showHelp NOTIFY changed)
@@ -60,7 +62,9 @@ class ForgotPasswordPageState : public QObject {
   QString code() const { return code_; }
   bool canSave() const { return code_.size() == CodeEntryState::kLength; }
   bool busy() const { return busy_; }
-  QString errorKey() const { return error_.key; }
+  const PageMessage& error() const { return error_; }
+  bool hasError() const { return !error_.isEmpty(); }
+  QString errorKey() const { return error_.key.toString(); }
   int errorSeconds() const { return int(error_.seconds); }
   bool showHelp() const { return showHelp_; }
   QString identifier() const { return identifier_; }

@@ -38,13 +38,13 @@ TEST_F(ForgotPasswordPageStateTest, TheIdentifierIsCheckedBeforeAnythingIsSent) 
   auto p = page();
   struct Case {
     const char* text;
-    const char* key;
+    l10n::MessageKey key;
   } cases[] = {
       {"", "errorRequired"}, {"   ", "errorRequired"}, {"abc", "errorIdentifier"}, {"nour@mail", "errorIdentifier"}};
   for (const Case& c : cases) {
     p->setIdentifier(QString::fromUtf8(c.text));
     awaitTask(p->send());
-    EXPECT_EQ(p->identifierError(p->identifier()), QString::fromLatin1(c.key)) << c.text;
+    EXPECT_EQ(p->identifierError(p->identifier()), c.key.toString()) << c.text;
     EXPECT_FALSE(p->hasTarget());
   }
   EXPECT_TRUE(sync->calls.isEmpty());
@@ -77,7 +77,7 @@ TEST_F(ForgotPasswordPageStateTest, TheCodeGoesToThePhoneOrTheEmailOfAnAccount) 
   codesFor(false);
   EXPECT_TRUE(p->back());
   awaitTask(p->send());
-  EXPECT_EQ(p->errorKey(), "codeNoAccount");
+  EXPECT_EQ(p->error().key, l10n::MessageKey("codeNoAccount"));
   EXPECT_FALSE(p->hasTarget());
 }
 
@@ -86,7 +86,7 @@ TEST_F(ForgotPasswordPageStateTest, TheHelpButtonFollowsFailuresOfSending) {
   p->setIdentifier(QStringLiteral("0612345678"));
   struct Case {
     const char* error;
-    const char* key;
+    l10n::MessageKey key;
     bool help;
   } cases[] = {{"send_failed", "errorCodeSendFailed", true},
                {"not_configured", "errorCodeUnavailable", true},
@@ -96,7 +96,7 @@ TEST_F(ForgotPasswordPageStateTest, TheHelpButtonFollowsFailuresOfSending) {
   for (const Case& c : cases) {
     sync->onRequestCode = [&c](const QString&, const QString&, const QString&) -> bool { throw cloudError(c.error); };
     awaitTask(p->send());
-    EXPECT_EQ(p->errorKey(), QString::fromLatin1(c.key)) << c.error;
+    EXPECT_EQ(p->error().key, c.key) << c.error;
     EXPECT_EQ(p->showHelp(), c.help) << c.error;
     EXPECT_FALSE(p->busy());
   }
@@ -120,17 +120,17 @@ TEST_F(ForgotPasswordPageStateTest, SavingNeedsSixDigitsAndAGoodNewPassword) {
   struct Case {
     const char* password;
     const char* confirmation;
-    const char* passwordKey;
-    const char* confirmationKey;
+    l10n::MessageKey passwordKey;
+    l10n::MessageKey confirmationKey;
   } cases[] = {{"", "", "errorRequired", "errorRequired"},
-               {"abcdefgh", "abcdefgh", "errorPasswordShort", ""},
-               {"abc12345", "abc12346", "", "errorPasswordMismatch"}};
+               {"abcdefgh", "abcdefgh", "errorPasswordShort", {}},
+               {"abc12345", "abc12346", {}, "errorPasswordMismatch"}};
   for (const Case& c : cases) {
     p->setNewPassword(QString::fromLatin1(c.password));
     p->setConfirmation(QString::fromLatin1(c.confirmation));
     awaitTask(p->saveNow());
-    EXPECT_EQ(p->newPasswordError(p->newPassword()), QString::fromLatin1(c.passwordKey)) << c.password;
-    EXPECT_EQ(p->confirmationError(p->confirmation()), QString::fromLatin1(c.confirmationKey)) << c.confirmation;
+    EXPECT_EQ(p->newPasswordError(p->newPassword()), c.passwordKey.toString()) << c.password;
+    EXPECT_EQ(p->confirmationError(p->confirmation()), c.confirmationKey.toString()) << c.confirmation;
   }
   EXPECT_EQ(sync->names().count(QStringLiteral("verifyCode")), 0);
 }
@@ -141,7 +141,7 @@ TEST_F(ForgotPasswordPageStateTest, AFailedCheckEmptiesTheCodeAndARightCodeWitho
   readyToSave(*p);
   struct Case {
     const char* error;
-    const char* key;
+    l10n::MessageKey key;
   } cases[] = {{"bad_code", "errorCodeWrong"}, {"code_expired", "errorCodeExpired"}, {"no_account", "codeNoAccount"}};
   for (const Case& c : cases) {
     sync->onVerifyCode = [&c](const QString&, const QString&, const QString&,
@@ -149,7 +149,7 @@ TEST_F(ForgotPasswordPageStateTest, AFailedCheckEmptiesTheCodeAndARightCodeWitho
     p->codeEntry()->type(QStringLiteral("123456"));
     ASSERT_TRUE(p->canSave());
     awaitTask(p->saveNow());
-    EXPECT_EQ(p->errorKey(), QString::fromLatin1(c.key)) << c.error;
+    EXPECT_EQ(p->error().key, c.key) << c.error;
     EXPECT_FALSE(p->canSave());
     EXPECT_EQ(p->codeEntry()->text(), "");
     EXPECT_EQ(p->newPassword(), "nouveau123");

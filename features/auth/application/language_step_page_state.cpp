@@ -38,7 +38,7 @@ QVariantList LanguageStepPageState::choices() const {
                        {QStringLiteral("selected"), code == current},
                        {QStringLiteral("recommended"), recommended},
                        {QStringLiteral("countryFlag"), recommended ? country.flag : QString()},
-                       {QStringLiteral("countryNameKey"), recommended ? country.nameKey : QString()}};
+                       {QStringLiteral("countryNameKey"), recommended ? country.nameKey.toString() : QString()}};
   }
   return out;
 }

@@ -20,7 +20,7 @@ TEST_F(LanguageStepPageStateTest, TheSuggestedLanguageComesFirstWithItsCountry) 
   struct Case {
     const char* dialCode;
     QStringList codes;
-    const char* countryNameKey;
+    l10n::MessageKey countryNameKey;
   } cases[] = {
       {"20", {"ar", "fr", "en", "es", "it", "tr"}, "countryEgypt"},
       {"212", {"fr", "ar", "en", "es", "it", "tr"}, "countryMorocco"},
@@ -33,7 +33,7 @@ TEST_F(LanguageStepPageStateTest, TheSuggestedLanguageComesFirstWithItsCountry) 
     const QVariantMap first = choice(*p, 0);
     EXPECT_TRUE(first.value("recommended").toBool());
     EXPECT_EQ(first.value("countryFlag").toString(), PhoneNumber::country(QString::fromLatin1(c.dialCode)).flag);
-    EXPECT_EQ(first.value("countryNameKey").toString(), QString::fromLatin1(c.countryNameKey));
+    EXPECT_EQ(first.value("countryNameKey").toString(), c.countryNameKey.toString());
     for (int i = 1; i < 6; ++i) {
       EXPECT_FALSE(choice(*p, i).value("recommended").toBool()) << c.dialCode << i;
       EXPECT_TRUE(choice(*p, i).value("countryNameKey").toString().isEmpty()) << c.dialCode << i;

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString kNoAccount = QStringLiteral("codeNoAccount");
+constexpr l10n::MessageKey kNoAccount("codeNoAccount");
 
 }  // namespace
 
@@ -59,12 +59,12 @@ void LoginPageState::setPassword(const QString& text) {
   emit passwordChanged();
 }
 
-QString LoginPageState::phoneError(const QString& text) const { return requiredPhoneKey(text); }
+QString LoginPageState::phoneError(const QString& text) const { return requiredPhoneKey(text).toString(); }
 
-QString LoginPageState::emailError(const QString& text) const { return requiredEmailKey(text); }
+QString LoginPageState::emailError(const QString& text) const { return requiredEmailKey(text).toString(); }
 
 QString LoginPageState::passwordError(const QString& text) const {
-  return text.isEmpty() ? validationKey(ValidationError::required) : QString();
+  return text.isEmpty() ? validationKey(ValidationError::required).toString() : QString();
 }
 
 bool LoginPageState::formValid() const {
@@ -152,7 +152,7 @@ QCoro::Task<void> LoginPageState::submit() {
   } catch (const AuthException& e) {
     failure = failureMessage(e);
   } catch (...) {
-    failure = PageMessage{QStringLiteral("errorUnknown")};
+    failure = PageMessage{l10n::MessageKey("errorUnknown")};
   }
   if (!self) co_return;
   if (failure) setError(*failure);

@@ -26,6 +26,8 @@ class LoginPageState : public QObject {
   Q_PROPERTY(bool byEmail READ byEmail WRITE setByEmail NOTIFY changed)
   Q_PROPERTY(bool codeMode READ codeMode WRITE setCodeMode NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // The page's message: a plain message's key, or the sign-in lock's seconds (no key then).
+  Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
   Q_PROPERTY(QString errorKey READ errorKey NOTIFY changed)
   Q_PROPERTY(int errorSeconds READ errorSeconds NOTIFY changed)
   // Where the code went; while set the page shows the code view.
@@ -48,13 +50,15 @@ class LoginPageState : public QObject {
 
   QString notice() const { return notice_; }
   void setNotice(const QString& notice);
-  bool showsNotice() const { return !notice_.isEmpty() && error_.key.isEmpty(); }
+  bool showsNotice() const { return !notice_.isEmpty() && error_.isEmpty(); }
   bool byEmail() const { return byEmail_; }
   void setByEmail(bool byEmail);
   bool codeMode() const { return codeMode_; }
   void setCodeMode(bool codeMode);
   bool busy() const { return busy_; }
-  QString errorKey() const { return error_.key; }
+  const PageMessage& error() const { return error_; }
+  bool hasError() const { return !error_.isEmpty(); }
+  QString errorKey() const { return error_.key.toString(); }
   int errorSeconds() const { return int(error_.seconds); }
   QString codeTarget() const { return codeTarget_; }
   QString phone() const { return phone_; }

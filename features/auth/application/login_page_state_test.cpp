@@ -20,18 +20,18 @@ TEST_F(LoginPageStateTest, OpensInCodeModeOnThePhoneAndChecksTheFieldBeforeAnyth
   QObject::connect(login.get(), &LoginPageState::checkFields, [&checks] { ++checks; });
   awaitTask(login->sendCode());
   EXPECT_EQ(checks, 1);
-  EXPECT_EQ(login->phoneError(login->phone()), "errorRequired");
+  EXPECT_EQ(login->phoneError(login->phone()), l10n::MessageKey("errorRequired").toString());
   EXPECT_TRUE(sync->calls.isEmpty());
 
   struct Case {
     bool byEmail;
     const char* text;
-    const char* key;
-  } cases[] = {{false, "  ", "errorRequired"}, {false, "12", "errorPhone"},       {false, "06 12 34 56 78", ""},
-               {true, "", "errorRequired"},    {true, "nour@mail", "errorEmail"}, {true, " Nour@Mail.ma ", ""}};
+    l10n::MessageKey key;
+  } cases[] = {{false, "  ", "errorRequired"}, {false, "12", "errorPhone"},       {false, "06 12 34 56 78", {}},
+               {true, "", "errorRequired"},    {true, "nour@mail", "errorEmail"}, {true, " Nour@Mail.ma ", {}}};
   for (const Case& c : cases) {
     const QString text = QString::fromUtf8(c.text);
-    EXPECT_EQ(c.byEmail ? login->emailError(text) : login->phoneError(text), QString::fromLatin1(c.key)) << c.text;
+    EXPECT_EQ(c.byEmail ? login->emailError(text) : login->phoneError(text), c.key.toString()) << c.text;
   }
 }
 
@@ -42,12 +42,12 @@ TEST_F(LoginPageStateTest, ACodeGoesOnlyToAnExistingAccountAndOpensTheCodeView) 
   auto login = page();
   login->setPhone(QStringLiteral("06 99 99 99 99"));
   awaitTask(login->sendCode());
-  EXPECT_EQ(login->errorKey(), "codeNoAccount");
+  EXPECT_EQ(login->error().key, l10n::MessageKey("codeNoAccount"));
   EXPECT_TRUE(login->codeTarget().isEmpty());
 
   login->setPhone(QStringLiteral("06 12 34 56 78"));
   awaitTask(login->sendCode());
-  EXPECT_EQ(login->errorKey(), "");
+  EXPECT_TRUE(login->error().isEmpty());
   EXPECT_EQ(login->codeTarget(), "+212612345678");
   EXPECT_EQ(sync->calls.last(), "requestCode(phone, +212612345678, fr)");
   EXPECT_FALSE(login->busy());
@@ -66,13 +66,13 @@ TEST_F(LoginPageStateTest, WithoutCodesThePageMovesToThePassword) {
   auto login = page();
   login->setPhone(QStringLiteral("0612345678"));
   awaitTask(login->sendCode());
-  EXPECT_EQ(login->errorKey(), "errorCodeUnavailable");
+  EXPECT_EQ(login->error().key, l10n::MessageKey("errorCodeUnavailable"));
   EXPECT_FALSE(login->codeMode());
   // Any other failure keeps the mode.
   login->setCodeMode(true);
   sync->onRequestCode = [](const QString&, const QString&, const QString&) -> bool { throw cloudError("too_soon"); };
   awaitTask(login->sendCode());
-  EXPECT_EQ(login->errorKey(), "errorCodeTooSoon");
+  EXPECT_EQ(login->error().key, l10n::MessageKey("errorCodeTooSoon"));
   EXPECT_TRUE(login->codeMode());
 }
 
@@ -87,14 +87,14 @@ TEST_F(LoginPageStateTest, AWrongCodeEmptiesTheBoxesAndChangingTheNumberKeepsIt)
   QObject::connect(login->codeEntry(), &CodeEntryState::focusRequested, [&focus] { ++focus; });
   login->codeEntry()->type(QStringLiteral("123456"));
   EXPECT_TRUE(processEventsUntil([&] { return !login->errorKey().isEmpty(); }));
-  EXPECT_EQ(login->errorKey(), "errorCodeWrong");
+  EXPECT_EQ(login->error().key, l10n::MessageKey("errorCodeWrong"));
   EXPECT_EQ(login->codeEntry()->text(), "");
   EXPECT_EQ(focus, 1);
   EXPECT_EQ(sync->calls.last(), "verifyCode(phone, +212612345678, 123456, -)");
 
   login->changeTarget();
   EXPECT_TRUE(login->codeTarget().isEmpty());
-  EXPECT_EQ(login->errorKey(), "");
+  EXPECT_TRUE(login->error().isEmpty());
   EXPECT_EQ(login->phone(), "0612345678");
 
   // A right code for a number without an account signs nobody in.
@@ -103,7 +103,7 @@ TEST_F(LoginPageStateTest, AWrongCodeEmptiesTheBoxesAndChangingTheNumberKeepsIt)
   };
   awaitTask(login->sendCode());
   awaitTask(login->verify(QStringLiteral("654321")));
-  EXPECT_EQ(login->errorKey(), "codeNoAccount");
+  EXPECT_EQ(login->error().key, l10n::MessageKey("codeNoAccount"));
   EXPECT_FALSE(auth->signedIn());
 }
 
@@ -113,24 +113,27 @@ TEST_F(LoginPageStateTest, ThePasswordSignsInAndTheLockOutShowsItsSeconds) {
   login->setCodeMode(false);
   login->setPhone(QStringLiteral("06 12 34 56 78"));
   awaitTask(login->submit());
-  EXPECT_EQ(login->passwordError(login->password()), "errorRequired");
+  EXPECT_EQ(login->passwordError(login->password()), l10n::MessageKey("errorRequired").toString());
   EXPECT_TRUE(sync->calls.isEmpty());
 
   login->setPassword(QStringLiteral("wrong"));
   for (int i = 0; i < 5; ++i) {
     awaitTask(login->submit());
-    EXPECT_EQ(login->errorKey(), "errorLoginOffline") << i;
+    EXPECT_EQ(login->error().key, l10n::MessageKey("errorLoginOffline")) << i;
   }
   clock->advanceMs(12'400);
   awaitTask(login->submit());
-  EXPECT_EQ(login->errorKey(), "errorTooManyAttempts");
+  // The lock names its seconds, no plain message.
+  EXPECT_EQ(login->error(), PageMessage::lock(17));
+  EXPECT_TRUE(login->hasError());
+  EXPECT_EQ(login->errorKey(), "");
   EXPECT_EQ(login->errorSeconds(), 17);
   EXPECT_FALSE(auth->signedIn());
 
   clock->advanceMs(30'000);
   login->setPassword(QStringLiteral("Right-pass-1"));
   awaitTask(login->submit());
-  EXPECT_EQ(login->errorKey(), "");
+  EXPECT_TRUE(login->error().isEmpty());
   EXPECT_TRUE(auth->signedIn());
 }
 
@@ -155,7 +158,7 @@ TEST_F(LoginPageStateTest, TheNoticeShowsUntilAFailure) {
   EXPECT_TRUE(login->showsNotice());
   login->setPhone(QStringLiteral("0699999999"));
   awaitTask(login->sendCode());
-  EXPECT_EQ(login->errorKey(), "errorLoginOffline");
+  EXPECT_EQ(login->error().key, l10n::MessageKey("errorLoginOffline"));
   EXPECT_FALSE(login->showsNotice());
   login->setByEmail(true);
   EXPECT_TRUE(login->showsNotice());

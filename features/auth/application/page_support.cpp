@@ -11,33 +11,33 @@
 PageMessage failureMessage(const AuthException& error) {
   switch (error.code()) {
     case AuthFailureCode::invalidCredentials:
-      return {QStringLiteral("errorInvalidCredentials")};
+      return {l10n::MessageKey("errorInvalidCredentials")};
     case AuthFailureCode::identifierRequired:
-      return {QStringLiteral("errorPhoneOrEmailRequired")};
+      return {l10n::MessageKey("errorPhoneOrEmailRequired")};
     case AuthFailureCode::accountExists:
-      return {QStringLiteral("errorAccountExists")};
+      return {l10n::MessageKey("errorAccountExists")};
     case AuthFailureCode::tooManyAttempts:
-      return {QStringLiteral("errorTooManyAttempts"), lockSeconds(error.retryAfterMs())};
+      return PageMessage::lock(lockSeconds(error.retryAfterMs()));
     case AuthFailureCode::offline:
-      return {QStringLiteral("errorLoginOffline")};
+      return {l10n::MessageKey("errorLoginOffline")};
     case AuthFailureCode::codeUnavailable:
-      return {QStringLiteral("errorCodeUnavailable")};
+      return {l10n::MessageKey("errorCodeUnavailable")};
     case AuthFailureCode::codeTooSoon:
-      return {QStringLiteral("errorCodeTooSoon")};
+      return {l10n::MessageKey("errorCodeTooSoon")};
     case AuthFailureCode::codeTooMany:
-      return {QStringLiteral("errorCodeTooMany")};
+      return {l10n::MessageKey("errorCodeTooMany")};
     case AuthFailureCode::codeSendFailed:
-      return {QStringLiteral("errorCodeSendFailed")};
+      return {l10n::MessageKey("errorCodeSendFailed")};
     case AuthFailureCode::codeWrong:
-      return {QStringLiteral("errorCodeWrong")};
+      return {l10n::MessageKey("errorCodeWrong")};
     case AuthFailureCode::codeExpired:
-      return {QStringLiteral("errorCodeExpired")};
+      return {l10n::MessageKey("errorCodeExpired")};
     case AuthFailureCode::accountSuspended:
-      return {QStringLiteral("errorAccountSuspended")};
+      return {l10n::MessageKey("errorAccountSuspended")};
     case AuthFailureCode::unknown:
       break;
   }
-  return {QStringLiteral("errorUnknown")};
+  return {l10n::MessageKey("errorUnknown")};
 }
 
 qint64 lockSeconds(const std::optional<qint64>& retryAfterMs) {
@@ -45,31 +45,31 @@ qint64 lockSeconds(const std::optional<qint64>& retryAfterMs) {
   return std::clamp<qint64>(seconds, 1, 3600);
 }
 
-QString validationKey(const std::optional<ValidationError>& error) {
+l10n::MessageKey validationKey(const std::optional<ValidationError>& error) {
   if (!error) return {};
   switch (*error) {
     case ValidationError::required:
-      return QStringLiteral("errorRequired");
+      return l10n::MessageKey("errorRequired");
     case ValidationError::phone:
-      return QStringLiteral("errorPhone");
+      return l10n::MessageKey("errorPhone");
     case ValidationError::email:
-      return QStringLiteral("errorEmail");
+      return l10n::MessageKey("errorEmail");
     case ValidationError::passwordWeak:
-      return QStringLiteral("errorPasswordShort");
+      return l10n::MessageKey("errorPasswordShort");
     case ValidationError::passwordMismatch:
-      return QStringLiteral("errorPasswordMismatch");
+      return l10n::MessageKey("errorPasswordMismatch");
     case ValidationError::identifier:
       break;
   }
-  return QStringLiteral("errorIdentifier");
+  return l10n::MessageKey("errorIdentifier");
 }
 
-QString requiredPhoneKey(const QString& text) {
+l10n::MessageKey requiredPhoneKey(const QString& text) {
   if (const auto missing = Validators::required(text)) return validationKey(missing);
   return validationKey(Validators::optionalPhone(text));
 }
 
-QString requiredEmailKey(const QString& text) {
+l10n::MessageKey requiredEmailKey(const QString& text) {
   if (const auto missing = Validators::required(text)) return validationKey(missing);
   return validationKey(Validators::optionalEmail(text));
 }

@@ -12,13 +12,16 @@
 
 #include "core/validation/validators.h"
 #include "features/auth/domain/auth_model.h"
+#include "l10n/message_keys.h"
 #include "shared/widgets/tv_timer.h"
 
-// A catalogue key and, for "errorTooManyAttempts", its number of seconds. An empty key is no
-// message.
+// A page's message: a plain message of the catalogue, or the sign-in lock (the message
+// errorTooManyAttempts, which names its seconds). Empty: no message.
 struct PageMessage {
-  QString key;
-  qint64 seconds = 0;
+  l10n::MessageKey key;  // the plain message; empty for the lock
+  qint64 seconds = 0;    // the lock's seconds (1 to 3600); 0 for a plain message
+  static PageMessage lock(qint64 seconds) { return {{}, seconds}; }
+  bool isEmpty() const { return key.isEmpty() && seconds == 0; }
   bool operator==(const PageMessage&) const = default;
 };
 
@@ -29,11 +32,11 @@ PageMessage failureMessage(const AuthException& error);
 qint64 lockSeconds(const std::optional<qint64>& retryAfterMs);
 
 // The catalogue key of a field check's answer; empty for none.
-QString validationKey(const std::optional<ValidationError>& error);
+l10n::MessageKey validationKey(const std::optional<ValidationError>& error);
 // Blank: required; else the phone must normalise.
-QString requiredPhoneKey(const QString& text);
+l10n::MessageKey requiredPhoneKey(const QString& text);
 // Blank: required; else the e-mail must look like one.
-QString requiredEmailKey(const QString& text);
+l10n::MessageKey requiredEmailKey(const QString& text);
 
 // The e-mail as the cloud service receives it: trimmed, in lower case.
 QString emailTarget(const QString& text);

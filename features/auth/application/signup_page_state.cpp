@@ -24,7 +24,7 @@ const QString kInviteKey = QStringLiteral("invite.code");
 struct Kind {
   BusinessType type;
   const char* emoji;
-  const char* key;
+  l10n::MessageKey label;
 };
 
 // In the order of BusinessType; the last one's label is the catalogue's "other".
@@ -77,13 +77,14 @@ void SignupPageState::setByEmail(bool byEmail) {
 
 QString SignupPageState::countryFlag() const { return PhoneNumber::country(country_).flag; }
 
-QString SignupPageState::countryNameKey() const { return PhoneNumber::country(country_).nameKey; }
+QString SignupPageState::countryNameKey() const { return PhoneNumber::country(country_).nameKey.toString(); }
 
 QVariantList SignupPageState::countries() const {
   QVariantList out;
   for (const PhoneCountry& c : PhoneNumber::countries())
-    out << QVariantMap{
-        {QStringLiteral("code"), c.code}, {QStringLiteral("flag"), c.flag}, {QStringLiteral("nameKey"), c.nameKey}};
+    out << QVariantMap{{QStringLiteral("code"), c.code},
+                       {QStringLiteral("flag"), c.flag},
+                       {QStringLiteral("nameKey"), c.nameKey.toString()}};
   return out;
 }
 
@@ -91,7 +92,7 @@ QVariantList SignupPageState::businessTypes() const {
   QVariantList out;
   for (const Kind& k : kKinds)
     out << QVariantMap{{QStringLiteral("emoji"), QString::fromUtf8(k.emoji)},
-                       {QStringLiteral("key"), QString::fromLatin1(k.key)}};
+                       {QStringLiteral("key"), k.label.toString()}};
   return out;
 }
 
@@ -135,20 +136,24 @@ void SignupPageState::setInvite(const QString& text) {
   inviteTimer_->start(kInviteQuietMs, [this] { runDetached(checkInvite()); });
 }
 
-QString SignupPageState::shopNameError(const QString& text) const { return validationKey(Validators::required(text)); }
+QString SignupPageState::shopNameError(const QString& text) const {
+  return validationKey(Validators::required(text)).toString();
+}
 
-QString SignupPageState::fullNameError(const QString& text) const { return validationKey(Validators::required(text)); }
+QString SignupPageState::fullNameError(const QString& text) const {
+  return validationKey(Validators::required(text)).toString();
+}
 
-QString SignupPageState::phoneError(const QString& text) const { return requiredPhoneKey(text); }
+QString SignupPageState::phoneError(const QString& text) const { return requiredPhoneKey(text).toString(); }
 
-QString SignupPageState::emailError(const QString& text) const { return requiredEmailKey(text); }
+QString SignupPageState::emailError(const QString& text) const { return requiredEmailKey(text).toString(); }
 
 QString SignupPageState::passwordError(const QString& text) const {
-  return validationKey(Validators::newPassword(text));
+  return validationKey(Validators::newPassword(text)).toString();
 }
 
 QString SignupPageState::confirmationError(const QString& text) const {
-  return validationKey(Validators::confirmPassword(text, password_));
+  return validationKey(Validators::confirmPassword(text, password_)).toString();
 }
 
 bool SignupPageState::inviteOk() const {
@@ -158,7 +163,9 @@ bool SignupPageState::inviteOk() const {
   return !inviteRejected_;
 }
 
-QString SignupPageState::inviteError() const { return inviteOk() ? QString() : QStringLiteral("inviteUnknown"); }
+QString SignupPageState::inviteError() const {
+  return inviteOk() ? QString() : l10n::MessageKey("inviteUnknown").toString();
+}
 
 bool SignupPageState::formValid() const {
   bool ok = shopNameError(shopName_).isEmpty() && fullNameError(fullName_).isEmpty();
@@ -273,7 +280,7 @@ QCoro::Task<void> SignupPageState::sendCode() {
   if (!readyToGo()) co_return;
   const QString target = byEmail_ ? emailTarget(email_) : PhoneNumber::normalize(phone_).value_or(QString());
   if (target.isEmpty()) {
-    setError({QStringLiteral("errorPhoneOrEmailRequired")});
+    setError({l10n::MessageKey("errorPhoneOrEmailRequired")});
     co_return;
   }
   QPointer<SignupPageState> self(this);
@@ -399,7 +406,7 @@ QCoro::Task<void> SignupPageState::create(std::function<QCoro::Task<void>()> act
   } catch (const AuthException& e) {
     failure = failureMessage(e);
   } catch (...) {
-    failure = PageMessage{QStringLiteral("errorUnknown")};
+    failure = PageMessage{l10n::MessageKey("errorUnknown")};
   }
 
   if (!failure) {

@@ -33,6 +33,8 @@ class SignupPageState : public QObject {
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   // The creation view is on screen.
   Q_PROPERTY(bool creating READ creating NOTIFY changed)
+  // The page's message: a plain message's key, or the sign-in lock's seconds (no key then).
+  Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
   Q_PROPERTY(QString errorKey READ errorKey NOTIFY changed)
   Q_PROPERTY(int errorSeconds READ errorSeconds NOTIFY changed)
   Q_PROPERTY(QString codeTarget READ codeTarget NOTIFY changed)
@@ -92,7 +94,9 @@ class SignupPageState : public QObject {
   bool passwordRoad() const { return passwordRoad_; }
   bool busy() const { return busy_; }
   bool creating() const { return creating_; }
-  QString errorKey() const { return error_.key; }
+  const PageMessage& error() const { return error_; }
+  bool hasError() const { return !error_.isEmpty(); }
+  QString errorKey() const { return error_.key.toString(); }
   int errorSeconds() const { return int(error_.seconds); }
   QString codeTarget() const { return codeTarget_; }
   bool codeAccountExists() const { return codeAccountExists_; }

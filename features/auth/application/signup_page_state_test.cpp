@@ -1,9 +1,12 @@
 #include "features/auth/application/signup_page_state.h"
 
+#include <QtCore/QSet>
+
 #include "core/db/tables/core_tables.h"
 #include "core/money/currencies.h"
 #include "core/money/money.h"
 #include "features/auth/application/page_state_fixture.h"
+#include "l10n/app_localizations.h"
 
 namespace {
 
@@ -66,24 +69,24 @@ TEST_F(SignupPageStateTest, TheFieldChecks) {
   struct Case {
     Field field;
     const char* text;
-    const char* key;
+    l10n::MessageKey key;
   } cases[] = {
       {shop, " ", "errorRequired"},
-      {shop, "Amal", ""},
+      {shop, "Amal", {}},
       {name, "", "errorRequired"},
       {phone, "  ", "errorRequired"},
       {phone, "06 12", "errorPhone"},
-      {phone, "+33 6 12 34 56 78", ""},
+      {phone, "+33 6 12 34 56 78", {}},
       {email, "", "errorRequired"},
       {email, "amal@", "errorEmail"},
-      {email, "Amal@Mail.ma", ""},
+      {email, "Amal@Mail.ma", {}},
       {password, "", "errorRequired"},
       {password, "abcdefgh", "errorPasswordShort"},
-      {password, "1234567a", ""},
+      {password, "1234567a", {}},
       {password, "abc1234", "errorPasswordShort"},
       {confirmation, "", "errorRequired"},
       {confirmation, "abc12346", "errorPasswordMismatch"},
-      {confirmation, "abc12345", ""},
+      {confirmation, "abc12345", {}},
   };
   for (const Case& c : cases) {
     const QString text = QString::fromUtf8(c.text);
@@ -108,7 +111,25 @@ TEST_F(SignupPageStateTest, TheFieldChecks) {
         key = form->confirmationError(text);
         break;
     }
-    EXPECT_EQ(key, QString::fromLatin1(c.key)) << int(c.field) << " " << c.text;
+    EXPECT_EQ(key, c.key.toString()) << int(c.field) << " " << c.text;
+  }
+}
+
+// The kinds of shop are named in every language, each by its own label; the last is "other".
+TEST_F(SignupPageStateTest, EveryKindOfShopHasItsLabel) {
+  auto form = page();
+  const QVariantList kinds = form->businessTypes();
+  ASSERT_EQ(kinds.size(), 9);
+  EXPECT_EQ(kinds.last().toMap().value("key").toString(), l10n::MessageKey("expenseOther").toString());
+  for (const QLocale& locale : AppLocalizations::supportedLocales()) {
+    const std::unique_ptr<AppLocalizations> l = lookupAppLocalizations(locale);
+    QSet<QString> labels;
+    for (const QVariant& kind : kinds) {
+      const std::optional<QString> label = l->plainByKey(kind.toMap().value("key").toString());
+      ASSERT_TRUE(label.has_value()) << kind.toMap().value("key").toString().toStdString();
+      labels.insert(*label);
+    }
+    EXPECT_EQ(labels.size(), kinds.size()) << l->localeCode().toStdString();
   }
 }
 
@@ -160,7 +181,7 @@ TEST_F(SignupPageStateTest, ThePasswordRoadCreatesTheShopOnTheDevice) {
   auto form = page();
   fill(*form);
   awaitTask(form->sendCode());
-  EXPECT_EQ(form->errorKey(), "errorCodeUnavailable");
+  EXPECT_EQ(form->error().key, l10n::MessageKey("errorCodeUnavailable"));
   EXPECT_TRUE(form->passwordRoad());
   EXPECT_EQ(form->step(), 0);
 
@@ -173,7 +194,7 @@ TEST_F(SignupPageStateTest, ThePasswordRoadCreatesTheShopOnTheDevice) {
   auto creating = form->submit();
   EXPECT_TRUE(form->creating());
   EXPECT_TRUE(form->busy());
-  EXPECT_EQ(form->errorKey(), "");
+  EXPECT_TRUE(form->error().isEmpty());
   timers.advance(SignupPageState::kCreatingMs - 1);
   settle();
   EXPECT_FALSE(auth->signedIn());
@@ -215,7 +236,7 @@ TEST_F(SignupPageStateTest, AFailedCreationChangesNoSettingButTheCurrency) {
   awaitTask(std::move(creating));
 
   EXPECT_FALSE(form->creating());
-  EXPECT_EQ(form->errorKey(), "errorAccountExists");
+  EXPECT_EQ(form->error().key, l10n::MessageKey("errorAccountExists"));
   EXPECT_FALSE(step->pending());
   EXPECT_TRUE(pinSetWhileSignedIn.isEmpty());
   EXPECT_EQ(setting(QStringLiteral("pin.mode")), "afterSale");
@@ -260,7 +281,7 @@ TEST_F(SignupPageStateTest, AWrongCodeEmptiesTheBoxesOnTheCodeStep) {
   awaitTask(form->sendCode());
   form->codeEntry()->type(QStringLiteral("123456"));
   ASSERT_TRUE(processEventsUntil([&] { return !form->errorKey().isEmpty(); }));
-  EXPECT_EQ(form->errorKey(), "errorCodeExpired");
+  EXPECT_EQ(form->error().key, l10n::MessageKey("errorCodeExpired"));
   EXPECT_EQ(form->codeEntry()->text(), "");
   EXPECT_EQ(form->step(), 1);
   EXPECT_FALSE(form->busy());
@@ -337,7 +358,7 @@ TEST_F(SignupPageStateTest, TheInvitationIsCheckedAfterHalfASecondOfQuiet) {
   timers.advance(500);
   settle();
   EXPECT_TRUE(form->inviteRejected());
-  EXPECT_EQ(form->inviteError(), "inviteUnknown");
+  EXPECT_EQ(form->inviteError(), l10n::MessageKey("inviteUnknown").toString());
   EXPECT_EQ(sync->calls.size(), 1);
 
   // A code the service does not know blocks both roads until the field is cleared.
@@ -349,7 +370,7 @@ TEST_F(SignupPageStateTest, TheInvitationIsCheckedAfterHalfASecondOfQuiet) {
   awaitTask(form->submit());
   EXPECT_EQ(sync->names(), QStringList({"checkInvite", "checkInvite"}));
   form->setInvite(QStringLiteral(" "));
-  EXPECT_EQ(form->inviteError(), "");
+  EXPECT_EQ(form->inviteError(), QString());
   timers.advance(500);
   settle();
   EXPECT_EQ(sync->calls.size(), 2);

@@ -41,14 +41,12 @@ Item {
     readonly property bool canGoBack: backAction !== null || (App.router !== null && App.router.location.length > 0
                                                               && App.router.canPop())
 
-    // The text of a page message (a catalogue key and, for the lock, its seconds).
+    // The text of a page message: the sign-in lock by its seconds, else a plain message by its
+    // catalogue key ("" for none).
     function message(key, seconds) {
-        if (!key || key.length === 0)
-            return ""
-        if (key === "errorTooManyAttempts")
+        if (seconds > 0)
             return L10n.messages.errorTooManyAttempts(seconds)
-        const text = L10n[key]
-        return typeof text === "string" ? text : ""
+        return L10n.messages.text(key)
     }
 
     // Scrolls the form so that item (a message that just appeared in it) is in view, once it is

@@ -146,7 +146,7 @@ Item {
                                     // The shop's country, named in the interface language.
                                     text: tile.modelData.recommended
                                           ? L10n.messages.languageRecommendedFor(tile.modelData.countryFlag + " "
-                                                                                 + (L10n[tile.modelData.countryNameKey] ?? ""))
+                                                                                 + L10n.messages.text(tile.modelData.countryNameKey))
                                           : ""
                                     horizontalAlignment: Text.AlignLeft
                                     textStyle: TvThemeX.text.bodySmall

@@ -159,7 +159,7 @@ Item {
             TvBanner {
                 objectName: "errorBanner"
                 Layout.fillWidth: true
-                visible: loginPage.vm.errorKey.length > 0
+                visible: loginPage.vm.hasError
                 tone: TvBannerTone.error
                 onVisibleChanged: {
                     if (visible)
@@ -230,7 +230,7 @@ Item {
             }
             TvBanner {
                 Layout.fillWidth: true
-                visible: loginPage.vm.errorKey.length > 0
+                visible: loginPage.vm.hasError
                 tone: TvBannerTone.error
                 onVisibleChanged: {
                     if (visible)

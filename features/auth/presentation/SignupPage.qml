@@ -95,7 +95,7 @@ Item {
                     required property var modelData
                     Layout.fillWidth: true
                     highlighted: modelData.code === signupPage.vm.country
-                    text: modelData.flag + "  " + (L10n[modelData.nameKey] ?? "")
+                    text: modelData.flag + "  " + L10n.messages.text(modelData.nameKey)
                     font: TvThemeX.text.bodyLarge.font
                     onClicked: TvPopups.closePopup(countryRow, modelData.code)
                 }
@@ -173,7 +173,7 @@ Item {
                             required property var modelData
                             required property int index
                             emoji: chip.modelData.emoji
-                            text: L10n[chip.modelData.key] ?? ""
+                            text: L10n.messages.text(chip.modelData.key)
                             selected: chip.index === signupPage.vm.businessType
                             onClicked: signupPage.vm.businessType = chip.index
                         }
@@ -265,7 +265,7 @@ Item {
                         objectName: "countryButton"
                         visible: signupPage.vm.byEmail
                         iconName: "public"
-                        text: signupPage.vm.countryFlag + " " + (L10n[signupPage.vm.countryNameKey] ?? "")
+                        text: signupPage.vm.countryFlag + " " + L10n.messages.text(signupPage.vm.countryNameKey)
                         textStyle: TvThemeX.text.labelMedium
                         onClicked: signupPage.pickCountry()
                     }
@@ -389,7 +389,7 @@ Item {
                 TvBanner {
                     objectName: "errorBanner"
                     Layout.fillWidth: true
-                    visible: signupPage.vm.errorKey.length > 0 && signupPage.formStep
+                    visible: signupPage.vm.hasError && signupPage.formStep
                     tone: TvBannerTone.error
                     onVisibleChanged: {
                         if (visible)
@@ -459,7 +459,7 @@ Item {
                 }
                 TvBanner {
                     Layout.fillWidth: true
-                    visible: signupPage.vm.errorKey.length > 0 && !signupPage.formStep
+                    visible: signupPage.vm.hasError && !signupPage.formStep
                     tone: TvBannerTone.error
                     onVisibleChanged: {
                         if (visible)

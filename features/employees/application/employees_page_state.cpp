@@ -38,32 +38,35 @@ std::optional<EmployeeForm> employeeFormFromVariant(const QVariantMap& map) {
 namespace {
 
 // The catalogue key of the notice that tells a refused save or removal.
-QString messageKey(EmployeeErrorCode code) {
+l10n::MessageKey messageKey(EmployeeErrorCode code) {
   switch (code) {
     case EmployeeErrorCode::invalidPin:
-      return QStringLiteral("pinInvalid");
+      return l10n::MessageKey("pinInvalid");
     case EmployeeErrorCode::pinTaken:
-      return QStringLiteral("pinTaken");
+      return l10n::MessageKey("pinTaken");
     case EmployeeErrorCode::ownerProtected:
       break;
   }
-  return QStringLiteral("ownerProtected");
+  return l10n::MessageKey("ownerProtected");
 }
+
+constexpr l10n::MessageKey kUnknown("errorUnknown");
 
 }  // namespace
 
-QCoro::Task<QString> storeEmployee(ServiceContainer* ref, std::optional<QString> employeeId, EmployeeForm form) {
-  if (!ref) co_return QStringLiteral("errorUnknown");
+QCoro::Task<l10n::MessageKey> storeEmployee(ServiceContainer* ref, std::optional<QString> employeeId,
+                                            EmployeeForm form) {
+  if (!ref) co_return kUnknown;
   const std::optional<AuthUser> user = signedInUser(ref->get(authControllerProvider));
-  if (!user) co_return QStringLiteral("errorUnknown");
+  if (!user) co_return kUnknown;
   const std::shared_ptr<EmployeeRepository> repository = ref->read(employeeRepositoryProvider);
   const std::shared_ptr<CurrentEmployee> current = ref->read(currentEmployeeProvider);
   try {
     if (form.remove) {
-      if (!employeeId) co_return QString();
+      if (!employeeId) co_return l10n::MessageKey();
       auto remove = repository->deactivate(*user, *employeeId);
       co_await remove;
-      co_return QString();
+      co_return l10n::MessageKey();
     }
     auto save = repository->save(*user, employeeId, form.name, form.permissions, form.phone, form.pin, form.role);
     co_await save;
@@ -78,14 +81,56 @@ QCoro::Task<QString> storeEmployee(ServiceContainer* ref, std::optional<QString>
       edited.permissions = isDefault ? std::nullopt : std::optional<QString>(encodePermissions(form.permissions));
       current->set(edited);
     }
-    co_return QString();
+    co_return l10n::MessageKey();
   } catch (const EmployeeException& e) {
     co_return messageKey(e.code());
   } catch (const std::exception&) {
     // The table refused the row (a name that does not fit) or the database failed: nothing was
     // stored, and the user is told so rather than left to wonder.
-    co_return QStringLiteral("errorUnknown");
+    co_return kUnknown;
   }
+}
+
+l10n::MessageKey permissionLabelKey(Permission permission) {
+  switch (permission) {
+    case Permission::refund:
+      return l10n::MessageKey("permRefund");
+    case Permission::cancelSale:
+      return l10n::MessageKey("permCancelSale");
+    case Permission::closeDay:
+      return l10n::MessageKey("permCloseDay");
+    case Permission::settings:
+      return l10n::MessageKey("permSettings");
+    case Permission::products:
+      return l10n::MessageKey("permProducts");
+    case Permission::stockDocuments:
+      return l10n::MessageKey("permStockDocuments");
+    case Permission::discount:
+      return l10n::MessageKey("permDiscount");
+    case Permission::creditSale:
+      return l10n::MessageKey("permCreditSale");
+    case Permission::customerDebt:
+      return l10n::MessageKey("permCustomerDebt");
+    case Permission::suppliers:
+      return l10n::MessageKey("permSuppliers");
+    case Permission::reports:
+      return l10n::MessageKey("permReports");
+    case Permission::invoices:
+      return l10n::MessageKey("permInvoices");
+    case Permission::expenses:
+      return l10n::MessageKey("permExpenses");
+    case Permission::kitchen:
+      return l10n::MessageKey("permKitchen");
+    case Permission::catalogue:
+      return l10n::MessageKey("permCatalogue");
+    case Permission::onlineOrders:
+      return l10n::MessageKey("permOnlineOrders");
+    case Permission::stock:
+      return l10n::MessageKey("permStock");
+    case Permission::home:
+      return l10n::MessageKey("permHome");
+  }
+  return {};
 }
 
 EmployeeDialogState::EmployeeDialogState(QObject* parent) : QObject(parent) {}
@@ -162,6 +207,11 @@ QStringList EmployeeDialogState::permissionNames() const {
   return names;
 }
 
+QString EmployeeDialogState::permissionLabelKey(const QString& permission) const {
+  const std::optional<Permission> p = permissionNamed(permission);
+  return p ? ::permissionLabelKey(*p).toString() : QString();
+}
+
 QStringList EmployeeDialogState::allPermissionNames() {
   QStringList names;
   for (Permission p : allPermissions()) names << permissionName(p);
@@ -236,10 +286,10 @@ QCoro::Task<void> EmployeeDialogState::store(EmployeeForm form) {
   QPointer<EmployeeDialogState> self(this);
   const std::optional<QString> id = employee_ ? std::optional<QString>(employee_->id) : std::nullopt;
   busy_ = true;
-  problem_.clear();
+  problem_ = {};
   emit changed();
   auto storing = storeEmployee(ServiceScope::containerOf(services_), id, std::move(form));
-  const QString problem = co_await storing;
+  const l10n::MessageKey problem = co_await storing;
   if (!self) co_return;
   busy_ = false;
   problem_ = problem;

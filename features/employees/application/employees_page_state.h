@@ -17,6 +17,7 @@
 #include "core/container/service_container.h"
 #include "core/db/tables/core_tables.h"
 #include "features/employees/domain/employee_model.h"
+#include "l10n/message_keys.h"
 
 // What the dialog answers.
 struct EmployeeForm {
@@ -42,7 +43,11 @@ std::optional<EmployeeForm> employeeFormFromVariant(const QVariantMap& form);
 // and gives the current employee, when it is the one edited, its new name, role and permissions.
 // Answers the catalogue key of a refusal ("ownerProtected", "pinTaken", "pinInvalid", or
 // "errorUnknown" for any other failure), empty once stored.
-QCoro::Task<QString> storeEmployee(ServiceContainer* ref, std::optional<QString> employeeId, EmployeeForm form);
+QCoro::Task<l10n::MessageKey> storeEmployee(ServiceContainer* ref, std::optional<QString> employeeId,
+                                            EmployeeForm form);
+
+// The catalogue key of a permission's label in the dialog ("permRefund").
+l10n::MessageKey permissionLabelKey(Permission permission);
 
 class EmployeeDialogState : public QObject {
   Q_OBJECT
@@ -64,7 +69,7 @@ class EmployeeDialogState : public QObject {
   // A save or removal is under way.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   // The catalogue key of the last refusal, shown in the dialog; empty when there is none.
-  Q_PROPERTY(QString problem READ problem NOTIFY changed)
+  Q_PROPERTY(QString problem READ problemKey NOTIFY changed)
 
  public:
   explicit EmployeeDialogState(QObject* parent = nullptr);
@@ -113,7 +118,10 @@ class EmployeeDialogState : public QObject {
   Q_INVOKABLE void remove();
   QCoro::Task<void> store(EmployeeForm form);
   bool busy() const { return busy_; }
-  const QString& problem() const { return problem_; }
+  l10n::MessageKey problem() const { return problem_; }
+  QString problemKey() const { return problem_.toString(); }
+  // The label's catalogue key of a permission by name; empty for a name that is none.
+  Q_INVOKABLE QString permissionLabelKey(const QString& permission) const;
 
   // A copy of the set to which stock is added when it holds products or stock documents, and
   // home when it holds reports.
@@ -135,7 +143,7 @@ class EmployeeDialogState : public QObject {
   EmployeeRole role_ = EmployeeRole::cashier;
   PermissionSet perms_ = withStock(employeeRoleDefaults(EmployeeRole::cashier));
   bool busy_ = false;
-  QString problem_;
+  l10n::MessageKey problem_;
 };
 
 class EmployeesPageState : public QObject {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
 #include "core/container/service_scope.h"
@@ -12,6 +13,7 @@
 #include "features/employees/application/employees_list.h"
 #include "features/employees/application/pin_lock.h"
 #include "features/employees/data/employee_repository.h"
+#include "l10n/app_localizations.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/event_loop.h"
 
@@ -109,6 +111,28 @@ TEST(EmployeeDialogTest, ARoleTicksItsDefaultsAndTicksKeepWhatTheyImply) {
   }
 }
 
+// Each permission's row names it with its own label, in every language: the label whose key is
+// "perm" and the permission's name with a capital.
+TEST(EmployeeDialogTest, EveryPermissionHasItsOwnLabelInEachLanguage) {
+  EmployeeDialogState dialog;
+  for (const QLocale& locale : AppLocalizations::supportedLocales()) {
+    const std::unique_ptr<AppLocalizations> l = lookupAppLocalizations(locale);
+    QSet<QString> labels;
+    for (Permission p : allPermissions()) {
+      const QString name = permissionName(p);
+      SCOPED_TRACE(name.toStdString() + " " + l->localeCode().toStdString());
+      const QString key = dialog.permissionLabelKey(name);
+      EXPECT_EQ(key, permissionLabelKey(p).toString());
+      EXPECT_EQ(key, QStringLiteral("perm") + name.at(0).toUpper() + name.mid(1));
+      const QString text = l->text(permissionLabelKey(p));
+      EXPECT_FALSE(text.isEmpty());
+      labels.insert(text);
+    }
+    EXPECT_EQ(labels.size(), permissionCount) << l->localeCode().toStdString();
+  }
+  EXPECT_EQ(dialog.permissionLabelKey(QStringLiteral("nothing")), QString());
+}
+
 TEST(EmployeeDialogTest, TheOwnerKeepsItsRoleAndTheFormCarriesWhatWasTyped) {
   EmployeeDialogState owner;
   owner.start(stored("owner", std::nullopt, true));
@@ -171,7 +195,7 @@ class EmployeesPageTest : public ::testing::Test {
   }
   const Employee& employee(int i) { return c.get(employeesProvider).employees().at(size_t(i)); }
   void save(std::optional<QString> id, EmployeeForm form, size_t expect) {
-    EXPECT_EQ(awaitTask(storeEmployee(&c, std::move(id), std::move(form))), "");
+    EXPECT_EQ(awaitTask(storeEmployee(&c, std::move(id), std::move(form))), l10n::MessageKey());
     EXPECT_TRUE(settle(expect));
   }
   // The dialog of that employee (none: a new one), as the page opens it.
@@ -233,7 +257,7 @@ TEST_F(EmployeesPageTest, ARefusedSaveStaysInTheDialogWithItsReason) {
     QString name;
     const char* pin;
     const char* role;
-    const char* problem;
+    l10n::MessageKey problem;
   } cases[] = {
       {"a PIN already used", {}, QStringLiteral("Salma"), "2222", "cashier", "pinTaken"},
       {"a PIN too short", {}, QStringLiteral("Salma"), "123", "manager", "pinInvalid"},
@@ -249,7 +273,7 @@ TEST_F(EmployeesPageTest, ARefusedSaveStaysInTheDialogWithItsReason) {
     d->setPin(QString::fromLatin1(k.pin));
     d->setRoleText(QString::fromLatin1(k.role));
     awaitTask(d->store(*d->submit()));
-    EXPECT_EQ(d->problem(), QString::fromLatin1(k.problem));
+    EXPECT_EQ(d->problem(), k.problem);
     EXPECT_FALSE(d->busy());
     EXPECT_EQ(stored, 0);
     EXPECT_EQ(d->name(), k.name);
@@ -264,21 +288,21 @@ TEST_F(EmployeesPageTest, ARefusedSaveStaysInTheDialogWithItsReason) {
   d->setName(QStringLiteral("Salma"));
   d->setPin(QStringLiteral("2222"));
   awaitTask(d->store(*d->submit()));
-  EXPECT_EQ(d->problem(), "pinTaken");
+  EXPECT_EQ(d->problem(), l10n::MessageKey("pinTaken"));
   d->setPin(QStringLiteral("3333"));
   awaitTask(d->store(*d->submit()));
-  EXPECT_EQ(d->problem(), "");
+  EXPECT_EQ(d->problem(), l10n::MessageKey());
   EXPECT_EQ(stored, 1);
   EXPECT_TRUE(settle(3));
 
   // The owner cannot be removed; the others go without a second question.
   auto ownerDialog = dialog(owner);
   awaitTask(ownerDialog->store(*employeeFormFromVariant(ownerDialog->removeForm())));
-  EXPECT_EQ(ownerDialog->problem(), "ownerProtected");
+  EXPECT_EQ(ownerDialog->problem(), l10n::MessageKey("ownerProtected"));
   EXPECT_EQ(stored, 1);
   auto youssef = dialog(employee(2).id);
   awaitTask(youssef->store(*employeeFormFromVariant(youssef->removeForm())));
-  EXPECT_EQ(youssef->problem(), "");
+  EXPECT_EQ(youssef->problem(), l10n::MessageKey());
   EXPECT_EQ(stored, 2);
   EXPECT_TRUE(settle(2));
 }

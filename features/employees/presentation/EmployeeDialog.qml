@@ -198,8 +198,8 @@ Item {
                     Layout.fillWidth: true
                     topPadding: 6
                     bottomPadding: 6
-                    text: L10n["perm" + modelData.charAt(0).toUpperCase() + modelData.slice(1)]
                     // qmllint disable unqualified
+                    text: L10n.messages.text(dialog.permissionLabelKey(modelData))
                     checked: dialog.permissions.indexOf(modelData) >= 0
                     onToggled: dialog.toggle(modelData, checked)
                     // qmllint enable unqualified
@@ -213,7 +213,7 @@ Item {
             Layout.topMargin: 18
             visible: dialog.problem.length > 0
             tone: TvBannerTone.error
-            text: dialog.problem.length > 0 ? L10n[dialog.problem] : ""
+            text: L10n.messages.text(dialog.problem)
         }
 
         RowLayout {

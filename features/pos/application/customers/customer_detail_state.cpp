@@ -407,11 +407,10 @@ QString DebtAdjustSheetState::previewText() const {
 bool DebtAdjustSheetState::previewSettled() const { return debtAfterPreview(add_, amount_, debt_).value_or(0) < 1; }
 
 QVariant DebtAdjustSheetState::done() {
-  const std::variant<DebtAdjustment, QString> result = checkDebtAdjust(add_, amount_, reason_, debt_);
+  const std::variant<DebtAdjustment, l10n::MessageKey> result = checkDebtAdjust(add_, amount_, reason_, debt_);
   if (const auto* ok = std::get_if<DebtAdjustment>(&result))
     return QVariantMap{{QStringLiteral("delta"), ok->delta}, {QStringLiteral("note"), ok->note}};
-  const std::unique_ptr<AppLocalizations> l = lookupAppLocalizations(QLocale(language_));
-  error_ = std::get<QString>(result) == QStringLiteral("errorAmount") ? l->errorAmount() : l->debtAdjustTooMuch();
+  error_ = lookupAppLocalizations(QLocale(language_))->text(std::get<l10n::MessageKey>(result));
   emit changed();
   return QVariant();
 }

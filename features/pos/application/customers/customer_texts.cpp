@@ -95,11 +95,11 @@ std::optional<QUrl> reminderUrl(const QString& base, const QString& digits, cons
   return url;
 }
 
-std::variant<DebtAdjustment, QString> checkDebtAdjust(bool add, const QString& amountText, const QString& reason,
-                                                      qint64 debt) {
+std::variant<DebtAdjustment, l10n::MessageKey> checkDebtAdjust(bool add, const QString& amountText,
+                                                               const QString& reason, qint64 debt) {
   const qint64 amount = amountOrZero(amountText);
-  if (amount <= 0) return QStringLiteral("errorAmount");
-  if (!add && amount > debt) return QStringLiteral("debtAdjustTooMuch");
+  if (amount <= 0) return l10n::MessageKey("errorAmount");
+  if (!add && amount > debt) return l10n::MessageKey("debtAdjustTooMuch");
   return DebtAdjustment{add ? amount : -amount, trimWhiteSpace(reason)};
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/db/tables/sales_tables.h"
 #include "features/pos/domain/customer_models.h"
+#include "l10n/message_keys.h"
 
 class AppLocalizations;
 class MoneyFormatter;
@@ -61,8 +62,8 @@ struct DebtAdjustment {
   QString note;
   bool operator==(const DebtAdjustment&) const = default;
 };
-std::variant<DebtAdjustment, QString> checkDebtAdjust(bool add, const QString& amountText, const QString& reason,
-                                                      qint64 debt);
+std::variant<DebtAdjustment, l10n::MessageKey> checkDebtAdjust(bool add, const QString& amountText,
+                                                               const QString& reason, qint64 debt);
 // The debt after the change, shown only when the amount is above 0 and the result is 0 or
 // more.
 std::optional<qint64> debtAfterPreview(bool add, const QString& amountText, qint64 debt);

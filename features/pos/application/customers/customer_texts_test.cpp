@@ -163,20 +163,20 @@ TEST(DebtAdjust, Checks) {
     const char* amount;
     const char* reason;
     qint64 debt;
-    std::variant<DebtAdjustment, QString> result;
+    std::variant<DebtAdjustment, l10n::MessageKey> result;
   } cases[] = {
       {false, "150,00", "", 15000, DebtAdjustment{-15000, ""}},
-      {false, "150,01", "", 15000, QStringLiteral("debtAdjustTooMuch")},
+      {false, "150,01", "", 15000, l10n::MessageKey("debtAdjustTooMuch")},
       {true, "5", "  oubli  ", 0, DebtAdjustment{500, "oubli"}},
-      {false, "0,01", "", 0, QStringLiteral("debtAdjustTooMuch")},
-      {false, "1", "", -500, QStringLiteral("debtAdjustTooMuch")},
+      {false, "0,01", "", 0, l10n::MessageKey("debtAdjustTooMuch")},
+      {false, "1", "", -500, l10n::MessageKey("debtAdjustTooMuch")},
       {true, "1", "", -500, DebtAdjustment{100, ""}},
-      {true, "", "", 100, QStringLiteral("errorAmount")},
-      {true, "0", "", 100, QStringLiteral("errorAmount")},
-      {false, "0,00", "", 100, QStringLiteral("errorAmount")},
+      {true, "", "", 100, l10n::MessageKey("errorAmount")},
+      {true, "0", "", 100, l10n::MessageKey("errorAmount")},
+      {false, "0,00", "", 100, l10n::MessageKey("errorAmount")},
       {true, "12.5", "   ", 0, DebtAdjustment{1250, ""}},
       {true, "12,5", "", 0, DebtAdjustment{1250, ""}},
-      {true, "1.2.3", "", 0, QStringLiteral("errorAmount")},
+      {true, "1.2.3", "", 0, l10n::MessageKey("errorAmount")},
   };
   for (const auto& k : cases)
     EXPECT_EQ(checkDebtAdjust(k.add, QString::fromUtf8(k.amount), QString::fromUtf8(k.reason), k.debt), k.result)

@@ -27,16 +27,14 @@ QString invoiceRateText(qint64 rateBp) {
 
 qint64 invoiceLineAmount(const InvoiceLine& line) { return Qty::value(line.qty, line.unit); }
 
-QString invoiceStatusKey(const QString& status) {
-  if (status == kQuoteConverted) return QStringLiteral("quoteConverted");
-  if (status == kQuoteCancelled) return QStringLiteral("statusCancelled");
-  return QStringLiteral("quoteOpen");
+l10n::MessageKey invoiceStatusKey(const QString& status) {
+  if (status == kQuoteConverted) return l10n::MessageKey("quoteConverted");
+  if (status == kQuoteCancelled) return l10n::MessageKey("statusCancelled");
+  return l10n::MessageKey("quoteOpen");
 }
 
 QString invoiceStatusLabel(const AppLocalizations& l10n, const QString& status) {
-  if (status == kQuoteConverted) return l10n.quoteConverted();
-  if (status == kQuoteCancelled) return l10n.statusCancelled();
-  return l10n.quoteOpen();
+  return l10n.text(invoiceStatusKey(status));
 }
 
 QString invoiceDateText(const QDateTime& moment) { return moment.date().toString(QStringLiteral("dd/MM/yyyy")); }

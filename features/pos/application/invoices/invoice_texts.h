@@ -12,6 +12,7 @@
 #include "core/db/tables/sales_tables.h"
 #include "features/pos/data/invoice_service.h"
 #include "features/pos/domain/pos_models.h"
+#include "l10n/message_keys.h"
 #include "shared/printing/document_info.h"
 #include "shared/printing/document_pdf.h"
 
@@ -31,7 +32,7 @@ QString invoiceRateText(qint64 rateBp);
 qint64 invoiceLineAmount(const InvoiceLine& line);
 
 // The message key of a quote's status: "quoteConverted", "statusCancelled", else "quoteOpen".
-QString invoiceStatusKey(const QString& status);
+l10n::MessageKey invoiceStatusKey(const QString& status);
 QString invoiceStatusLabel(const AppLocalizations& l10n, const QString& status);
 
 // The creation date on documents: "05/03/2025".

@@ -55,10 +55,10 @@ TEST(InvoiceTextsTest, StatusWords) {
   EXPECT_EQ(invoiceStatusLabel(*en, kQuoteCancelled), en->statusCancelled());
   for (const char* other : {"open", "", "whatever"}) {
     EXPECT_EQ(invoiceStatusLabel(*en, QString::fromLatin1(other)), "Open");
-    EXPECT_EQ(invoiceStatusKey(QString::fromLatin1(other)), "quoteOpen");
+    EXPECT_EQ(invoiceStatusKey(QString::fromLatin1(other)), l10n::MessageKey("quoteOpen"));
   }
-  EXPECT_EQ(invoiceStatusKey(kQuoteConverted), "quoteConverted");
-  EXPECT_EQ(invoiceStatusKey(kQuoteCancelled), "statusCancelled");
+  EXPECT_EQ(invoiceStatusKey(kQuoteConverted), l10n::MessageKey("quoteConverted"));
+  EXPECT_EQ(invoiceStatusKey(kQuoteCancelled), l10n::MessageKey("statusCancelled"));
 }
 
 TEST(InvoiceTextsTest, AQuoteBecomesCartLinesWithKeysOfTheirOwn) {

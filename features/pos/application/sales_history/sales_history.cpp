@@ -19,6 +19,7 @@
 #include "features/pos/data/customer_repository.h"
 #include "features/pos/data/sale_service.h"
 #include "l10n/app_localizations.h"
+#include "l10n/message_keys.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ QDate localDayOf(const QDateTime& time) { return time.toLocalTime().date(); }
 QString upperFirst(QString text) {
   if (!text.isEmpty()) text.replace(0, 1, text.at(0).toUpper());
   return text;
-}
-
-QString statusText(const AppLocalizations& l, const QString& key) {
-  if (key == QLatin1String("statusCancelled")) return l.statusCancelled();
-  if (key == QLatin1String("saleStatusRefunded")) return l.saleStatusRefunded();
-  if (key == QLatin1String("saleStatusCredit")) return l.saleStatusCredit();
-  return l.saleStatusPaid();
 }
 
 }  // namespace
@@ -124,12 +118,12 @@ std::vector<SalesEntry> groupByDay(const std::vector<SaleListItem>& items, bool 
 }
 
 SaleStatusLook saleStatusOf(const SaleListItem& item) {
-  if (item.sale.status == kCancelled) return {QStringLiteral("statusCancelled"), SaleTone::danger};
+  if (item.sale.status == kCancelled) return {l10n::MessageKey("statusCancelled"), SaleTone::danger};
   if (item.refunded > 0 && item.refunded < item.sale.total)
-    return {QStringLiteral("saleStatusRefunded"), SaleTone::accent};
-  if (item.refunded > 0) return {QStringLiteral("saleStatusRefunded"), SaleTone::danger};
-  if (item.credit > 0) return {QStringLiteral("saleStatusCredit"), SaleTone::accent};
-  return {QStringLiteral("saleStatusPaid"), SaleTone::success};
+    return {l10n::MessageKey("saleStatusRefunded"), SaleTone::accent};
+  if (item.refunded > 0) return {l10n::MessageKey("saleStatusRefunded"), SaleTone::danger};
+  if (item.credit > 0) return {l10n::MessageKey("saleStatusCredit"), SaleTone::accent};
+  return {l10n::MessageKey("saleStatusPaid"), SaleTone::success};
 }
 
 QString saleToneName(SaleTone tone) {
@@ -455,7 +449,7 @@ void SalesPageState::rebuild() {
   const std::vector<SaleListItem>& items = lastItems();
   const std::vector<DayBand> bands = dayBands(items, moreMayCome() || loading);
   // The status words and the item counts repeat from row to row: each is written once here.
-  std::vector<std::pair<QString, QString>> statuses;
+  std::vector<std::pair<l10n::MessageKey, QString>> statuses;
   QHash<qint64, QString> counts;
   QList<SalesRow> rows;
   rows.reserve(qsizetype(bands.size() + items.size()));
@@ -480,7 +474,7 @@ void SalesPageState::rebuild() {
       }
       auto status = std::find_if(statuses.begin(), statuses.end(), [&](const auto& s) { return s.first == look.word; });
       if (status == statuses.end()) {
-        QString text = statusText(*l, look.word);
+        QString text = l->text(look.word);
         text.replace(QLatin1Char(' '), QChar(0x00A0));
         status = statuses.insert(statuses.end(), {look.word, std::move(text)});
       }

@@ -24,6 +24,7 @@
 #include "core/container/service_container.h"
 #include "features/auth/application/signed_in.h"
 #include "features/pos/domain/sale_models.h"
+#include "l10n/message_keys.h"
 
 class AppLocalizations;
 struct CustomerWithDebt;
@@ -58,7 +59,7 @@ std::vector<SalesEntry> groupByDay(const std::vector<SaleListItem>& items, bool 
 enum class SaleTone { danger, accent, success };
 
 struct SaleStatusLook {
-  QString word;  // the message key
+  l10n::MessageKey word;
   SaleTone tone;
 
   bool operator==(const SaleStatusLook&) const = default;

@@ -157,23 +157,23 @@ QStringList PrinterSettingsPageState::sections() const {
   return s;
 }
 
-QString PrinterSettingsPageState::deviceTitleKey() const {
+l10n::MessageKey PrinterSettingsPageState::deviceTitleKey() const {
   const PrinterConfig c = config();
   if (!c.name.isEmpty()) return {};
-  return c.kind == PrinterKind::ble ? QStringLiteral("printerSearch") : QStringLiteral("printerChoose");
+  return c.kind == PrinterKind::ble ? l10n::MessageKey("printerSearch") : l10n::MessageKey("printerChoose");
 }
 
-QString PrinterSettingsPageState::deviceSubtitleKey() const {
+l10n::MessageKey PrinterSettingsPageState::deviceSubtitleKey() const {
   const PrinterConfig c = config();
   const bool stored = !c.address.isEmpty();
   switch (c.kind) {
     case PrinterKind::ble:
-      return stored ? QStringLiteral("printerChange") : QStringLiteral("printerBleHint");
+      return stored ? l10n::MessageKey("printerChange") : l10n::MessageKey("printerBleHint");
     case PrinterKind::usb:
-      return stored ? QStringLiteral("printerChange") : QStringLiteral("printerWindowsHint");
+      return stored ? l10n::MessageKey("printerChange") : l10n::MessageKey("printerWindowsHint");
     case PrinterKind::bluetooth:
       // The stored hardware address itself.
-      return stored ? QString() : QStringLiteral("printerPairHint");
+      return stored ? l10n::MessageKey() : l10n::MessageKey("printerPairHint");
     default:
       return {};
   }
@@ -247,7 +247,7 @@ void PrinterSettingsPageState::choosePaired(const QString& address, const QStrin
 
 void PrinterSettingsPageState::chooseBle(const QString& id, const QString& name) {
   save({.address = id, .name = name});
-  emit notice(QStringLiteral("printerConnected"), QString());
+  emit notice(l10n::MessageKey("printerConnected").toString(), QString());
 }
 
 void PrinterSettingsPageState::listPaired() { runDetached(listingPaired()); }
@@ -256,21 +256,21 @@ QCoro::Task<void> PrinterSettingsPageState::listingPaired() {
   if (!ref_) co_return;
   QPointer<PrinterSettingsPageState> self(this);
   std::vector<PairedDevice> devices;
-  QString problem;
+  l10n::MessageKey problem;
   try {
     auto listing = ref_->read(thermalPrinterProvider)->pairedDevices();
     devices = co_await listing;
   } catch (const PrinterException& e) {
-    problem = e.message() == printer_messages::bluetoothOff ? QStringLiteral("printerBluetoothOff")
-                                                            : QStringLiteral("printerNoPermission");
+    problem = e.message() == printer_messages::bluetoothOff ? l10n::MessageKey("printerBluetoothOff")
+                                                            : l10n::MessageKey("printerNoPermission");
   }
   if (!self) co_return;
   if (!problem.isEmpty()) {
-    emit notice(problem, QString());
+    emit notice(problem.toString(), QString());
     co_return;
   }
   if (devices.empty()) {
-    emit notice(QStringLiteral("printerNoPaired"), QString());
+    emit notice(l10n::MessageKey("printerNoPaired").toString(), QString());
     co_return;
   }
   QVariantList list;
@@ -290,7 +290,7 @@ QCoro::Task<void> PrinterSettingsPageState::run(std::function<QCoro::Task<std::o
   if (!self) co_return;
   busy_ = false;
   emit changed();
-  if (failure) emit notice(QStringLiteral("printError"), *failure);
+  if (failure) emit notice(l10n::MessageKey("printError").toString(), *failure);
 }
 
 void PrinterSettingsPageState::test() { runDetached(testing()); }
@@ -360,7 +360,7 @@ void BleSearchState::searchAgain() {
 void BleSearchState::start() {
   if (!ref_) return;
   scanning_ = true;
-  errorKey_.clear();
+  errorKey_ = {};
   if (timer_) timer_->stop();
   scan_.reset();
   scan_ = ref_->get(blePrinterProvider).scan();
@@ -375,8 +375,8 @@ void BleSearchState::start() {
   });
   connect(scan_.get(), &BleScan::failed, this, [this](const QString& error) {
     scanning_ = false;
-    errorKey_ = error.contains(QLatin1String("bluetooth off")) ? QStringLiteral("printerBluetoothOff")
-                                                               : QStringLiteral("printerNoPermission");
+    errorKey_ = error.contains(QLatin1String("bluetooth off")) ? l10n::MessageKey("printerBluetoothOff")
+                                                               : l10n::MessageKey("printerNoPermission");
     emit changed();
   });
   timer_ = timers_();
@@ -402,7 +402,7 @@ QCoro::Task<void> BleSearchState::picking(QString id) {
   if (!ref_ || connecting()) co_return;
   end();
   connectingId_ = id;
-  errorKey_.clear();
+  errorKey_ = {};
   emit changed();
   QPointer<BleSearchState> self(this);
   std::shared_ptr<BlePrinter> ble = ref_->read(blePrinterProvider);
@@ -418,8 +418,8 @@ QCoro::Task<void> BleSearchState::picking(QString id) {
   if (!self) co_return;
   if (!ok) {
     connectingId_.clear();
-    errorKey_ = failure.contains(QLatin1String("not a printer")) ? QStringLiteral("printerNotSupported")
-                                                                 : QStringLiteral("printError");
+    errorKey_ = failure.contains(QLatin1String("not a printer")) ? l10n::MessageKey("printerNotSupported")
+                                                                 : l10n::MessageKey("printError");
     emit changed();
     co_return;
   }

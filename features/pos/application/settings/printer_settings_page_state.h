@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/container/service_container.h"
+#include "l10n/message_keys.h"
 #include "shared/printing/ble_central.h"
 #include "shared/printing/printer_config.h"
 #include "shared/widgets/tv_timer.h"
@@ -63,8 +64,8 @@ class PrinterSettingsPageState : public QObject {
   Q_PROPERTY(QStringList sections READ sections NOTIFY changed)
   // The device card: its title and subtitle as a message key, or the stored name or address
   // when the key is empty.
-  Q_PROPERTY(QString deviceTitleKey READ deviceTitleKey NOTIFY changed)
-  Q_PROPERTY(QString deviceSubtitleKey READ deviceSubtitleKey NOTIFY changed)
+  Q_PROPERTY(QString deviceTitleKey READ deviceTitleKeyName NOTIFY changed)
+  Q_PROPERTY(QString deviceSubtitleKey READ deviceSubtitleKeyName NOTIFY changed)
   // The text the address field starts with: the stored address of a network printer. Its notice
   // fires only when the field is made (once the stored value is known), never on a save: the
   // field binds its text to it, and a notice per keystroke would empty the field as it is typed.
@@ -107,8 +108,10 @@ class PrinterSettingsPageState : public QObject {
   // "address", "languages", "labelFlip", "labelSize", "labelFields", "paper", "copies",
   // "receiptSwitches", "testTile", "drawerTile".
   QStringList sections() const;
-  QString deviceTitleKey() const;
-  QString deviceSubtitleKey() const;
+  l10n::MessageKey deviceTitleKey() const;
+  l10n::MessageKey deviceSubtitleKey() const;
+  QString deviceTitleKeyName() const { return deviceTitleKey().toString(); }
+  QString deviceSubtitleKeyName() const { return deviceSubtitleKey().toString(); }
   const QString& initialAddress() const { return initialAddress_; }
   bool addressInvalid() const { return addressInvalid_; }
   bool busy() const { return busy_; }
@@ -180,7 +183,7 @@ class BleSearchState : public QObject {
   Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
   Q_PROPERTY(bool scanning READ scanning NOTIFY changed)
   // A message key; empty for none.
-  Q_PROPERTY(QString errorKey READ errorKey NOTIFY changed)
+  Q_PROPERTY(QString errorKey READ errorKeyName NOTIFY changed)
   Q_PROPERTY(bool connecting READ connecting NOTIFY changed)
   // No device, no scan, no error: "no printer found".
   Q_PROPERTY(bool showNoneFound READ showNoneFound NOTIFY changed)
@@ -199,7 +202,8 @@ class BleSearchState : public QObject {
 
   QVariantList devices() const;
   bool scanning() const { return scanning_; }
-  const QString& errorKey() const { return errorKey_; }
+  l10n::MessageKey errorKey() const { return errorKey_; }
+  QString errorKeyName() const { return errorKey_.toString(); }
   bool connecting() const { return !connectingId_.isEmpty(); }
   bool showNoneFound() const { return found_.empty() && !scanning_ && errorKey_.isEmpty(); }
 
@@ -226,5 +230,5 @@ class BleSearchState : public QObject {
   std::vector<BleScanResult> found_;
   bool scanning_ = true;
   QString connectingId_;
-  QString errorKey_;
+  l10n::MessageKey errorKey_;
 };

@@ -123,25 +123,25 @@ TEST_F(PrinterSettingsPageTest, TheControlsShownFollowTheVariantAndTheKind) {
 TEST_F(PrinterSettingsPageTest, AKindChipForgetsTheDeviceEvenWhenItIsTheSameKind) {
   saveReceipt({.kind = PrinterKind::ble, .address = QStringLiteral("AA:BB"), .name = QStringLiteral("MTP-II")});
   auto page = open(receipt);
-  EXPECT_EQ(page->deviceTitleKey(), QString());  // the name shows
-  EXPECT_EQ(page->deviceSubtitleKey(), QStringLiteral("printerChange"));
+  EXPECT_EQ(page->deviceTitleKey(), l10n::MessageKey());  // the name shows
+  EXPECT_EQ(page->deviceSubtitleKey(), l10n::MessageKey("printerChange"));
   EXPECT_TRUE(page->testEnabled());
   page->setKind(QStringLiteral("ble"));
   EXPECT_EQ(page->address(), QString());
   EXPECT_EQ(page->deviceName(), QString());
-  EXPECT_EQ(page->deviceTitleKey(), QStringLiteral("printerSearch"));
-  EXPECT_EQ(page->deviceSubtitleKey(), QStringLiteral("printerBleHint"));
+  EXPECT_EQ(page->deviceTitleKey(), l10n::MessageKey("printerSearch"));
+  EXPECT_EQ(page->deviceSubtitleKey(), l10n::MessageKey("printerBleHint"));
   EXPECT_FALSE(page->testEnabled());
   page->setKind(QStringLiteral("usb"));
-  EXPECT_EQ(page->deviceTitleKey(), QStringLiteral("printerChoose"));
-  EXPECT_EQ(page->deviceSubtitleKey(), QStringLiteral("printerWindowsHint"));
+  EXPECT_EQ(page->deviceTitleKey(), l10n::MessageKey("printerChoose"));
+  EXPECT_EQ(page->deviceSubtitleKey(), l10n::MessageKey("printerWindowsHint"));
   page->chooseSystemPrinter(QStringLiteral("XP-80C"));
   EXPECT_EQ(page->address(), QStringLiteral("XP-80C"));
   EXPECT_EQ(page->deviceName(), QStringLiteral("XP-80C"));
   // A kind without a chip still shows its card.
   saveReceipt({.kind = PrinterKind::bluetooth, .address = QStringLiteral("00:11:22:33:44:55"), .name = QString()});
-  EXPECT_EQ(page->deviceTitleKey(), QStringLiteral("printerChoose"));
-  EXPECT_EQ(page->deviceSubtitleKey(), QString());  // the address shows
+  EXPECT_EQ(page->deviceTitleKey(), l10n::MessageKey("printerChoose"));
+  EXPECT_EQ(page->deviceSubtitleKey(), l10n::MessageKey());  // the address shows
 }
 
 TEST_F(PrinterSettingsPageTest, TheAddressIsSavedTrimmedOnlyWhenItIsAnAddress) {
@@ -284,7 +284,7 @@ TEST_F(PrinterSettingsPageTest, AFailedTestIsLoggedAndReportsTheTransportsError)
   awaitTask(page->testing());
   stopCrashLog();
   ASSERT_EQ(notices(*page).size(), 1u);
-  EXPECT_EQ(notices(*page)[0][0], QStringLiteral("printError"));
+  EXPECT_EQ(notices(*page)[0][0], l10n::MessageKey("printError").toString());
   const QString error = notices(*page)[0][1];
   EXPECT_TRUE(error.contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << error.toStdString();
   QFile log(QDir(logs.path()).filePath(QStringLiteral("talvorin_log.txt")));
@@ -315,9 +315,9 @@ TEST_F(PrinterSettingsPageTest, PairedPrintersOrWhyThereAreNone) {
   awaitTask(page->listingPaired());
   classic->permission = true;
   awaitTask(page->listingPaired());
-  std::vector<QString> keys;
-  for (const QStringList& n : notices(*page)) keys.push_back(n[0]);
-  EXPECT_EQ(keys, (std::vector<QString>{"printerBluetoothOff", "printerNoPermission", "printerNoPaired"}));
+  const l10n::MessageKey wanted[] = {"printerBluetoothOff", "printerNoPermission", "printerNoPaired"};
+  ASSERT_EQ(notices(*page).size(), std::size(wanted));
+  for (std::size_t i = 0; i < std::size(wanted); ++i) EXPECT_EQ(notices(*page)[i][0], wanted[i].toString()) << i;
 
   QVariantList listed;
   QObject::connect(page.get(), &PrinterSettingsPageState::pairedListed, [&](const QVariantList& l) { listed = l; });
@@ -397,7 +397,7 @@ TEST_F(BleSearchTest, OneDeviceConnectsAtATimeAndTheSheetClosesWithIt) {
   EXPECT_EQ(page->address(), QStringLiteral("A"));
   EXPECT_EQ(page->deviceName(), QStringLiteral("MTP-II"));
   ASSERT_EQ(notices(*page).size(), 1u);
-  EXPECT_EQ(notices(*page)[0][0], QStringLiteral("printerConnected"));
+  EXPECT_EQ(notices(*page)[0][0], l10n::MessageKey("printerConnected").toString());
 }
 
 TEST_F(BleSearchTest, ClosingTheSheetStopsTheScanAndItsTimer) {
@@ -418,7 +418,7 @@ TEST_F(BleSearchTest, ADeviceThatIsNoPrinterIsSaidSo) {
   central->notPrinters = {QStringLiteral("W")};
   awaitTask(sheet.picking(QStringLiteral("W")));
   EXPECT_FALSE(sheet.connecting());
-  EXPECT_EQ(sheet.errorKey(), QStringLiteral("printerNotSupported"));
+  EXPECT_EQ(sheet.errorKey(), l10n::MessageKey("printerNotSupported"));
 }
 
 TEST_F(BleSearchTest, AScanThatCannotStartShowsWhyAndTheTimerStillEndsIt) {
@@ -426,7 +426,7 @@ TEST_F(BleSearchTest, AScanThatCannotStartShowsWhyAndTheTimerStillEndsIt) {
   central->scanFails = true;
   sheet.searchAgain();
   EXPECT_TRUE(processEventsUntil([&] { return !sheet.errorKey().isEmpty(); }));
-  EXPECT_EQ(sheet.errorKey(), QStringLiteral("printerBluetoothOff"));
+  EXPECT_EQ(sheet.errorKey(), l10n::MessageKey("printerBluetoothOff"));
   EXPECT_FALSE(sheet.scanning());
   EXPECT_FALSE(sheet.showNoneFound());
   EXPECT_EQ(timers.running(), 1);

@@ -9,6 +9,7 @@
 
 #include "core/async/detached.h"
 #include "core/container/service_scope.h"
+#include "l10n/message_keys.h"
 #include "shared/printing/print_entry_points.h"
 
 std::vector<SystemPrinterRow> systemPrinterRows(const std::vector<SystemPrinter>& printers, const QString& current,
@@ -116,5 +117,5 @@ QCoro::Task<void> SheetPrinterPageState::testing() {
   if (!self) co_return;
   busy_ = false;
   emit changed();
-  if (!ok) emit notice(QStringLiteral("printError"));
+  if (!ok) emit notice(l10n::MessageKey("printError").toString());
 }

@@ -234,7 +234,7 @@ QCoro::Task<void> TicketSettingsPageState::pickingLogo() {
   if (!self) co_return;
   busy_ = false;
   emit changed();
-  if (!ok) emit notice(QStringLiteral("errorUnknown"));
+  if (!ok) emit notice(lookupAppLocalizations(QLocale(interfaceLanguage_))->errorUnknown());
 }
 
 void TicketSettingsPageState::removeLogo() {

@@ -89,7 +89,8 @@ class TicketSettingsPageState : public QObject {
   void changed();
   void fieldsChanged();
   void previewChanged();
-  void notice(const QString& key);
+  // A problem to show, in the interface language.
+  void notice(const QString& text);
 
  private:
   void save(const TicketLayout::Changes& changes);

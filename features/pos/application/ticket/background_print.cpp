@@ -58,7 +58,7 @@ QCoro::Task<void> BackgroundTicket::print(SaleView view) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!printed && self) emit notice(QStringLiteral("printError"));
+  if (!printed && self) emit printFailed();
   if (self) emit finished();
   if (failure) std::rethrow_exception(failure);
 }
@@ -67,7 +67,7 @@ BackgroundPrints::BackgroundPrints(ServiceContainer& ref, QObject* parent) : QOb
 
 void BackgroundPrints::print(const QString& saleId) {
   auto* entry = new BackgroundTicket(ref_, saleId, this);
-  connect(entry, &BackgroundTicket::notice, this, &BackgroundPrints::notice);
+  connect(entry, &BackgroundTicket::printFailed, this, &BackgroundPrints::printFailed);
   // The entry goes once its attempt is over (and only while it is still held here).
   connect(entry, &BackgroundTicket::finished, this, [entry] {
     entry->setParent(nullptr);

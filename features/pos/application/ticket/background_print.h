@@ -41,8 +41,8 @@ class BackgroundTicket : public QObject {
  signals:
   // The attempt is over (printed or not): the holder removes the entry.
   void finished();
-  // A notice for the interface, by catalogue key ("printError").
-  void notice(const QString& key);
+  // The receipt could not be printed: the interface says printError.
+  void printFailed();
 
  private:
   void update();
@@ -68,8 +68,8 @@ class BackgroundPrints : public QObject {
   std::vector<BackgroundTicket*> entries() const;
 
  signals:
-  // A print failed: the interface shows the notice (catalogue key "printError").
-  void notice(const QString& key);
+  // A print failed: the interface says printError.
+  void printFailed();
 
  private:
   ServiceContainer& ref_;

@@ -216,7 +216,8 @@ QCoro::Task<void> SaleDetailPageState::shareNow() {
   auto read = ref.get(appDatabaseProvider).readSetting(QString::fromLatin1(kChatBaseSetting));
   const std::optional<QString> stored = co_await read;
   if (!self) co_return;
-  if (!ref.get(addressOpenerProvider)(chatTextUrlFor(stored, text))) emit problem(QStringLiteral("errorUnknown"));
+  if (!ref.get(addressOpenerProvider)(chatTextUrlFor(stored, text)))
+    emit problem(lookupAppLocalizations(QLocale(language_))->errorUnknown());
 }
 
 void SaleDetailPageState::printTicket() {
@@ -251,7 +252,7 @@ QCoro::Task<bool> SaleDetailPageState::printNow() {
   if (self) {
     printing_ = false;
     emit changed();
-    if (!printed) emit problem(QStringLiteral("printError"));
+    if (!printed) emit problem(lookupAppLocalizations(QLocale(language_))->printError());
   }
   if (failure) std::rethrow_exception(failure);
   co_return printed;
@@ -308,12 +309,13 @@ QCoro::Task<void> SaleDetailPageState::cancelNow() {
   } catch (const SaleException& e) {
     // A sale that is no longer completed was cancelled already: say so rather than blame
     // refunds it may not have.
-    if (self)
-      emit problem(e.code() == SaleErrorCode::notCompleted ? QStringLiteral("saleAlreadyCancelled")
-                                                           : QStringLiteral("errorHasRefunds"));
+    if (self) {
+      const auto l = lookupAppLocalizations(QLocale(self->language_));
+      emit self->problem(e.code() == SaleErrorCode::notCompleted ? l->saleAlreadyCancelled() : l->errorHasRefunds());
+    }
     co_return;
   }
-  if (self) emit doneNotice(QStringLiteral("saleCancelled"));
+  if (self) emit self->doneNotice(lookupAppLocalizations(QLocale(self->language_))->saleCancelled());
 }
 
 void SaleDetailPageState::newSale() {

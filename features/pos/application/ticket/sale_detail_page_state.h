@@ -127,9 +127,9 @@ class SaleDetailPageState : public QObject {
   void inputsChanged();
   void changed();
   void receiptChanged();
-  // A notice for the view by catalogue key; problem or done.
-  void problem(const QString& key);
-  void doneNotice(const QString& key);
+  // A notice for the view, in the interface language; problem or done.
+  void problem(const QString& text);
+  void doneNotice(const QString& text);
   void permissionWanted(const QString& permission);
   void confirmCancelWanted();
   void refundWanted();

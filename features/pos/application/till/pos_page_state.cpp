@@ -174,7 +174,7 @@ void PosPageState::attach(ServiceContainer& ref) {
   held_.push_back(ref.read(displayLinkProvider));
   connect(ref.read(displayLinkProvider).get(), &DisplayLink::changed, this, &PosPageState::changed);
   // A receipt printed in the background after a sale tells its failure where the cashier is.
-  connect(&ref.get(backgroundPrintsProvider), &BackgroundPrints::notice, this, [this] {
+  connect(&ref.get(backgroundPrintsProvider), &BackgroundPrints::printFailed, this, [this] {
     tell({l10n()->printError(), TillTone::problem});
   });
 

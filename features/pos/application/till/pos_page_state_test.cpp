@@ -179,7 +179,7 @@ TEST_F(PosPageStateTest, TheTillKeepsTheCustomerDisplayLinkWhileShown) {
 TEST_F(PosPageStateTest, AFailedBackgroundReceiptIsToldOnTheTill) {
   QVariantList told;
   QObject::connect(state.get(), &PosPageState::notice, [&](const QVariantMap& n) { told << n; });
-  emit c.get(backgroundPrintsProvider).notice(QStringLiteral("printError"));
+  emit c.get(backgroundPrintsProvider).printFailed();
   ASSERT_EQ(told.size(), 1);
   EXPECT_EQ(told[0].toMap().value(QStringLiteral("tone")).toInt(), int(TillTone::problem));
   EXPECT_FALSE(told[0].toMap().value(QStringLiteral("text")).toString().isEmpty());

@@ -82,7 +82,7 @@ ColumnLayout {
         Layout.topMargin: 12
         visible: search.errorKey.length > 0
         tone: TvBannerTone.error
-        text: search.errorKey.length > 0 ? L10n[search.errorKey] : ""
+        text: L10n.messages.text(search.errorKey)
     }
     TvText {
         Layout.fillWidth: true

@@ -26,7 +26,7 @@ Item {
         label: root.arguments.label === true
         stationId: root.arguments.stationId !== undefined && root.arguments.stationId !== null ? String(root.arguments.stationId) : ""
         services: App.services
-        onNotice: (key, detail) => TvMessenger.showSnackBar({ text: detail.length > 0 ? L10n[key] + " " + detail : L10n[key] })
+        onNotice: (key, detail) => TvMessenger.showSnackBar({ text: detail.length > 0 ? L10n.messages.text(key) + " " + detail : L10n.messages.text(key) })
         onPairedListed: devices => root.showPaired(devices)
     }
 
@@ -197,8 +197,8 @@ Item {
                 Layout.topMargin: 16
                 visible: printer.kind === "ble" || printer.kind === "usb" || printer.kind === "bluetooth"
                 icon: printer.kind === "usb" ? "usb" : "bluetooth"
-                title: printer.deviceTitleKey.length > 0 ? L10n[printer.deviceTitleKey] : printer.deviceName
-                subtitle: printer.deviceSubtitleKey.length > 0 ? L10n[printer.deviceSubtitleKey] : printer.address
+                title: printer.deviceTitleKey.length > 0 ? L10n.messages.text(printer.deviceTitleKey) : printer.deviceName
+                subtitle: printer.deviceSubtitleKey.length > 0 ? L10n.messages.text(printer.deviceSubtitleKey) : printer.address
                 subtitleLeftToRight: printer.deviceSubtitleKey.length === 0
                 onClicked: root.chooseDevice()
             }

@@ -20,7 +20,7 @@ Item {
     SheetPrinterPageState {
         id: sheet
         services: App.services
-        onNotice: key => TvMessenger.showSnackBar({ text: L10n[key] })
+        onNotice: key => TvMessenger.showSnackBar({ text: L10n.messages.text(key) })
     }
 
     SystemPrinterChoice {

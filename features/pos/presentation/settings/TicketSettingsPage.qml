@@ -26,7 +26,7 @@ Item {
         id: ticket
         services: App.services
         interfaceLanguage: L10n.localeCode
-        onNotice: key => TvMessenger.problem(L10n[key])
+        onNotice: text => TvMessenger.problem(text)
     }
 
     Rectangle {

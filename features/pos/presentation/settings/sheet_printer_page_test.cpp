@@ -5,6 +5,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include "core/db/app_database.h"
+#include "l10n/message_keys.h"
 #include "shared/printing/pdf_tools_test.h"
 #include "tests/fakes/fake_system_printing.h"
 #include "tests/support/event_loop.h"
@@ -73,7 +74,7 @@ TEST_F(SheetPrinterPageTest, WithoutAnyPrinterTheTestFails) {
   QStringList& notices = *noticesOf(page);
   awaitTask(page.testing());
   EXPECT_FALSE(page.busy());
-  EXPECT_EQ(notices, QStringList{QStringLiteral("printError")});
+  EXPECT_EQ(notices, QStringList{l10n::MessageKey("printError").toString()});
   EXPECT_TRUE(printing->jobs.empty());
 }
 
@@ -103,7 +104,7 @@ TEST_F(SheetPrinterPageTest, AFailedJobShowsPrintError) {
   printing->printFails = true;
   QStringList& notices = *noticesOf(page);
   awaitTask(page.testing());
-  EXPECT_EQ(notices, QStringList{QStringLiteral("printError")});
+  EXPECT_EQ(notices, QStringList{l10n::MessageKey("printError").toString()});
 }
 
 }  // namespace

@@ -173,13 +173,13 @@ TEST_F(TicketSettingsPageTest, AFailedOrCancelledPickKeepsTheLogo) {
   awaitTask(page.pickingLogo());
   const QString logo = stored().logo;
   QStringList notices;
-  QObject::connect(&page, &TicketSettingsPageState::notice, [&](const QString& key) { notices << key; });
+  QObject::connect(&page, &TicketSettingsPageState::notice, [&](const QString& text) { notices << text; });
   const QString notAPicture = dir.filePath(QStringLiteral("notes.png"));
   FileExchange::writeWhole(notAPicture, "not a picture");
   dialogs->answers = {notAPicture, std::nullopt};
   awaitTask(page.pickingLogo());
   awaitTask(page.pickingLogo());  // cancelled
-  EXPECT_EQ(notices, QStringList{QStringLiteral("errorUnknown")});
+  EXPECT_EQ(notices, QStringList{lookupAppLocalizations(QLocale(QStringLiteral("fr")))->errorUnknown()});
   EXPECT_EQ(stored().logo, logo);
   EXPECT_EQ(logoFiles(), QStringList{logo});
 }

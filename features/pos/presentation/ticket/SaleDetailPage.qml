@@ -34,8 +34,8 @@ Item {
         saleId: root.arguments.saleId || ""
         done: root.arguments.done === true
         interfaceLanguage: L10n.localeCode
-        onProblem: key => TvMessenger.problem(L10n[key])
-        onDoneNotice: key => TvMessenger.done(L10n[key])
+        onProblem: text => TvMessenger.problem(text)
+        onDoneNotice: text => TvMessenger.done(text)
         onPermissionWanted: permission => check.requirePermission(root, permission).then(allowed => ticket.answerPermission(allowed))
         onConfirmCancelWanted: cancelDialog.open()
         // The permission was granted by refund(): the sheet loads the sale and tells its own notice.

@@ -291,13 +291,13 @@ TEST_F(SaleTicketWorld, AFailedBackgroundPrintSaysSoAndGoes) {
   printer.close();
   saveConfig({.address = QStringLiteral("127.0.0.1:%1").arg(unusedPort())});
   BackgroundPrints& prints = c.get(backgroundPrintsProvider);
-  QStringList notices;
-  QObject::connect(&prints, &BackgroundPrints::notice, [&](const QString& key) { notices << key; });
+  int failures = 0;
+  QObject::connect(&prints, &BackgroundPrints::printFailed, [&] { ++failures; });
   printSaleInBackground(c, saleId);
   ASSERT_TRUE(processEventsUntil([&] { return !releases.empty(); }));
   release();
   ASSERT_TRUE(processEventsUntil([&] { return prints.entries().empty(); }, 10'000));
-  EXPECT_EQ(notices, QStringList{QStringLiteral("printError")});
+  EXPECT_EQ(failures, 1);
 }
 
 TEST_F(SaleTicketWorld, WithSheetsOnABackgroundPrintIsAnA5Sheet) {
@@ -416,12 +416,13 @@ TEST_F(SaleDetailPageTest, PrintShareAndTheSummary) {
   EXPECT_EQ(opened[2].toString(QUrl::RemoveQuery), QStringLiteral("https://wa.me/"));
 
   // A failing print says so.
+  const auto fr = lookupAppLocalizations(QLocale(QStringLiteral("fr")));
   printer.close();
   saveConfig({.address = QStringLiteral("127.0.0.1:%1").arg(unusedPort())});
   QStringList problems;
-  QObject::connect(page.get(), &SaleDetailPageState::problem, [&](const QString& key) { problems << key; });
+  QObject::connect(page.get(), &SaleDetailPageState::problem, [&](const QString& text) { problems << text; });
   EXPECT_FALSE(awaitTask(page->printNow()));
-  EXPECT_EQ(problems, QStringList{QStringLiteral("printError")});
+  EXPECT_EQ(problems, QStringList{fr->printError()});
 }
 
 // The invoice dialog starts with the sale's customer; a sale without one gives empty texts.
@@ -437,26 +438,28 @@ TEST_F(SaleDetailPageTest, TheSalesCustomerForTheInvoice) {
 
 TEST_F(SaleDetailPageTest, CancellingOnceThenAgainSaysItIsCancelled) {
   auto page = open(false);
+  const auto fr = lookupAppLocalizations(QLocale(QStringLiteral("fr")));
   QStringList problems, dones;
-  QObject::connect(page.get(), &SaleDetailPageState::problem, [&](const QString& key) { problems << key; });
-  QObject::connect(page.get(), &SaleDetailPageState::doneNotice, [&](const QString& key) { dones << key; });
+  QObject::connect(page.get(), &SaleDetailPageState::problem, [&](const QString& text) { problems << text; });
+  QObject::connect(page.get(), &SaleDetailPageState::doneNotice, [&](const QString& text) { dones << text; });
   int confirms = 0;
   QObject::connect(page.get(), &SaleDetailPageState::confirmCancelWanted, [&] { ++confirms; });
   page->cancelChecked();  // nobody current: allowed
   EXPECT_EQ(confirms, 1);
   awaitTask(page->cancelNow());
-  EXPECT_EQ(dones, QStringList{QStringLiteral("saleCancelled")});
+  EXPECT_EQ(dones, QStringList{fr->saleCancelled()});
   ASSERT_TRUE(processEventsUntil([&] { return page->cancelled(); }));
   EXPECT_EQ(page->outcome(), QStringLiteral("cancelled"));
   // A second device's page, still showing it as completed, cancels again.
   awaitTask(page->cancelNow());
-  EXPECT_EQ(problems, QStringList{QStringLiteral("saleAlreadyCancelled")});
+  EXPECT_EQ(problems, QStringList{fr->saleAlreadyCancelled()});
 }
 
 TEST_F(SaleDetailPageTest, ASaleWithARefundCannotBeCancelled) {
   auto page = open(false);
+  const auto fr = lookupAppLocalizations(QLocale(QStringLiteral("fr")));
   QStringList problems;
-  QObject::connect(page.get(), &SaleDetailPageState::problem, [&](const QString& key) { problems << key; });
+  QObject::connect(page.get(), &SaleDetailPageState::problem, [&](const QString& text) { problems << text; });
   const QString line = page->sale()->lines.front().id;
   awaitTask(c.get(saleServiceProvider)
                 .refund(userIn(kStore), method(QStringLiteral("m"), QStringLiteral("Espèces"), QStringLiteral("cash")),
@@ -464,7 +467,7 @@ TEST_F(SaleDetailPageTest, ASaleWithARefundCannotBeCancelled) {
   ASSERT_TRUE(processEventsUntil([&] { return page->hasRefunds(); }));
   EXPECT_EQ(page->refundedText(), QStringLiteral("12,50\u00A0DH"));
   awaitTask(page->cancelNow());
-  EXPECT_EQ(problems, QStringList{QStringLiteral("errorHasRefunds")});
+  EXPECT_EQ(problems, QStringList{fr->errorHasRefunds()});
 }
 
 // Photos of the sold lines: one per line whose file is still in the photo folder; a line

@@ -9,6 +9,7 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/stock/data/option_repository.h"
 #include "l10n/app_localizations.h"
+#include "l10n/message_keys.h"
 
 std::vector<OptionItem> movedOption(std::vector<OptionItem> options, int from, int to) {
   const int size = int(options.size());
@@ -106,7 +107,7 @@ QCoro::Task<void> OptionGroupEditPageState::loadLinks() {
     ids_ = *ids;
     linksLoaded_ = true;
   } else {
-    errorKey_ = QStringLiteral("errorUnknown");
+    errorKey_ = l10n::MessageKey("errorUnknown");
   }
   emit changed();
 }
@@ -152,11 +153,7 @@ QStringList OptionGroupEditPageState::ids() const {
 QString OptionGroupEditPageState::linkedText() const { return l10n()->productsCount(qint64(ids_.size())); }
 
 QString OptionGroupEditPageState::errorText() const {
-  if (errorKey_.isEmpty()) return {};
-  const auto t = l10n();
-  if (errorKey_ == QLatin1String("errorRequired")) return t->errorRequired();
-  if (errorKey_ == QLatin1String("optionsNeedOne")) return t->optionsNeedOne();
-  return t->errorUnknown();
+  return errorKey_.isEmpty() ? QString() : l10n()->text(errorKey_);
 }
 
 QVariantMap OptionGroupEditPageState::optionDialogTexts(int position) const {
@@ -209,19 +206,19 @@ void OptionGroupEditPageState::remove() { runDetached(runRemove()); }
 QCoro::Task<void> OptionGroupEditPageState::runSave() {
   if (!canSave() || !c_) co_return;
   if (trimWhiteSpace(name_).isEmpty()) {
-    errorKey_ = QStringLiteral("errorRequired");
+    errorKey_ = l10n::MessageKey("errorRequired");
     emit changed();
     co_return;
   }
   if (options_.empty()) {
-    errorKey_ = QStringLiteral("optionsNeedOne");
+    errorKey_ = l10n::MessageKey("optionsNeedOne");
     emit changed();
     co_return;
   }
   const std::optional<AuthUser> user = c_->read(authControllerProvider)->currentUser();
   if (!user) co_return;
   busy_ = true;
-  errorKey_.clear();
+  errorKey_ = {};
   emit changed();
   QPointer<OptionGroupEditPageState> self(this);
   const std::shared_ptr<OptionRepository> repo = c_->read(optionRepositoryProvider);
@@ -245,7 +242,7 @@ QCoro::Task<void> OptionGroupEditPageState::runSave() {
   }
   // Everything typed stays; the next save checks again.
   busy_ = false;
-  errorKey_ = QStringLiteral("errorUnknown");
+  errorKey_ = l10n::MessageKey("errorUnknown");
   emit changed();
 }
 
@@ -272,6 +269,6 @@ QCoro::Task<void> OptionGroupEditPageState::runRemove() {
     co_return;
   }
   busy_ = false;
-  errorKey_ = QStringLiteral("errorUnknown");
+  errorKey_ = l10n::MessageKey("errorUnknown");
   emit changed();
 }

@@ -26,6 +26,7 @@
 #include "core/container/service_container.h"
 #include "core/db/tables/sales_tables.h"
 #include "features/stock/data/option_item.h"
+#include "l10n/message_keys.h"
 
 class AppLocalizations;
 
@@ -84,7 +85,7 @@ class OptionGroupEditPageState : public QObject {
   bool canSave() const { return linksLoaded_ && !busy_; }
   QString errorText() const;
   // The error's message key ("errorRequired", "optionsNeedOne", "errorUnknown"); empty for none.
-  const QString& errorKey() const { return errorKey_; }
+  l10n::MessageKey errorKey() const { return errorKey_; }
 
   // The group to edit: a map {id, name, multiple, options (their stored text)}, or null for a
   // new group. Reads the stored links of a stored group once the services are known.
@@ -133,5 +134,5 @@ class OptionGroupEditPageState : public QObject {
   QSet<QString> ids_;
   bool linksLoaded_ = false;
   bool busy_ = false;
-  QString errorKey_;
+  l10n::MessageKey errorKey_;
 };

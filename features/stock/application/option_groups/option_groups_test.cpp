@@ -161,7 +161,7 @@ TEST_F(OptionGroupsTest, SavingChecksTheNameFirstThenTheOptions) {
   const struct Case {
     const char* name;
     bool withOption;
-    const char* error;
+    l10n::MessageKey error;
   } cases[] = {{"", false, "errorRequired"}, {"   ", true, "errorRequired"}, {"Sauces", false, "optionsNeedOne"}};
   for (const Case& k : cases) {
     OptionGroupEditPageState editor(c, std::nullopt);
@@ -169,7 +169,7 @@ TEST_F(OptionGroupsTest, SavingChecksTheNameFirstThenTheOptions) {
     editor.setName(QString::fromLatin1(k.name));
     if (k.withOption) editor.applyOptionDialog(-1, QVariantMap{{"name", "Harissa"}, {"price", ""}});
     awaitTask(editor.runSave());
-    EXPECT_EQ(editor.errorKey(), QString::fromLatin1(k.error)) << k.name;
+    EXPECT_EQ(editor.errorKey(), k.error) << k.name;
     EXPECT_FALSE(editor.busy());
     EXPECT_EQ(closed.count, 0);
   }
@@ -186,7 +186,7 @@ TEST_F(OptionGroupsTest, ANewGroupIsSavedTrimmedWithItsOptionsAndProducts) {
   editor.setIds({"pizza"});
   awaitTask(editor.runSave());
   EXPECT_EQ(closed.count, 1);
-  EXPECT_EQ(editor.errorKey(), QString());
+  EXPECT_EQ(editor.errorKey(), l10n::MessageKey());
   const std::vector<OptionGroup> groups = awaitTask(db->run<std::vector<OptionGroup>>(
       [](Db& d) { return d.selectAll<OptionGroupsTable>(QStringLiteral("WHERE id <> 'g1'")); }));
   ASSERT_EQ(groups.size(), 1u);
@@ -233,7 +233,7 @@ TEST_F(OptionGroupsTest, AFailedReadOfTheLinksShowsAnErrorAndNeverSaves) {
   run([](Tx& tx) { tx.execute(QStringLiteral("ALTER TABLE products RENAME TO products_gone")); });
   OptionGroupEditPageState editor(c, group(QStringLiteral("g1")));
   ASSERT_TRUE(processEventsUntil([&] { return !editor.errorKey().isEmpty(); }));
-  EXPECT_EQ(editor.errorKey(), QStringLiteral("errorUnknown"));
+  EXPECT_EQ(editor.errorKey(), l10n::MessageKey("errorUnknown"));
   EXPECT_EQ(editor.errorText(), lookupAppLocalizations(QLocale("fr"))->errorUnknown());
   EXPECT_FALSE(editor.linksLoaded());
   EXPECT_FALSE(editor.canSave());
@@ -255,7 +255,7 @@ TEST_F(OptionGroupsTest, AFailedSaveClearsBusyKeepsWhatWasTypedAndMayBeRetried) 
   awaitTask(editor->runSave());
   EXPECT_FALSE(editor->busy());
   EXPECT_TRUE(editor->canSave());
-  EXPECT_EQ(editor->errorKey(), QStringLiteral("errorUnknown"));
+  EXPECT_EQ(editor->errorKey(), l10n::MessageKey("errorUnknown"));
   EXPECT_EQ(closed.count, 0);
   EXPECT_EQ(names(editor->options()), (QStringList{"Ketchup", "Cheddar"}));
   EXPECT_EQ(group(QStringLiteral("g1"))->name, QStringLiteral("Suppléments"));
@@ -314,7 +314,7 @@ TEST_F(OptionGroupsTest, ADeleteThatFailsClearsBusyAndSaysSo) {
   awaitTask(editor->runRemove());
   EXPECT_EQ(closed.count, 0);
   EXPECT_FALSE(editor->busy());
-  EXPECT_EQ(editor->errorKey(), QStringLiteral("errorUnknown"));
+  EXPECT_EQ(editor->errorKey(), l10n::MessageKey("errorUnknown"));
 }
 
 TEST_F(OptionGroupsTest, AnEditorClosedWhileSavingIsLeftAloneAndTheSaveHolds) {

@@ -15,10 +15,10 @@ namespace {
 
 bool blank(const QString& text) { return trimWhiteSpace(text).isEmpty(); }
 
-const QString kRequired = QStringLiteral("errorRequired");
-const QString kAmount = QStringLiteral("errorAmount");
-const QString kQuantity = QStringLiteral("errorQuantity");
-const QString kPackQty = QStringLiteral("packQtyInvalid");
+constexpr l10n::MessageKey kRequired("errorRequired");
+constexpr l10n::MessageKey kAmount("errorAmount");
+constexpr l10n::MessageKey kQuantity("errorQuantity");
+constexpr l10n::MessageKey kPackQty("packQtyInvalid");
 
 }  // namespace
 
@@ -146,33 +146,33 @@ std::optional<QString> depotFor(const Data& data, const std::vector<Depot>& depo
   return std::nullopt;
 }
 
-QString checkName(const QString& text) { return blank(text) ? kRequired : QString(); }
+l10n::MessageKey checkName(const QString& text) { return blank(text) ? kRequired : l10n::MessageKey(); }
 
-QString checkSalePrice(const QString& text, bool blankKeepsZero) {
-  if (blank(text)) return blankKeepsZero ? QString() : kRequired;
-  return MoneyInput::parseCentimes(text) ? QString() : kAmount;
+l10n::MessageKey checkSalePrice(const QString& text, bool blankKeepsZero) {
+  if (blank(text)) return blankKeepsZero ? l10n::MessageKey() : kRequired;
+  return MoneyInput::parseCentimes(text) ? l10n::MessageKey() : kAmount;
 }
 
 bool blankPriceKeepsZero(const Data& data) { return isEdit(data) && data.storedSalePrice == 0; }
 
-QString checkOptionalAmount(const QString& text) {
+l10n::MessageKey checkOptionalAmount(const QString& text) {
   if (blank(text)) return {};
-  return MoneyInput::parseCentimes(text) ? QString() : kAmount;
+  return MoneyInput::parseCentimes(text) ? l10n::MessageKey() : kAmount;
 }
 
-QString checkQuantity(const QString& text, ProductUnit unit) {
+l10n::MessageKey checkQuantity(const QString& text, ProductUnit unit) {
   if (blank(text)) return {};
-  return Qty::parse(text, allowsDecimals(unit)) ? QString() : kQuantity;
+  return Qty::parse(text, allowsDecimals(unit)) ? l10n::MessageKey() : kQuantity;
 }
 
-QString checkPackQty(const QString& text) {
+l10n::MessageKey checkPackQty(const QString& text) {
   const std::optional<qint64> qty = Qty::parse(text, true);
-  return qty && *qty >= 1 ? QString() : kPackQty;
+  return qty && *qty >= 1 ? l10n::MessageKey() : kPackQty;
 }
 
 std::vector<FieldError> check(const Data& data) {
   std::vector<FieldError> errors;
-  auto add = [&](const QString& field, Tab tab, const QString& message) {
+  auto add = [&](const QString& field, Tab tab, l10n::MessageKey message) {
     if (!message.isEmpty()) errors.push_back({field, tab, message});
   };
   add(QStringLiteral("name"), Tab::details, checkName(data.name));

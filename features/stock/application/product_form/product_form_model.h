@@ -22,6 +22,7 @@
 #include "core/db/tables/stock_tables.h"
 #include "core/settings/tax_settings.h"
 #include "features/stock/domain/product_models.h"
+#include "l10n/message_keys.h"
 
 namespace ProductForm {
 
@@ -154,27 +155,27 @@ std::optional<QString> depotFor(const Data& data, const std::vector<Depot>& depo
 
 // --- Checks ---
 //
-// Each answers the message key of its refusal, or an empty text.
+// Each answers the message key of its refusal, or an empty key.
 
-QString checkName(const QString& text);
+l10n::MessageKey checkName(const QString& text);
 // Blank is refused, unless blankKeepsZero: a product stored at 0 shows an empty field (a stored
 // 0 is loaded as no text), and that empty field saves the 0 again.
-QString checkSalePrice(const QString& text, bool blankKeepsZero = false);
+l10n::MessageKey checkSalePrice(const QString& text, bool blankKeepsZero = false);
 // The product was stored at price 0: its empty price field keeps that price.
 bool blankPriceKeepsZero(const Data& data);
 // The purchase price, a price level and a variant's price: blank or an amount.
-QString checkOptionalAmount(const QString& text);
+l10n::MessageKey checkOptionalAmount(const QString& text);
 // The minimum and opening stock, a variant's opening quantity: blank or a quantity of the
 // unit (decimals for units that have them).
-QString checkQuantity(const QString& text, ProductUnit unit);
-QString checkPackQty(const QString& text);
+l10n::MessageKey checkQuantity(const QString& text, ProductUnit unit);
+l10n::MessageKey checkPackQty(const QString& text);
 
 struct FieldError {
   // "name", "salePrice", "purchasePrice", "minStock", "openingStock", "level2" … "level5",
   // "variantPrice:" or "variantOpening:" and the label, "packQty:" and the component's place.
   QString field;
   Tab tab;
-  QString message;
+  l10n::MessageKey message;
 
   bool operator==(const FieldError&) const = default;
 };

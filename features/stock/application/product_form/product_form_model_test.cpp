@@ -84,25 +84,25 @@ TEST(ProductFormModelTest, AKilogramProductIsSavedWithItsPricesAndQuantities) {
   d.unit = ProductUnit::piece;
   const std::vector<FieldError> errors = check(d);
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(errors[0], (FieldError{QStringLiteral("minStock"), Tab::details, QStringLiteral("errorQuantity")}));
-  EXPECT_EQ(errors[1], (FieldError{QStringLiteral("openingStock"), Tab::details, QStringLiteral("errorQuantity")}));
+  EXPECT_EQ(errors[0], (FieldError{QStringLiteral("minStock"), Tab::details, l10n::MessageKey("errorQuantity")}));
+  EXPECT_EQ(errors[1], (FieldError{QStringLiteral("openingStock"), Tab::details, l10n::MessageKey("errorQuantity")}));
   EXPECT_EQ(tabOf(errors), Tab::details);
 }
 
 TEST(ProductFormModelTest, TheFieldChecks) {
   struct Case {
     const char* text;
-    QString name, sale, optionalAmount, kgQty, pieceQty, packQty;
+    l10n::MessageKey name, sale, optionalAmount, kgQty, pieceQty, packQty;
   } cases[] = {
-      {"", "errorRequired", "errorRequired", "", "", "", "packQtyInvalid"},
-      {"  ", "errorRequired", "errorRequired", "", "", "", "packQtyInvalid"},
-      {"12,5", "", "", "", "", "errorQuantity", ""},
-      {"12.50", "", "", "", "", "errorQuantity", ""},
-      {"3", "", "", "", "", "", ""},
-      {"0", "", "", "", "", "", "packQtyInvalid"},
-      {"0,001", "", "errorAmount", "errorAmount", "", "errorQuantity", ""},
-      {"1,2345", "", "errorAmount", "errorAmount", "errorQuantity", "errorQuantity", "packQtyInvalid"},
-      {"abc", "", "errorAmount", "errorAmount", "errorQuantity", "errorQuantity", "packQtyInvalid"},
+      {"", "errorRequired", "errorRequired", {}, {}, {}, "packQtyInvalid"},
+      {"  ", "errorRequired", "errorRequired", {}, {}, {}, "packQtyInvalid"},
+      {"12,5", {}, {}, {}, {}, "errorQuantity", {}},
+      {"12.50", {}, {}, {}, {}, "errorQuantity", {}},
+      {"3", {}, {}, {}, {}, {}, {}},
+      {"0", {}, {}, {}, {}, {}, "packQtyInvalid"},
+      {"0,001", {}, "errorAmount", "errorAmount", {}, "errorQuantity", {}},
+      {"1,2345", {}, "errorAmount", "errorAmount", "errorQuantity", "errorQuantity", "packQtyInvalid"},
+      {"abc", {}, "errorAmount", "errorAmount", "errorQuantity", "errorQuantity", "packQtyInvalid"},
   };
   for (const Case& c : cases) {
     const QString text = QString::fromUtf8(c.text);

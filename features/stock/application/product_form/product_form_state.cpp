@@ -25,6 +25,7 @@
 #include "features/stock/data/product_images.h"
 #include "features/stock/data/product_pictures.h"
 #include "l10n/app_localizations.h"
+#include "l10n/message_keys.h"
 #include "shared/files/file_exchange.h"
 
 using namespace ProductForm;
@@ -34,16 +35,6 @@ namespace {
 const QStringList kPictureExtensions{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
                                      QStringLiteral("webp"), QStringLiteral("bmp"),  QStringLiteral("gif")};
 
-// The plain messages this form shows by key.
-QString plainText(const AppLocalizations& l, const QString& key) {
-  if (key == QLatin1String("errorRequired")) return l.errorRequired();
-  if (key == QLatin1String("errorAmount")) return l.errorAmount();
-  if (key == QLatin1String("errorQuantity")) return l.errorQuantity();
-  if (key == QLatin1String("packQtyInvalid")) return l.packQtyInvalid();
-  if (key == QLatin1String("packEmpty")) return l.packEmpty();
-  return l.errorUnknown();
-}
-
 QString stockMessage(const AppLocalizations& l, StockErrorCode code) {
   return StockExceptionL10n::message(StockException(code), l);
 }
@@ -52,7 +43,7 @@ QString stockMessage(const AppLocalizations& l, StockErrorCode code) {
 
 // A message the page shows: a plain message by key, or a stock failure by code.
 struct ProductFormPageState::Error {
-  QString key;
+  l10n::MessageKey key;
   std::optional<StockErrorCode> code;
 };
 
@@ -240,7 +231,7 @@ void ProductFormPageState::setCurrentTab(int tab) {
 QString ProductFormPageState::pageError() const {
   if (!pageError_) return {};
   const auto l = l10n();
-  return pageError_->code ? stockMessage(*l, *pageError_->code) : plainText(*l, pageError_->key);
+  return pageError_->code ? stockMessage(*l, *pageError_->code) : l->text(pageError_->key);
 }
 
 QString ProductFormPageState::barcodeError() const {
@@ -605,7 +596,7 @@ QCoro::Task<void> ProductFormPageState::generateVariantBarcodeFor(QString label)
     setVariantText(label, QStringLiteral("barcode"), code);
   } catch (const std::exception& e) {
     qWarning("%s", qPrintable(QStringLiteral("Barcode generation failed: ") + QString::fromUtf8(e.what())));
-    if (self) emit self->problem(QString::fromLatin1(kUnknown));
+    if (self) emit self->problem(self->l10n()->errorUnknown());
   }
 }
 
@@ -630,7 +621,7 @@ QCoro::Task<void> ProductFormPageState::preparePackPicker() {
     products = co_await reading;
   } catch (const std::exception& e) {
     qWarning("%s", qPrintable(QStringLiteral("Pack products not read: ") + QString::fromUtf8(e.what())));
-    if (self) emit self->problem(QString::fromLatin1(kUnknown));
+    if (self) emit self->problem(self->l10n()->errorUnknown());
     co_return;
   }
   if (!self) co_return;
@@ -701,7 +692,7 @@ QCoro::Task<void> ProductFormPageState::pickPicture() {
     emit changed();
   } catch (const std::exception& e) {
     qWarning("%s", qPrintable(QStringLiteral("Product picture failed: ") + QString::fromUtf8(e.what())));
-    if (self) emit self->problem(QString::fromLatin1(kUnknown));
+    if (self) emit self->problem(self->l10n()->errorUnknown());
   }
 }
 
@@ -722,7 +713,7 @@ QCoro::Task<void> ProductFormPageState::takeCapturedPicture(QString path) {
     emit changed();
   } catch (const std::exception& e) {
     qWarning("%s", qPrintable(QStringLiteral("Product picture failed: ") + QString::fromUtf8(e.what())));
-    if (self) emit self->problem(QString::fromLatin1(kUnknown));
+    if (self) emit self->problem(self->l10n()->errorUnknown());
   }
 }
 
@@ -732,7 +723,7 @@ void ProductFormPageState::removePhoto() {
 }
 
 QString ProductFormPageState::fieldError(const QString& field, const QString& text) const {
-  QString key;
+  l10n::MessageKey key;
   if (field == QLatin1String("name"))
     key = checkName(text);
   else if (field == QLatin1String("salePrice"))
@@ -745,7 +736,7 @@ QString ProductFormPageState::fieldError(const QString& field, const QString& te
     key = checkQuantity(text, data_.unit);
   else if (field == QLatin1String("packQty") && data_.isPack)
     key = checkPackQty(text);
-  return key.isEmpty() ? QString() : plainText(*l10n(), key);
+  return key.isEmpty() ? QString() : l10n()->text(key);
 }
 
 void ProductFormPageState::createCategory(const QString& name) { runDetached(createCategoryNamed(name)); }
@@ -763,7 +754,7 @@ QCoro::Task<void> ProductFormPageState::createCategoryNamed(QString name) {
     setCategoryIdText(id);
   } catch (const std::exception& e) {
     qWarning("%s", qPrintable(QStringLiteral("New category failed: ") + QString::fromUtf8(e.what())));
-    if (self) emit self->problem(QString::fromLatin1(kUnknown));
+    if (self) emit self->problem(self->l10n()->errorUnknown());
   }
 }
 
@@ -781,7 +772,7 @@ QCoro::Task<void> ProductFormPageState::generateProductBarcode() {
     useScannedBarcode(code);
   } catch (const std::exception& e) {
     qWarning("%s", qPrintable(QStringLiteral("Barcode generation failed: ") + QString::fromUtf8(e.what())));
-    if (self) emit self->problem(QString::fromLatin1(kUnknown));
+    if (self) emit self->problem(self->l10n()->errorUnknown());
   }
 }
 
@@ -812,7 +803,7 @@ QCoro::Task<void> ProductFormPageState::submit() {
     co_return;
   }
   if (data_.isPack && data_.pack.empty()) {
-    pageError_ = std::make_unique<Error>(Error{QStringLiteral("packEmpty"), std::nullopt});
+    pageError_ = std::make_unique<Error>(Error{l10n::MessageKey("packEmpty"), std::nullopt});
     setCurrentTab(int(Tab::pack));
     emit changed();
     co_return;
@@ -889,7 +880,7 @@ QCoro::Task<void> ProductFormPageState::submit() {
     co_return;
   } catch (const StockException& e) {
     if (self) {
-      auto error = std::make_unique<Error>(Error{QString(), e.code()});
+      auto error = std::make_unique<Error>(Error{{}, e.code()});
       if (e.code() == StockErrorCode::duplicateBarcode) {
         barcodeError_ = std::move(error);
         setCurrentTab(int(withVariants ? Tab::advanced : Tab::details));
@@ -899,7 +890,7 @@ QCoro::Task<void> ProductFormPageState::submit() {
     }
   } catch (const std::exception& e) {
     qWarning("%s", qPrintable(QStringLiteral("Product save failed: ") + QString::fromUtf8(e.what())));
-    if (self) pageError_ = std::make_unique<Error>(Error{QString::fromLatin1(kUnknown), std::nullopt});
+    if (self) pageError_ = std::make_unique<Error>(Error{l10n::MessageKey("errorUnknown"), std::nullopt});
   }
   if (!self) co_return;
   setBusy(false);
@@ -919,6 +910,6 @@ QCoro::Task<void> ProductFormPageState::archiveProduct() {
     if (self) emit self->archived();
   } catch (const std::exception& e) {
     qWarning("%s", qPrintable(QStringLiteral("Product archive failed: ") + QString::fromUtf8(e.what())));
-    if (self) emit self->problem(QString::fromLatin1(kUnknown));
+    if (self) emit self->problem(self->l10n()->errorUnknown());
   }
 }

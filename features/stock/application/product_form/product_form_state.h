@@ -136,9 +136,6 @@ class ProductFormPageState : public QObject {
   Q_PROPERTY(QUrl photoUrl READ photoUrl NOTIFY changed)
 
  public:
-  // Names of the plain messages that the page shows as notices.
-  static constexpr const char* kUnknown = "errorUnknown";
-
   explicit ProductFormPageState(QObject* parent = nullptr);
   ProductFormPageState(ServiceContainer& container, std::optional<QString> productId,
                        std::optional<QString> initialBarcode, QObject* parent = nullptr);
@@ -308,7 +305,7 @@ class ProductFormPageState : public QObject {
   void listsChanged();
   // The fields refused their texts: the page shows their messages.
   void invalid();
-  // A message key to show as a problem notice.
+  // A message to show as a problem notice, in the interface language.
   void problem(const QString& message);
   void packPickerReady();
   // The save is done: the page says so and closes.

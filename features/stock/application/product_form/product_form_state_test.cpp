@@ -21,6 +21,7 @@
 #include "features/stock/data/option_repository.h"
 #include "features/stock/data/product_images.h"
 #include "features/stock/data/stock_service.h"
+#include "l10n/app_localizations.h"
 #include "shared/files/file_exchange.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_file_dialogs.h"
@@ -436,7 +437,7 @@ TEST_F(ProductFormStateTest, AnOldPictureThatCannotBeDeletedLeavesTheSaveWhole) 
 TEST_F(ProductFormStateTest, AFailedBarcodeOrPackListIsToldAsAProblem) {
   QStringList problems;
   auto f = form();
-  QObject::connect(f.get(), &ProductFormPageState::problem, [&](const QString& key) { problems << key; });
+  QObject::connect(f.get(), &ProductFormPageState::problem, [&](const QString& text) { problems << text; });
   f->addGroup();
   const int key = f->data().groups[0].key;
   f->setChoiceInput(key, QStringLiteral("S"));
@@ -451,7 +452,8 @@ TEST_F(ProductFormStateTest, AFailedBarcodeOrPackListIsToldAsAProblem) {
   awaitTask(f->generateProductBarcode());
   awaitTask(f->generateVariantBarcodeFor(QStringLiteral("S")));
   awaitTask(f->preparePackPicker());
-  EXPECT_EQ(problems, (QStringList{"errorUnknown", "errorUnknown", "errorUnknown"}));
+  const QString unknown = lookupAppLocalizations(QLocale(QStringLiteral("fr")))->errorUnknown();
+  EXPECT_EQ(problems, (QStringList{unknown, unknown, unknown}));
   EXPECT_EQ(f->barcode(), "");
 }
 

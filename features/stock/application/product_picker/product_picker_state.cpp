@@ -37,9 +37,9 @@ void ProductPickerState::attach(ServiceContainer& container) {
   rebuild();
 }
 
-QString ProductPickerState::emptyKey() const {
+l10n::MessageKey ProductPickerState::emptyKey() const {
   if (!rows_.rows().empty() || loading()) return {};
-  return items_.empty() ? QStringLiteral("noProductsTitle") : QStringLiteral("noResultsTitle");
+  return items_.empty() ? l10n::MessageKey("noProductsTitle") : l10n::MessageKey("noResultsTitle");
 }
 
 bool ProductPickerState::loading() const { return all_ && all_->loading() && !all_->hasValue(); }

@@ -17,6 +17,7 @@
 #include "core/container/service_container.h"
 #include "features/stock/application/stock_providers.h"
 #include "features/stock/application/stock_views/product_rows_model.h"
+#include "l10n/message_keys.h"
 
 // Whether a sellable row shows for a query (already trimmed and lower-cased, not empty): its
 // lower-cased name or reference contains it, its Arabic name as stored contains it, or its
@@ -30,7 +31,7 @@ class ProductPickerState : public QObject {
   Q_PROPERTY(QObject* services READ services WRITE setServices NOTIFY servicesChanged)
   Q_PROPERTY(ProductRowsModel* rows READ rows CONSTANT)
   // "noProductsTitle" with nothing to sell, "noResultsTitle" when nothing matches, else empty.
-  Q_PROPERTY(QString emptyKey READ emptyKey NOTIFY changed)
+  Q_PROPERTY(QString emptyKey READ emptyKeyName NOTIFY changed)
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
 
  public:
@@ -40,7 +41,8 @@ class ProductPickerState : public QObject {
   QObject* services() const { return services_; }
   void setServices(QObject* services);
   ProductRowsModel* rows() { return &rows_; }
-  QString emptyKey() const;
+  l10n::MessageKey emptyKey() const;
+  QString emptyKeyName() const { return emptyKey().toString(); }
   bool loading() const;
 
   // The search field's text, as typed.

@@ -86,7 +86,7 @@ TEST_F(ProductPickerTest, AParentOfVariantsIsNeverListedButEachVariantIs) {
   seed(kShop);
   auto p = picker(4);
   EXPECT_EQ(shownIds(*p), (QStringList{"milk", "shirt-m", "shirt-s", "tea"}));
-  EXPECT_EQ(p->emptyKey(), QString());
+  EXPECT_EQ(p->emptyKey(), l10n::MessageKey());
 }
 
 TEST_F(ProductPickerTest, TheQueryKeepsNamesReferencesArabicNamesAndExactBarcodes) {
@@ -133,11 +133,11 @@ TEST_F(ProductPickerTest, ATappedRowIsChosen) {
 
 TEST_F(ProductPickerTest, NothingToListSaysWhy) {
   auto empty = picker(0);
-  EXPECT_EQ(empty->emptyKey(), QStringLiteral("noProductsTitle"));
+  EXPECT_EQ(empty->emptyKey(), l10n::MessageKey("noProductsTitle"));
   seed(kShop);
   processEventsUntil([&] { return empty->items().size() == 4; }, 5000);
   empty->setQuery(QStringLiteral("pizza"));
-  EXPECT_EQ(empty->emptyKey(), QStringLiteral("noResultsTitle"));
+  EXPECT_EQ(empty->emptyKey(), l10n::MessageKey("noResultsTitle"));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ std::optional<qint64> linesValue(const std::vector<DocumentFormLine>& lines, boo
 }  // namespace
 
 bool DocumentFormChecks::ok() const {
-  auto blank = [](const QString& key) { return key.isEmpty(); };
+  auto blank = [](l10n::MessageKey key) { return key.isEmpty(); };
   return depot.isEmpty() && targetDepot.isEmpty() && customer.isEmpty() &&
          std::all_of(quantity.begin(), quantity.end(), blank) && std::all_of(amount.begin(), amount.end(), blank);
 }
@@ -127,17 +127,17 @@ std::optional<QString> DocumentFormModel::depotOr(const std::optional<QString>& 
 
 DocumentFormChecks DocumentFormModel::check(const std::optional<QString>& defaultDepotId) const {
   DocumentFormChecks checks;
-  const QString required = QStringLiteral("errorDepotRequired");
+  constexpr l10n::MessageKey required("errorDepotRequired");
   if (!depotOr(defaultDepotId)) checks.depot = required;
   if (type_ == StockDocType::transfer && (!targetDepotId || targetDepotId->isEmpty())) checks.targetDepot = required;
   if (type_ == StockDocType::delivery && partyName.trimmed().isEmpty())
-    checks.customer = QStringLiteral("errorRequired");
+    checks.customer = l10n::MessageKey("errorRequired");
   for (const DocumentFormLine& line : lines) {
     const std::optional<qint64> qty = Qty::parse(line.qtyText, allowsDecimals(line.unit()));
-    checks.quantity.push_back(!qty || *qty < 1 ? QStringLiteral("errorQuantity") : QString());
+    checks.quantity.push_back(!qty || *qty < 1 ? l10n::MessageKey("errorQuantity") : l10n::MessageKey());
     const bool badAmount =
         pricedLines() && !line.amountText.trimmed().isEmpty() && !MoneyInput::parseCentimes(line.amountText);
-    checks.amount.push_back(badAmount ? QStringLiteral("errorAmount") : QString());
+    checks.amount.push_back(badAmount ? l10n::MessageKey("errorAmount") : l10n::MessageKey());
   }
   return checks;
 }
@@ -169,9 +169,9 @@ StockDocInput DocumentFormModel::input(const QString& depot) const {
   return in;
 }
 
-QString DocumentFormModel::validationRefusal() const {
-  if (lines.empty()) return QStringLiteral("errorEmptyDocument");
-  if (type_ == StockDocType::exit && !reason) return QStringLiteral("errorReasonRequired");
+l10n::MessageKey DocumentFormModel::validationRefusal() const {
+  if (lines.empty()) return l10n::MessageKey("errorEmptyDocument");
+  if (type_ == StockDocType::exit && !reason) return l10n::MessageKey("errorReasonRequired");
   return {};
 }
 
@@ -189,11 +189,13 @@ QCoro::Task<SubmitOutcome> DocumentFormModel::submit(DocumentFormSteps steps, QS
   SubmitOutcome outcome;
   // Once validated the form only leaves; a second run would book the stock again.
   if (busy_ || validated_) co_return outcome;
-  if (validate) {
-    outcome.banner = validationRefusal();
-    if (!outcome.banner.isEmpty()) co_return outcome;
-  }
   const std::unique_ptr<AppLocalizations> l10n = lookupAppLocalizations(QLocale(language));
+  if (validate) {
+    if (const auto refusal = validationRefusal(); !refusal.isEmpty()) {
+      outcome.banner = l10n->text(refusal);
+      co_return outcome;
+    }
+  }
   if (payment && payment->supplier) linkSupplier(*payment->supplier);
   busy_ = true;
   struct BusyOff {

@@ -22,6 +22,7 @@
 #include "features/stock/data/stock_queries.h"
 #include "features/stock/domain/product_models.h"
 #include "features/stock/domain/stock_models.h"
+#include "l10n/message_keys.h"
 
 class AppLocalizations;
 
@@ -39,11 +40,11 @@ struct DocumentFormLine {
 
 // The message keys of the failing fields; empty when the field passes.
 struct DocumentFormChecks {
-  QString depot{};
-  QString targetDepot{};
-  QString customer{};
-  std::vector<QString> quantity{};  // per line
-  std::vector<QString> amount{};    // per line
+  l10n::MessageKey depot{};
+  l10n::MessageKey targetDepot{};
+  l10n::MessageKey customer{};
+  std::vector<l10n::MessageKey> quantity{};  // per line
+  std::vector<l10n::MessageKey> amount{};    // per line
 
   bool ok() const;
 };
@@ -81,7 +82,7 @@ struct SubmitOutcome {
   Kind kind = Kind::refused;
   QString documentId{};
   QString number{};
-  // The banner of a refused or failed submission.
+  // The banner of a refused or failed submission, in the submission's language.
   QString banner{};
   // Validated, but the supplier payment failed: told on the document's page.
   bool paymentFailed = false;
@@ -139,7 +140,7 @@ class DocumentFormModel {
   StockDocInput input(const QString& depotId) const;
 
   // The banner key that refuses a validation before anything is saved, else empty.
-  QString validationRefusal() const;
+  l10n::MessageKey validationRefusal() const;
   // Validation of an entry whose reason is a purchase goes through the purchase sheet.
   bool needsPurchaseSheet() const { return type_ == StockDocType::entry && reason == StockReason::purchase; }
 

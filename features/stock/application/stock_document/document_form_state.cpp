@@ -17,6 +17,7 @@
 #include "features/stock/data/stock_queries.h"
 #include "features/stock/data/stock_service.h"
 #include "l10n/app_localizations.h"
+#include "l10n/message_keys.h"
 
 namespace {
 
@@ -54,16 +55,6 @@ std::optional<FormSupplier> supplierFrom(const QVariant& value) {
   const QString phone = map.value(QStringLiteral("phone")).toString();
   if (!phone.isEmpty()) supplier.phone = phone;
   return supplier;
-}
-
-QString textOf(const AppLocalizations& t, const QString& key) {
-  if (key == QLatin1String("errorDepotRequired")) return t.errorDepotRequired();
-  if (key == QLatin1String("errorRequired")) return t.errorRequired();
-  if (key == QLatin1String("errorQuantity")) return t.errorQuantity();
-  if (key == QLatin1String("errorAmount")) return t.errorAmount();
-  if (key == QLatin1String("errorEmptyDocument")) return t.errorEmptyDocument();
-  if (key == QLatin1String("errorReasonRequired")) return t.errorReasonRequired();
-  return key;
 }
 
 }  // namespace
@@ -549,13 +540,13 @@ void DocumentFormPageState::submit(bool validate) {
   const auto t = l10n();
   error_.clear();
   const DocumentFormChecks checks = model_->check(defaultDepot());
-  depotError_ = textOf(*t, checks.depot);
-  targetDepotError_ = textOf(*t, checks.targetDepot);
-  customerError_ = textOf(*t, checks.customer);
+  depotError_ = t->text(checks.depot);
+  targetDepotError_ = t->text(checks.targetDepot);
+  customerError_ = t->text(checks.customer);
   QList<QVariantMap> rows = rows_.rows();
   for (int i = 0; i < rows.size() && i < int(checks.quantity.size()); ++i) {
-    rows[i][QStringLiteral("qtyError")] = textOf(*t, checks.quantity[std::size_t(i)]);
-    rows[i][QStringLiteral("amountError")] = textOf(*t, checks.amount[std::size_t(i)]);
+    rows[i][QStringLiteral("qtyError")] = t->text(checks.quantity[std::size_t(i)]);
+    rows[i][QStringLiteral("amountError")] = t->text(checks.amount[std::size_t(i)]);
   }
   rows_.setRows(std::move(rows));
   emit changed();
@@ -566,9 +557,9 @@ void DocumentFormPageState::submit(bool validate) {
     runDetached(run(false, std::nullopt));
     return;
   }
-  const QString refusal = model_->validationRefusal();
+  const l10n::MessageKey refusal = model_->validationRefusal();
   if (!refusal.isEmpty()) {
-    error_ = textOf(*t, refusal);
+    error_ = t->text(refusal);
     emit changed();
     return;
   }
@@ -638,8 +629,6 @@ QCoro::Task<void> DocumentFormPageState::run(bool validate, std::optional<Purcha
   if (!self) co_return;
   switch (outcome.kind) {
     case SubmitOutcome::Kind::refused:
-      error_ = textOf(*t, outcome.banner);
-      break;
     case SubmitOutcome::Kind::failed:
       error_ = outcome.banner;
       break;

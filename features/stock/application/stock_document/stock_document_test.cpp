@@ -112,14 +112,14 @@ TEST(DocumentForm, RunningAndPurchaseTotals) {
   form.lines[1].product.unit = "piece";
   EXPECT_EQ(form.runningTotal(), 2550);
   EXPECT_EQ(form.purchaseTotal(), 2100);
-  EXPECT_EQ(form.check("dep").quantity[1], "errorQuantity");
+  EXPECT_EQ(form.check("dep").quantity[1], l10n::MessageKey("errorQuantity"));
 }
 
 TEST(DocumentForm, ClientChecks) {
   DocumentFormModel transfer(StockDocType::transfer);
   DocumentFormChecks checks = transfer.check(std::nullopt);
-  EXPECT_EQ(checks.depot, "errorDepotRequired");
-  EXPECT_EQ(checks.targetDepot, "errorDepotRequired");
+  EXPECT_EQ(checks.depot, l10n::MessageKey("errorDepotRequired"));
+  EXPECT_EQ(checks.targetDepot, l10n::MessageKey("errorDepotRequired"));
   EXPECT_TRUE(transfer.check(QString("default")).depot.isEmpty());
 
   DocumentFormModel delivery(StockDocType::delivery);
@@ -128,15 +128,15 @@ TEST(DocumentForm, ClientChecks) {
   delivery.lines[0].amountText = "abc";
   delivery.lines[0].qtyText = "0";
   checks = delivery.check(QString("dep"));
-  EXPECT_EQ(checks.customer, "errorRequired");
-  EXPECT_EQ(checks.amount[0], "errorAmount");
-  EXPECT_EQ(checks.quantity[0], "errorQuantity");
+  EXPECT_EQ(checks.customer, l10n::MessageKey("errorRequired"));
+  EXPECT_EQ(checks.amount[0], l10n::MessageKey("errorAmount"));
+  EXPECT_EQ(checks.quantity[0], l10n::MessageKey("errorQuantity"));
   EXPECT_FALSE(checks.ok());
 
   DocumentFormModel exit(StockDocType::exit);
-  EXPECT_EQ(exit.validationRefusal(), "errorEmptyDocument");
+  EXPECT_EQ(exit.validationRefusal(), l10n::MessageKey("errorEmptyDocument"));
   exit.addProduct(product("p1"));
-  EXPECT_EQ(exit.validationRefusal(), "errorReasonRequired");
+  EXPECT_EQ(exit.validationRefusal(), l10n::MessageKey("errorReasonRequired"));
   exit.reason = StockReason::loss;
   EXPECT_TRUE(exit.validationRefusal().isEmpty());
   EXPECT_TRUE(exit.check(QString("dep")).ok());
@@ -148,7 +148,7 @@ TEST(DocumentForm, EmptyDraftIsSavedButNotValidated) {
   DocumentFormModel form(StockDocType::entry);
   SubmitOutcome out = awaitTask(form.submit(stock.steps(), "dep", true, QStringLiteral("en")));
   EXPECT_EQ(out.kind, SubmitOutcome::Kind::refused);
-  EXPECT_EQ(out.banner, "errorEmptyDocument");
+  EXPECT_EQ(out.banner, en->errorEmptyDocument());
   EXPECT_EQ(stock.drafts, 0);
   out = awaitTask(form.submit(stock.steps(), "dep", false, QStringLiteral("en")));
   EXPECT_EQ(out.kind, SubmitOutcome::Kind::saved);

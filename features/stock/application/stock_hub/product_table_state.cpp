@@ -6,6 +6,7 @@
 #include "features/stock/application/stock_hub/products_tab_state.h"
 #include "features/stock/application/stock_views/product_look.h"
 #include "l10n/app_localizations.h"
+#include "l10n/message_keys.h"
 
 namespace {
 
@@ -147,13 +148,14 @@ void ProductTableState::toggleCompact() {
 }
 
 QString ProductTableState::columnTitleKey(const QString& name) const {
-  static const QMap<QString, QString> keys{{QStringLiteral("name"), QStringLiteral("productName")},
-                                           {QStringLiteral("category"), QStringLiteral("category")},
-                                           {QStringLiteral("price"), QStringLiteral("salePriceLabel")},
-                                           {QStringLiteral("tax"), QStringLiteral("vatRate")},
-                                           {QStringLiteral("stock"), QStringLiteral("colStock")},
-                                           {QStringLiteral("code"), QStringLiteral("barcode")}};
-  return keys.value(name);
+  static constexpr struct {
+    const char* name;
+    l10n::MessageKey title;
+  } kTitles[] = {{"name", "productName"}, {"category", "category"}, {"price", "salePriceLabel"},
+                 {"tax", "vatRate"},      {"stock", "colStock"},    {"code", "barcode"}};
+  for (const auto& t : kTitles)
+    if (name == QLatin1String(t.name)) return t.title.toString();
+  return {};
 }
 
 int ProductTableState::columnSortKey(const QString& name) const {

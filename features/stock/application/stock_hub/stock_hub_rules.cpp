@@ -25,11 +25,10 @@ QString stockFab(int tab, bool selecting, bool expanded) {
 QVariantList newDocumentChoices() {
   QVariantList out;
   for (StockDocType type : {StockDocType::entry, StockDocType::exit, StockDocType::delivery, StockDocType::transfer}) {
-    const QString key = StockDocTypeL10n::titleKey(type);
     out << QVariantMap{{QStringLiteral("type"), stockDocTypeName(type)},
                        {QStringLiteral("icon"), stockDocTypeIcon(type)},
-                       {QStringLiteral("titleKey"), key},
-                       {QStringLiteral("helpKey"), key + QStringLiteral("Help")}};
+                       {QStringLiteral("titleKey"), StockDocTypeL10n::titleKey(type).toString()},
+                       {QStringLiteral("helpKey"), StockDocTypeL10n::helpKey(type).toString()}};
   }
   return out;
 }

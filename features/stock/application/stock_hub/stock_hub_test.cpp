@@ -17,6 +17,7 @@
 #include "features/stock/data/depot_repository.h"
 #include "features/stock/data/stock_queries.h"
 #include "l10n/app_localizations.h"
+#include "l10n/message_keys.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_platform_preferences.h"
 #include "tests/support/event_loop.h"
@@ -59,7 +60,9 @@ TEST(StockHubRulesTest, TheNewDocumentChoicesAndTheirForms) {
     helps << choice.toMap().value("helpKey").toString();
   }
   EXPECT_EQ(types, (QStringList{"entry", "exit", "delivery", "transfer"}));
-  EXPECT_EQ(helps, (QStringList{"docEntryHelp", "docExitHelp", "docDeliveryHelp", "docTransferHelp"}));
+  const l10n::MessageKey wanted[] = {"docEntryHelp", "docExitHelp", "docDeliveryHelp", "docTransferHelp"};
+  ASSERT_EQ(helps.size(), qsizetype(std::size(wanted)));
+  for (qsizetype i = 0; i < helps.size(); ++i) EXPECT_EQ(helps[i], wanted[i].toString()) << i;
   StockPageState page;
   EXPECT_EQ(page.newDocumentRoute("transfer"), "/bon/new?type=transfer");
   EXPECT_EQ(page.newDocumentRoute("bogus"), "");
@@ -550,6 +553,13 @@ TEST_F(StockHubTest, TheTableSortsAndKeepsItsColumnSettings) {
   for (const QString& column : table.allColumns()) table.toggleColumn(column);
   EXPECT_TRUE(table.columns().isEmpty());
   EXPECT_EQ(table.allColumns().size(), 5);
+  // Every heading, the name's included, has its title.
+  const l10n::MessageKey titles[] = {"productName", "category", "salePriceLabel", "vatRate", "colStock", "barcode"};
+  const QStringList headings = QStringList{"name"} + table.allColumns();
+  ASSERT_EQ(headings.size(), qsizetype(std::size(titles)));
+  for (qsizetype i = 0; i < headings.size(); ++i)
+    EXPECT_EQ(table.columnTitleKey(headings[i]), titles[i].toString()) << i;
+  EXPECT_EQ(table.columnTitleKey("bogus"), QString());
   table.toggleColumn("tax");
   table.toggleCompact();
   EXPECT_EQ(table.columns(), QStringList{"tax"});

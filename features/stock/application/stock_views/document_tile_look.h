@@ -8,18 +8,19 @@
 #include <QtCore/QVariantMap>
 
 #include "features/stock/data/stock_queries.h"
+#include "l10n/message_keys.h"
 
 struct DocumentTileLook {
   QString id;
   QString type;  // stored names
   QString status;
-  QString icon;      // a Material icon name
-  QString number;    // empty while the document has none
-  QString titleKey;  // the type's title, shown while there is no number
+  QString icon;               // a Material icon name
+  QString number;             // empty while the document has none
+  l10n::MessageKey titleKey;  // the type's title, shown while there is no number
   bool cancelled = false;
   // An exit with a reason describes itself by the reason's label (reasonKey); every other
   // document by this text.
-  QString reasonKey;
+  l10n::MessageKey reasonKey;
   QString description;
   qint64 lineCount = 0;
   QString date;  // "05/03/2024"

@@ -46,209 +46,139 @@ QString format(ProductUnit unit, qint64 qtyMilli) {
   return tail.isEmpty() ? number : number + QChar(0x00A0) + tail;
 }
 
-QString labelKey(ProductUnit unit) {
+l10n::MessageKey labelKey(ProductUnit unit) {
   switch (unit) {
     case ProductUnit::piece:
-      return QStringLiteral("unitPiece");
+      return l10n::MessageKey("unitPiece");
     case ProductUnit::kg:
-      return QStringLiteral("unitKg");
+      return l10n::MessageKey("unitKg");
     case ProductUnit::g:
-      return QStringLiteral("unitG");
+      return l10n::MessageKey("unitG");
     case ProductUnit::l:
-      return QStringLiteral("unitL");
+      return l10n::MessageKey("unitL");
     case ProductUnit::ml:
-      return QStringLiteral("unitMl");
+      return l10n::MessageKey("unitMl");
     case ProductUnit::m:
-      return QStringLiteral("unitM");
+      return l10n::MessageKey("unitM");
     case ProductUnit::box:
-      return QStringLiteral("unitBox");
+      return l10n::MessageKey("unitBox");
     case ProductUnit::pack:
-      return QStringLiteral("unitPack");
+      return l10n::MessageKey("unitPack");
   }
   return {};
 }
 
-QString label(ProductUnit unit, const AppLocalizations& l10n) {
-  switch (unit) {
-    case ProductUnit::piece:
-      return l10n.unitPiece();
-    case ProductUnit::kg:
-      return l10n.unitKg();
-    case ProductUnit::g:
-      return l10n.unitG();
-    case ProductUnit::l:
-      return l10n.unitL();
-    case ProductUnit::ml:
-      return l10n.unitMl();
-    case ProductUnit::m:
-      return l10n.unitM();
-    case ProductUnit::box:
-      return l10n.unitBox();
-    case ProductUnit::pack:
-      return l10n.unitPack();
-  }
-  return {};
-}
+QString label(ProductUnit unit, const AppLocalizations& l10n) { return l10n.text(labelKey(unit)); }
 
 }  // namespace ProductUnitL10n
 
 namespace StockDocTypeL10n {
 
-QString titleKey(StockDocType type) {
+l10n::MessageKey titleKey(StockDocType type) {
   switch (type) {
     case StockDocType::entry:
-      return QStringLiteral("docEntry");
+      return l10n::MessageKey("docEntry");
     case StockDocType::exit:
-      return QStringLiteral("docExit");
+      return l10n::MessageKey("docExit");
     case StockDocType::delivery:
-      return QStringLiteral("docDelivery");
+      return l10n::MessageKey("docDelivery");
     case StockDocType::transfer:
-      return QStringLiteral("docTransfer");
+      return l10n::MessageKey("docTransfer");
   }
   return {};
 }
 
-QString title(StockDocType type, const AppLocalizations& l10n) {
+l10n::MessageKey helpKey(StockDocType type) {
   switch (type) {
     case StockDocType::entry:
-      return l10n.docEntry();
+      return l10n::MessageKey("docEntryHelp");
     case StockDocType::exit:
-      return l10n.docExit();
+      return l10n::MessageKey("docExitHelp");
     case StockDocType::delivery:
-      return l10n.docDelivery();
+      return l10n::MessageKey("docDeliveryHelp");
     case StockDocType::transfer:
-      return l10n.docTransfer();
+      return l10n::MessageKey("docTransferHelp");
   }
   return {};
 }
+
+QString title(StockDocType type, const AppLocalizations& l10n) { return l10n.text(titleKey(type)); }
 
 }  // namespace StockDocTypeL10n
 
 namespace MovementKindL10n {
 
-QString labelKey(MovementKind kind) {
+l10n::MessageKey labelKey(MovementKind kind) {
   switch (kind) {
     case MovementKind::entry:
-      return QStringLiteral("moveEntry");
+      return l10n::MessageKey("moveEntry");
     case MovementKind::exit:
-      return QStringLiteral("moveExit");
+      return l10n::MessageKey("moveExit");
     case MovementKind::delivery:
-      return QStringLiteral("moveDelivery");
+      return l10n::MessageKey("moveDelivery");
     case MovementKind::transferIn:
-      return QStringLiteral("moveTransferIn");
+      return l10n::MessageKey("moveTransferIn");
     case MovementKind::transferOut:
-      return QStringLiteral("moveTransferOut");
+      return l10n::MessageKey("moveTransferOut");
     case MovementKind::sale:
-      return QStringLiteral("moveSale");
+      return l10n::MessageKey("moveSale");
     case MovementKind::saleReturn:
-      return QStringLiteral("moveSaleReturn");
+      return l10n::MessageKey("moveSaleReturn");
     case MovementKind::cancellation:
-      return QStringLiteral("moveCancellation");
+      return l10n::MessageKey("moveCancellation");
   }
   return {};
 }
 
-QString label(MovementKind kind, const AppLocalizations& l10n) {
-  switch (kind) {
-    case MovementKind::entry:
-      return l10n.moveEntry();
-    case MovementKind::exit:
-      return l10n.moveExit();
-    case MovementKind::delivery:
-      return l10n.moveDelivery();
-    case MovementKind::transferIn:
-      return l10n.moveTransferIn();
-    case MovementKind::transferOut:
-      return l10n.moveTransferOut();
-    case MovementKind::sale:
-      return l10n.moveSale();
-    case MovementKind::saleReturn:
-      return l10n.moveSaleReturn();
-    case MovementKind::cancellation:
-      return l10n.moveCancellation();
-  }
-  return {};
-}
+QString label(MovementKind kind, const AppLocalizations& l10n) { return l10n.text(labelKey(kind)); }
 
 }  // namespace MovementKindL10n
 
 namespace StockReasonL10n {
 
-QString labelKey(StockReason reason) {
+l10n::MessageKey labelKey(StockReason reason) {
   switch (reason) {
     case StockReason::purchase:
-      return QStringLiteral("reasonPurchase");
+      return l10n::MessageKey("reasonPurchase");
     case StockReason::opening:
-      return QStringLiteral("reasonOpening");
+      return l10n::MessageKey("reasonOpening");
     case StockReason::customerReturn:
-      return QStringLiteral("reasonCustomerReturn");
+      return l10n::MessageKey("reasonCustomerReturn");
     case StockReason::loss:
-      return QStringLiteral("reasonLoss");
+      return l10n::MessageKey("reasonLoss");
     case StockReason::damage:
-      return QStringLiteral("reasonDamage");
+      return l10n::MessageKey("reasonDamage");
     case StockReason::expired:
-      return QStringLiteral("reasonExpired");
+      return l10n::MessageKey("reasonExpired");
     case StockReason::internalUse:
-      return QStringLiteral("reasonInternalUse");
+      return l10n::MessageKey("reasonInternalUse");
     case StockReason::sample:
-      return QStringLiteral("reasonSample");
+      return l10n::MessageKey("reasonSample");
     case StockReason::other:
-      return QStringLiteral("reasonOther");
+      return l10n::MessageKey("reasonOther");
   }
   return {};
 }
 
-QString label(StockReason reason, const AppLocalizations& l10n) {
-  switch (reason) {
-    case StockReason::purchase:
-      return l10n.reasonPurchase();
-    case StockReason::opening:
-      return l10n.reasonOpening();
-    case StockReason::customerReturn:
-      return l10n.reasonCustomerReturn();
-    case StockReason::loss:
-      return l10n.reasonLoss();
-    case StockReason::damage:
-      return l10n.reasonDamage();
-    case StockReason::expired:
-      return l10n.reasonExpired();
-    case StockReason::internalUse:
-      return l10n.reasonInternalUse();
-    case StockReason::sample:
-      return l10n.reasonSample();
-    case StockReason::other:
-      return l10n.reasonOther();
-  }
-  return {};
-}
+QString label(StockReason reason, const AppLocalizations& l10n) { return l10n.text(labelKey(reason)); }
 
 }  // namespace StockReasonL10n
 
 namespace StockDocStatusL10n {
 
-QString labelKey(StockDocStatus status) {
+l10n::MessageKey labelKey(StockDocStatus status) {
   switch (status) {
     case StockDocStatus::draft:
-      return QStringLiteral("statusDraft");
+      return l10n::MessageKey("statusDraft");
     case StockDocStatus::validated:
-      return QStringLiteral("statusValidated");
+      return l10n::MessageKey("statusValidated");
     case StockDocStatus::cancelled:
-      return QStringLiteral("statusCancelled");
+      return l10n::MessageKey("statusCancelled");
   }
   return {};
 }
 
-QString label(StockDocStatus status, const AppLocalizations& l10n) {
-  switch (status) {
-    case StockDocStatus::draft:
-      return l10n.statusDraft();
-    case StockDocStatus::validated:
-      return l10n.statusValidated();
-    case StockDocStatus::cancelled:
-      return l10n.statusCancelled();
-  }
-  return {};
-}
+QString label(StockDocStatus status, const AppLocalizations& l10n) { return l10n.text(labelKey(status)); }
 
 }  // namespace StockDocStatusL10n
 

@@ -2,8 +2,8 @@
 
 // The texts that every screen shows for stock values: the one date-and-time text, a quantity
 // with its unit, and the localized names of the stock enumerations and of StockException.
-// Each name also has its message key, so that QML can read the text through L10n (and follow a
-// change of language).
+// Each name also has its message key, so that QML can read the text through
+// L10n.messages.text(key) (and follow a change of language).
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -12,6 +12,7 @@
 
 #include "features/stock/domain/product_models.h"
 #include "features/stock/domain/stock_models.h"
+#include "l10n/message_keys.h"
 
 class AppLocalizations;
 
@@ -23,27 +24,29 @@ namespace ProductUnitL10n {
 QString suffix(ProductUnit unit);
 // Qty::format of the quantity, then a no-break space and the suffix when the unit has one.
 QString format(ProductUnit unit, qint64 qtyMilli);
-QString labelKey(ProductUnit unit);
+l10n::MessageKey labelKey(ProductUnit unit);
 QString label(ProductUnit unit, const AppLocalizations& l10n);
 }  // namespace ProductUnitL10n
 
 namespace StockDocTypeL10n {
-QString titleKey(StockDocType type);
+l10n::MessageKey titleKey(StockDocType type);
+// The line under the title in the new-document sheet.
+l10n::MessageKey helpKey(StockDocType type);
 QString title(StockDocType type, const AppLocalizations& l10n);
 }  // namespace StockDocTypeL10n
 
 namespace MovementKindL10n {
-QString labelKey(MovementKind kind);
+l10n::MessageKey labelKey(MovementKind kind);
 QString label(MovementKind kind, const AppLocalizations& l10n);
 }  // namespace MovementKindL10n
 
 namespace StockReasonL10n {
-QString labelKey(StockReason reason);
+l10n::MessageKey labelKey(StockReason reason);
 QString label(StockReason reason, const AppLocalizations& l10n);
 }  // namespace StockReasonL10n
 
 namespace StockDocStatusL10n {
-QString labelKey(StockDocStatus status);
+l10n::MessageKey labelKey(StockDocStatus status);
 QString label(StockDocStatus status, const AppLocalizations& l10n);
 }  // namespace StockDocStatusL10n
 

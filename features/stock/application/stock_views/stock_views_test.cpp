@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QSet>
+
 #include "features/stock/application/stock_views/product_look.h"
 #include "features/stock/application/stock_views/stock_texts.h"
 #include "l10n/app_localizations.h"
@@ -141,8 +143,29 @@ TEST(StockTexts, EnumerationsHaveTheirMessages) {
   EXPECT_EQ(StockReasonL10n::label(StockReason::customerReturn, *en), QStringLiteral("Customer return"));
   EXPECT_EQ(StockReasonL10n::label(StockReason::other, *en), QStringLiteral("Other"));
   EXPECT_EQ(StockDocStatusL10n::label(StockDocStatus::validated, *en), QStringLiteral("Validated"));
-  EXPECT_EQ(StockDocStatusL10n::labelKey(StockDocStatus::cancelled), QStringLiteral("statusCancelled"));
-  EXPECT_EQ(StockReasonL10n::labelKey(StockReason::internalUse), QStringLiteral("reasonInternalUse"));
+  EXPECT_EQ(StockDocStatusL10n::labelKey(StockDocStatus::cancelled), l10n::MessageKey("statusCancelled"));
+  EXPECT_EQ(StockReasonL10n::labelKey(StockReason::internalUse), l10n::MessageKey("reasonInternalUse"));
+}
+
+// The unit pickers and the pack rows name each unit with its own label, in every language: the
+// label whose key is "unit" and the stored name with a capital.
+TEST(StockTexts, EveryUnitHasItsOwnLabelInEachLanguage) {
+  const ProductUnit units[] = {ProductUnit::piece, ProductUnit::kg, ProductUnit::g,   ProductUnit::l,
+                               ProductUnit::ml,    ProductUnit::m,  ProductUnit::box, ProductUnit::pack};
+  for (const QLocale& locale : AppLocalizations::supportedLocales()) {
+    const std::unique_ptr<AppLocalizations> l = lookupAppLocalizations(locale);
+    QSet<QString> labels;
+    for (ProductUnit unit : units) {
+      const QString name = productUnitName(unit);
+      SCOPED_TRACE(name.toStdString() + " " + l->localeCode().toStdString());
+      EXPECT_EQ(ProductUnitL10n::labelKey(unit).toString(),
+                QStringLiteral("unit") + name.at(0).toUpper() + name.mid(1));
+      const QString label = ProductUnitL10n::label(unit, *l);
+      EXPECT_FALSE(label.isEmpty());
+      labels.insert(label);
+    }
+    EXPECT_EQ(labels.size(), qsizetype(std::size(units))) << l->localeCode().toStdString();
+  }
 }
 
 TEST(StockExceptionMessage, EachCodeHasItsMessage) {

@@ -258,7 +258,7 @@ FormTabPage {
             entries: {
                 const list = []
                 for (const u of root.form.units)
-                    list.push({ "value": u, "text": L10n["unit" + u.charAt(0).toUpperCase() + u.slice(1)] || "" })
+                    list.push({ "value": u, "text": L10n.messages.text(StockLook.unitLabelKey(u)) })
                 return list
             }
             onChosen: value => root.form.unit = value

@@ -72,7 +72,7 @@ FormTabPage {
                             TvText {
                                 topPadding: 2
                                 horizontalAlignment: Text.AlignHCenter
-                                text: L10n["unit" + component.unit.charAt(0).toUpperCase() + component.unit.slice(1)] || ""
+                                text: L10n.messages.text(StockLook.unitLabelKey(component.unit))
                                 textStyle: TvThemeX.text.bodySmall
                                 color: TvThemeX.tv.muted
                                 elide: Text.ElideRight

@@ -28,7 +28,7 @@ Item {
         language: L10n.localeCode
         Component.onCompleted: start()
         onInvalid: root.validateAll()
-        onProblem: message => TvMessenger.problem(L10n[message])
+        onProblem: message => TvMessenger.problem(message)
         onSaved: {
             TvMessenger.done(L10n.productSaved)
             if (App.router.canPop())

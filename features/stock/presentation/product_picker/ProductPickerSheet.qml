@@ -204,7 +204,7 @@ Popup {
             TvText {
                 anchors.centerIn: parent
                 visible: picker.emptyKey.length > 0
-                text: picker.emptyKey.length > 0 ? L10n[picker.emptyKey] : ""
+                text: L10n.messages.text(picker.emptyKey)
                 textStyle: TvThemeX.text.bodyLarge
                 color: TvThemeX.tv.muted
             }

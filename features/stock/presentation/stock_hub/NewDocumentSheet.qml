@@ -28,7 +28,7 @@ StockSheet {
             objectName: "newDocument_" + modelData.type
             Layout.fillWidth: true
             implicitHeight: 72
-            Accessible.name: L10n[modelData.titleKey]
+            Accessible.name: L10n.messages.text(modelData.titleKey)
             onClicked: {
                 const type = choice.modelData.type
                 root.close()
@@ -46,14 +46,14 @@ StockSheet {
                     spacing: 2
                     TvText {
                         Layout.fillWidth: true
-                        text: L10n[choice.modelData.titleKey]
+                        text: L10n.messages.text(choice.modelData.titleKey)
                         textStyle: TvThemeX.text.titleSmall
                         weight: 600
                         horizontalAlignment: Text.AlignLeft
                     }
                     TvText {
                         Layout.fillWidth: true
-                        text: L10n[choice.modelData.helpKey]
+                        text: L10n.messages.text(choice.modelData.helpKey)
                         textStyle: TvThemeX.text.bodySmall
                         color: TvThemeX.tv.muted
                         horizontalAlignment: Text.AlignLeft

@@ -94,7 +94,7 @@ Item {
                             objectName: "heading_" + heading.modelData
                             Layout.preferredWidth: root.widths[heading.modelData] || 0
                             Layout.fillHeight: true
-                            Accessible.name: L10n[tableState.columnTitleKey(heading.modelData)]
+                            Accessible.name: L10n.messages.text(tableState.columnTitleKey(heading.modelData))
                             onClicked: tableState.sort(heading.key)
                             background: Rectangle {
                                 anchors.fill: parent
@@ -108,7 +108,7 @@ Item {
                                 TvText {
                                     Layout.leftMargin: 8
                                     Layout.maximumWidth: heading.width - 35
-                                    text: L10n[tableState.columnTitleKey(heading.modelData)]
+                                    text: L10n.messages.text(tableState.columnTitleKey(heading.modelData))
                                     textStyle: TvThemeX.text.labelMedium
                                     weight: 700
                                     color: heading.sorted ? TvThemeX.colors.primary : TvThemeX.tv.muted
@@ -152,7 +152,7 @@ Item {
                                     required property string modelData
                                     checkable: true
                                     checked: tableState.columns.length >= 0 && tableState.shows(columnEntry.modelData)
-                                    text: L10n[tableState.columnTitleKey(columnEntry.modelData)]
+                                    text: L10n.messages.text(tableState.columnTitleKey(columnEntry.modelData))
                                     onTriggered: tableState.toggleColumn(columnEntry.modelData)
                                 }
                             }

@@ -21,7 +21,7 @@ Rectangle {
     TvText {
         id: label
         anchors.centerIn: parent
-        text: root.labelKey.length > 0 ? L10n[root.labelKey] : ""
+        text: L10n.messages.text(root.labelKey)
         textStyle: TvThemeX.text.labelSmall
         color: root.status === "validated" ? TvThemeX.tv.success : root.status === "cancelled" ? TvThemeX.tv.muted : TvThemeX.tv.warning
         maximumLineCount: 1

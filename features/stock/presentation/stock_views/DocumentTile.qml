@@ -17,8 +17,8 @@ ItemDelegate {
     // description, lineCount, date.
     property var tile: ({})
 
-    readonly property string title: root.tile.number ? root.tile.number : root.tile.titleKey ? L10n[root.tile.titleKey] : ""
-    readonly property string about: root.tile.reasonKey ? L10n[root.tile.reasonKey] : (root.tile.description || "")
+    readonly property string title: root.tile.number ? root.tile.number : root.tile.titleKey ? L10n.messages.text(root.tile.titleKey) : ""
+    readonly property string about: root.tile.reasonKey ? L10n.messages.text(root.tile.reasonKey) : (root.tile.description || "")
 
     implicitHeight: 72
     padding: 0

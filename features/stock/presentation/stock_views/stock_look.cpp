@@ -72,7 +72,9 @@ QString StockLook::unitFormat(const QString& unit, double qtyMilli) const {
   return ProductUnitL10n::format(parseProductUnit(unit), qint64(qtyMilli));
 }
 
-QString StockLook::unitLabelKey(const QString& unit) const { return ProductUnitL10n::labelKey(parseProductUnit(unit)); }
+QString StockLook::unitLabelKey(const QString& unit) const {
+  return ProductUnitL10n::labelKey(parseProductUnit(unit)).toString();
+}
 
 QString StockLook::badgeState(const QVariant& row) const {
   const QVariantMap map = plain(row).toMap();
@@ -92,19 +94,19 @@ QString StockLook::formatDate(const QDateTime& moment) const {
 
 QString StockLook::docTypeTitleKey(const QString& type) const {
   const auto t = parsed<StockDocType>(type, [](const QString& n) { return parseStockDocType(n); });
-  return t ? StockDocTypeL10n::titleKey(*t) : QString();
+  return t ? StockDocTypeL10n::titleKey(*t).toString() : QString();
 }
 
 QString StockLook::docStatusLabelKey(const QString& status) const {
   const auto s = parsed<StockDocStatus>(status, [](const QString& n) { return parseStockDocStatus(n); });
-  return s ? StockDocStatusL10n::labelKey(*s) : QString();
+  return s ? StockDocStatusL10n::labelKey(*s).toString() : QString();
 }
 
 QString StockLook::reasonLabelKey(const QString& reason) const {
   const std::optional<StockReason> r = parseStockReason(reason.isEmpty() ? std::nullopt : std::optional(reason));
-  return r ? StockReasonL10n::labelKey(*r) : QString();
+  return r ? StockReasonL10n::labelKey(*r).toString() : QString();
 }
 
 QString StockLook::movementLabelKey(const QString& kind) const {
-  return MovementKindL10n::labelKey(parseMovementKind(kind));
+  return MovementKindL10n::labelKey(parseMovementKind(kind)).toString();
 }

@@ -2,7 +2,8 @@
 
 // What the stock views compute for drawing, for QML: the avatar's initials and tones, the
 // decode width of pictures, quantities with their unit, the stock badge, the dates, and the
-// message keys of the stock enumerations (read through L10n so that they follow the language).
+// message keys of the stock enumerations (read with L10n.messages.text so that they follow the
+// language).
 
 #include <QtQml/qqmlregistration.h>
 #include <QtCore/QDateTime>
@@ -28,6 +29,7 @@ class StockLook : public QObject {
 
   // unit: its stored name ("kg"); qtyMilli: thousandths.
   Q_INVOKABLE QString unitFormat(const QString& unit, double qtyMilli) const;
+  // The unit's label key; a name that is none is a piece.
   Q_INVOKABLE QString unitLabelKey(const QString& unit) const;
   // "untracked", "out", "low" or "normal" for a row map (trackStock, qtyMilli, minStockMilli).
   Q_INVOKABLE QString badgeState(const QVariant& row) const;
