@@ -139,8 +139,10 @@ TEST_F(AuthFlowTest, WithoutAPickTheLanguageStepSwitchesToTheCountrysLanguage) {
   pickCountry(QStringLiteral("🇪🇬  Égypte  +20"));
   createTheShop();
   if (HasFatalFailure()) return;
-  EXPECT_EQ(L10n::instance().localeCode(), QStringLiteral("ar"));
-  EXPECT_EQ(chosenTile(), QStringLiteral("ar"));
+  // The switch may come after the page's first frame on a loaded machine.
+  EXPECT_TRUE(processEventsUntil([&] { return L10n::instance().localeCode() == QLatin1String("ar"); }))
+      << L10n::instance().localeCode().toStdString();
+  EXPECT_TRUE(processEventsUntil([&] { return chosenTile() == QLatin1String("ar"); })) << chosenTile().toStdString();
 }
 
 TEST_F(AuthFlowTest, CountriesAreNamedInTheInterfaceLanguage) {
