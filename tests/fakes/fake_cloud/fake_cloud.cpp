@@ -180,8 +180,10 @@ std::vector<FakeCloudRequest> FakeCloud::requestsTo(const QString& route) const 
   return out;
 }
 
+void FakeCloud::script(Script script) { scripts_.push_back(std::move(script)); }
+
 void FakeCloud::reply(QString route, FakeCloudReply reply, int times) {
-  scripts_.push_back(Script{std::move(route), std::move(reply), times});
+  script(Script{std::move(route), std::move(reply), times});
 }
 
 void FakeCloud::fail(QString route, int status, QByteArray body, int times) {
@@ -209,6 +211,29 @@ void FakeCloud::trickle(QString route, int times) {
   reply(std::move(route), std::move(r), times);
 }
 
+void FakeCloud::cutReply(QString route, qsizetype bytes, int times) {
+  script(Script{std::move(route), FakeCloudReply(), times, Script::Kind::cutReply, bytes});
+}
+
+void FakeCloud::cutRequest(QString route, qsizetype bytes, int times) {
+  script(Script{std::move(route), FakeCloudReply(), times, Script::Kind::cutRequest, bytes});
+}
+
+void FakeCloud::letThrough(QString route, int times) {
+  script(Script{std::move(route), FakeCloudReply(), times, Script::Kind::letThrough});
+}
+
+std::optional<qsizetype> FakeCloud::takeRequestCut(const QString& where) {
+  for (auto it = scripts_.begin(); it != scripts_.end(); ++it) {
+    if (!where.startsWith(it->route)) continue;
+    if (it->kind != Script::Kind::cutRequest) return std::nullopt;
+    const qsizetype bytes = it->bytes;
+    if (it->times > 0 && --it->times == 0) scripts_.erase(it);
+    return bytes;
+  }
+  return std::nullopt;
+}
+
 void FakeCloud::setCode(QString code) { code_ = std::move(code); }
 
 void FakeCloud::setInvite(QString code, Json discount) { invites_[std::move(code)] = std::move(discount); }
@@ -227,17 +252,26 @@ void FakeCloud::problem(const QString& where, const QString& what) { problems_ <
 FakeCloudReply FakeCloud::handle(FakeCloudRequest request) {
   requests_.push_back(request);
   const QString where = QString::fromLatin1(request.method + ' ' + request.path());
-  FakeCloudReply own = route(request, where);
+  // The first script of the route, taken; a request cut belongs to the server, which takes it
+  // before the request is whole.
+  std::optional<Script> taken;
   for (auto it = scripts_.begin(); it != scripts_.end(); ++it) {
-    if (!where.startsWith(it->route)) continue;
-    FakeCloudReply scripted = it->reply;
+    if (!where.startsWith(it->route) || it->kind == Script::Kind::cutRequest) continue;
+    taken = *it;
     if (it->times > 0 && --it->times == 0) scripts_.erase(it);
-    return scripted;
+    break;
+  }
+  const bool replaced = taken && taken->kind == Script::Kind::replace;
+  FakeCloudReply own = route(request, where, !replaced);
+  if (replaced) return taken->reply;
+  if (taken && taken->kind == Script::Kind::cutReply) {
+    own.delivery = FakeCloudReply::Delivery::cut;
+    own.cutAfter = taken->bytes;
   }
   return own;
 }
 
-FakeCloudReply FakeCloud::route(const FakeCloudRequest& request, const QString& where) {
+FakeCloudReply FakeCloud::route(const FakeCloudRequest& request, const QString& where, bool acts) {
   const RouteSpec* spec = nullptr;
   QRegularExpressionMatch match;
   const QString path = QString::fromLatin1(request.path());
@@ -253,9 +287,6 @@ FakeCloudReply FakeCloud::route(const FakeCloudRequest& request, const QString& 
     problem(where, QStringLiteral("no such route"));
     return FakeCloudReply::json(404, error("not_found"));
   }
-  // A scripted reply stands in for the service: check, but change nothing.
-  const bool scripted =
-      std::any_of(scripts_.begin(), scripts_.end(), [&](const Script& s) { return where.startsWith(s.route); });
   const qsizetype faultsBefore = problems_.size();
   const bool file = spec->id == RouteId::getFile || spec->id == RouteId::putFile;
   checkHeaders(request, file ? Kind::file : Kind::call, where);
@@ -388,7 +419,8 @@ FakeCloudReply FakeCloud::route(const FakeCloudRequest& request, const QString& 
     problem(where, QStringLiteral("no \"lang\""));
   }
 
-  if (scripted) return FakeCloudReply();
+  // A scripted reply stands in for the service: checked, but nothing changes.
+  if (!acts) return FakeCloudReply();
   if (problems_.size() > faultsBefore) return FakeCloudReply::json(400, error("fake_bad_request"));
 
   Caller caller;
@@ -714,13 +746,13 @@ FakeCloudReply FakeCloud::verifyCode(const Json& body) {
 
 FakeCloudReply FakeCloud::pull(const FakeCloudRequest& request, Caller caller, const QString&) {
   const qint64 since = request.query(QStringLiteral("since")).value_or(QString()).toLongLong();
-  const std::vector<Json>& rows = caller.account->rows;
-  auto from = std::find_if(rows.begin(), rows.end(), [&](const Json& r) { return r["seq"].get<qint64>() > since; });
+  const std::map<qint64, Json>& rows = caller.account->rows;
+  auto from = rows.upper_bound(since);
   Json page = Json::array();
   qint64 next = since;
   while (from != rows.end() && qint64(page.size()) < pageSize_) {
-    page.push_back(*from);
-    next = (*from)["seq"].get<qint64>();
+    page.push_back(from->second);
+    next = from->first;
     ++from;
   }
   Json reply = Json::object();
@@ -738,18 +770,18 @@ FakeCloudReply FakeCloud::push(const Json& body, Caller caller, const QString&) 
 void FakeCloud::storeRow(Account& account, Json row, const QString& deviceId) {
   const QString t = text(row, "t");
   const QString id = text(row, "id");
-  account.rows.erase(std::remove_if(account.rows.begin(), account.rows.end(),
-                                    [&](const Json& r) { return text(r, "t") == t && text(r, "id") == id; }),
-                     account.rows.end());
+  qint64& latest = account.latest[{t, id}];
+  if (latest != 0) account.rows.erase(latest);
+  latest = ++account.seq;
   Json stored = Json::object();
   stored["t"] = t;
   stored["id"] = id;
-  stored["seq"] = ++account.seq;
+  stored["seq"] = latest;
   const bool deletion = row.value("del", false) == true;
   stored["del"] = deletion;
   if (!deletion) stored["d"] = row.value("d", Json::object());
   stored["o"] = deviceId;
-  account.rows.push_back(std::move(stored));
+  account.rows.emplace(latest, std::move(stored));
 }
 
 // --- Seeding and looking
@@ -795,7 +827,11 @@ void FakeCloud::addFile(const QString& tenantId, const QString& name, QByteArray
 
 std::vector<Json> FakeCloud::rows(const QString& tenantId) const {
   const auto it = accounts_.find(tenantId);
-  return it == accounts_.end() ? std::vector<Json>{} : it->second.rows;
+  std::vector<Json> out;
+  if (it == accounts_.end()) return out;
+  out.reserve(it->second.rows.size());
+  for (const auto& [seq, row] : it->second.rows) out.push_back(row);
+  return out;
 }
 
 qint64 FakeCloud::sequence(const QString& tenantId) const {
@@ -878,7 +914,9 @@ void FakeCloud::save() const {
     Json account = this->account(tenantId).value_or(Json::object());
     account["seq"] = a.seq;
     account["devicesMade"] = a.devicesMade;
-    account["rows"] = a.rows;
+    Json rows = Json::array();
+    for (const auto& [seq, row] : a.rows) rows.push_back(row);
+    account["rows"] = std::move(rows);
     account["files"] = files;
     account["devices"] = devices;
     accounts.push_back(account);
@@ -912,7 +950,11 @@ void FakeCloud::load() {
     account.emailVerified = a.value("emailVerified", false);
     account.seq = a.value("seq", qint64(0));
     account.devicesMade = a.value("devicesMade", 0);
-    for (const Json& row : a.value("rows", Json::array())) account.rows.push_back(row);
+    for (const Json& row : a.value("rows", Json::array())) {
+      const qint64 seq = row.value("seq", qint64(0));
+      account.latest[{text(row, "t"), text(row, "id")}] = seq;
+      account.rows.emplace(seq, row);
+    }
     for (const Json& d : a.value("devices", Json::array())) {
       Device device;
       device.id = text(d, "id");

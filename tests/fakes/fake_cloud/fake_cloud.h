@@ -9,7 +9,9 @@
 // of path segments. Every request is recorded; every fault found is kept in problems() (and
 // answered 400 "fake_bad_request") for the test to assert on. A test can also script the next
 // replies of a route: a failure, a stall (no answer ever), a connection dropped in the middle of
-// the body, or a body trickled out byte by byte.
+// the body, or a body trickled out byte by byte; and faults at a chosen point: the service's own
+// reply cut after N bytes (the request was carried out, the client never learns it), or the
+// connection closed while the request is still arriving (the service never sees it).
 //
 // This class is the logic alone, usable in-process; FakeCloudServer (fake_cloud_server.h) puts
 // it on a loopback port, and the program fake_cloud (fake_cloud_main.cpp) keeps it in a folder.
@@ -53,6 +55,8 @@ struct FakeCloudReply {
     stall,    // nothing, ever (the connection stays open)
     drop,     // the headers and half of the body, then the connection is closed
     trickle,  // the headers, then the body a byte every 50 ms
+    cut,      // the first cutAfter bytes of the whole reply (status line and headers included;
+              // never all of it), then the connection is closed
   };
   int status = 200;
   QByteArray body;
@@ -60,6 +64,7 @@ struct FakeCloudReply {
   // Further headers of the reply.
   QList<QPair<QByteArray, QByteArray>> headers;
   Delivery delivery = Delivery::whole;
+  qsizetype cutAfter = 0;
 
   static FakeCloudReply json(int status, const Json& body);
 };
@@ -95,6 +100,22 @@ class FakeCloud {
   void stall(QString route, int times = 1);
   void drop(QString route, int times = 1);
   void trickle(QString route, int times = 1);
+  // The service carries the request out, and its reply is cut after `bytes` bytes (at most all
+  // but the last byte), the connection then closed.
+  void cutReply(QString route, qsizetype bytes, int times = 1);
+  // Over FakeCloudServer: the connection is closed once `bytes` bytes of the request (its head
+  // included) have arrived, or when the request is whole if it is shorter; the service never
+  // sees the request, and it is not recorded.
+  void cutRequest(QString route, qsizetype bytes, int times = 1);
+  // The next requests of the route are the service's own business, whole: placed before a fault
+  // to aim it at a later request (the second push of a pass, the third pull page).
+  void letThrough(QString route, int times = 1);
+  // Drops every script not used yet.
+  void clearScripts() { scripts_.clear(); }
+  // For FakeCloudServer, once the request line of a request has arrived ("METHOD path"): the
+  // number of bytes after which its connection is to be closed, when the first script of the
+  // route says so (that script is then used up).
+  std::optional<qsizetype> takeRequestCut(const QString& where);
 
   // --- The service's world
 
@@ -153,8 +174,10 @@ class FakeCloud {
     bool phoneVerified = false;
     bool emailVerified = false;
     qint64 seq = 0;
-    // Latest change of each row, in sequence order.
-    std::vector<Json> rows;
+    // Latest change of each row, by its sequence, and the sequence of each row's latest change
+    // by (table, id): a row pushed again replaces its earlier change without a search.
+    std::map<qint64, Json> rows;
+    std::map<std::pair<QString, QString>, qint64> latest;
     std::map<QString, QByteArray> files;
     std::vector<Device> devices;
     int devicesMade = 0;
@@ -165,9 +188,17 @@ class FakeCloud {
     QString target;
   };
   struct Script {
+    enum class Kind {
+      replace,     // the reply stands in for the service, which changes nothing
+      cutReply,    // the service acts; its own reply is cut after `bytes`
+      cutRequest,  // the server closes the connection after `bytes` of the request
+      letThrough,  // the service acts and answers whole
+    };
     QString route;
     FakeCloudReply reply;
     int times = 1;
+    Kind kind = Kind::replace;
+    qsizetype bytes = 0;
   };
   struct Caller {
     Account* account = nullptr;
@@ -176,7 +207,9 @@ class FakeCloud {
   enum class Auth { none, optional, required };
   enum class Kind { call, file };
 
-  FakeCloudReply route(const FakeCloudRequest& request, const QString& where);
+  // acts: false when a scripted reply stands in for the service (the request is only checked).
+  FakeCloudReply route(const FakeCloudRequest& request, const QString& where, bool acts);
+  void script(Script script);
   // The caller of a token route; a reply when it may not go on.
   std::optional<FakeCloudReply> authorize(const FakeCloudRequest& request, Auth auth, Caller& caller,
                                           const QString& where);

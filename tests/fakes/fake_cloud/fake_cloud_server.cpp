@@ -1,9 +1,11 @@
 #include "tests/fakes/fake_cloud/fake_cloud_server.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
 namespace {
@@ -50,8 +52,121 @@ QByteArray reasonOf(int status) {
   }
 }
 
+}  // namespace
+
+// Accepts the connections itself, so that the server watches each one before the HTTP layer
+// reads from it: the watcher's slot is connected first and so sees every byte before the parser
+// takes it.
+class FakeCloudServer::Listener final : public QTcpServer {
+ public:
+  Listener(FakeCloudServer& owner) : QTcpServer(&owner), owner_(owner) {}
+
+ protected:
+  void incomingConnection(qintptr descriptor) override {
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+      delete socket;
+      return;
+    }
+    owner_.watch(socket);
+    addPendingConnection(socket);
+  }
+
+ private:
+  FakeCloudServer& owner_;
+};
+
+FakeCloudServer::FakeCloudServer(FakeCloud& cloud, quint16 port, std::optional<QSslConfiguration> tls)
+    : cloud_(cloud), tls_(tls.has_value()) {
+  if (tls) {
+    sslSetup(*tls);
+    port_ = listen(QHostAddress::LocalHost, port);
+    return;
+  }
+  auto* listener = new Listener(*this);
+  if (!listener->listen(QHostAddress::LocalHost, port)) {
+    delete listener;
+    return;
+  }
+  port_ = listener->serverPort();
+  bind(listener);
+}
+
+QString FakeCloudServer::base() const {
+  return QStringLiteral("%1://127.0.0.1:%2").arg(tls_ ? QStringLiteral("https") : QStringLiteral("http")).arg(port_);
+}
+
+void FakeCloudServer::watch(QTcpSocket* socket) {
+  auto arriving = std::make_shared<Arriving>();
+  arriving_.insert(socket, arriving);
+  QObject::connect(socket, &QObject::destroyed, this, [this, socket] { arriving_.remove(socket); });
+  QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, arriving] { arrived(socket, *arriving); });
+}
+
+void FakeCloudServer::arrived(QTcpSocket* socket, Arriving& arriving) {
+  // The HTTP layer reads all that is there after this slot, so what is there now is new.
+  const qsizetype fresh = socket->bytesAvailable();
+  if (!arriving.lineSeen) {
+    arriving.head += socket->peek(qMin<qsizetype>(fresh, 8192));
+    const qsizetype end = arriving.head.indexOf("\r\n");
+    if (end >= 0) {
+      arriving.lineSeen = true;
+      // "METHOD target HTTP/1.1": the route is the method and the path before any query.
+      const QList<QByteArray> parts = arriving.head.left(end).split(' ');
+      if (parts.size() >= 2) {
+        QByteArray path = parts[1];
+        if (const qsizetype q = path.indexOf('?'); q >= 0) path.truncate(q);
+        arriving.where = QString::fromLatin1(parts[0] + ' ' + path);
+        arriving.cutAfter = cloud_.takeRequestCut(arriving.where);
+      }
+      arriving.head.clear();
+    }
+  }
+  arriving.bytes += fresh;
+  if (arriving.cutAfter && arriving.bytes >= *arriving.cutAfter) cutRequest(socket, arriving);
+}
+
+void FakeCloudServer::cutRequest(QTcpSocket* socket, const Arriving& arriving) {
+  cuts_ << QStringLiteral("request %1 after %2 bytes").arg(arriving.where).arg(arriving.bytes);
+  // Nothing more of this connection reaches the HTTP layer.
+  QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+  socket->abort();
+}
+
+bool FakeCloudServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+  QElapsedTimer timer;
+  timer.start();
+  if (const auto it = arriving_.find(socket); it != arriving_.end()) {
+    const std::shared_ptr<Arriving> arriving = *it;
+    // A request to cut that was whole before its point: closed on without an answer.
+    if (arriving->cutAfter) {
+      cutRequest(socket, *arriving);
+      return true;
+    }
+    // The next request on this connection starts afresh.
+    *arriving = Arriving();
+  }
+  FakeCloudRequest received;
+  received.method = methodName(request.method());
+  received.target = request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+  for (const auto& header : request.headers()) received.headers.append(header);
+  received.body = request.body();
+  const QString where = QString::fromLatin1(received.method + ' ' + received.path());
+  const FakeCloudReply reply = cloud_.handle(received);
+  answer(socket, where, reply);
+  handlingNs_ += timer.nsecsElapsed();
+  ++handled_;
+  if (onAnswered) onAnswered(received, reply);
+  return true;
+}
+
+void FakeCloudServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+  answer(socket, QString::fromLatin1(request.url().path().toLatin1()),
+         FakeCloudReply::json(404, Json{{"error", "not_found"}}));
+}
+
 // The reply written by hand, so that any status, header and way of delivering it can be given.
-void answer(QTcpSocket* socket, const FakeCloudReply& reply) {
+void FakeCloudServer::answer(QTcpSocket* socket, const QString& where, const FakeCloudReply& reply) {
   using Delivery = FakeCloudReply::Delivery;
   if (reply.delivery == Delivery::stall) return;
   QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
@@ -68,6 +183,15 @@ void answer(QTcpSocket* socket, const FakeCloudReply& reply) {
       socket->flush();
       socket->disconnectFromHost();
       break;
+    case Delivery::cut: {
+      const QByteArray whole = head + reply.body;
+      const qsizetype sent = qBound<qsizetype>(0, reply.cutAfter, whole.size() - 1);
+      cuts_ << QStringLiteral("reply %1 after %2 of %3 bytes").arg(where).arg(sent).arg(whole.size());
+      socket->write(whole.left(sent));
+      socket->flush();
+      socket->disconnectFromHost();
+      break;
+    }
     case Delivery::trickle: {
       socket->write(head);
       auto* timer = new QTimer(socket);
@@ -83,32 +207,4 @@ void answer(QTcpSocket* socket, const FakeCloudReply& reply) {
       break;
     }
   }
-}
-
-}  // namespace
-
-FakeCloudServer::FakeCloudServer(FakeCloud& cloud, quint16 port, std::optional<QSslConfiguration> tls)
-    : cloud_(cloud), tls_(tls.has_value()) {
-  if (tls) sslSetup(*tls);
-  port_ = listen(QHostAddress::LocalHost, port);
-}
-
-QString FakeCloudServer::base() const {
-  return QStringLiteral("%1://127.0.0.1:%2").arg(tls_ ? QStringLiteral("https") : QStringLiteral("http")).arg(port_);
-}
-
-bool FakeCloudServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-  FakeCloudRequest received;
-  received.method = methodName(request.method());
-  received.target = request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
-  for (const auto& header : request.headers()) received.headers.append(header);
-  received.body = request.body();
-  const FakeCloudReply reply = cloud_.handle(received);
-  answer(socket, reply);
-  if (onAnswered) onAnswered(received, reply);
-  return true;
-}
-
-void FakeCloudServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket) {
-  answer(socket, FakeCloudReply::json(404, Json{{"error", "not_found"}}));
 }
