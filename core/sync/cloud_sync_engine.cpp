@@ -5,10 +5,14 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QFuture>
+#include <QtCore/QHash>
+#include <QtCore/QPair>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 
 #include <QCoro/QCoroFuture>
+
+#include <algorithm>
 
 #include "core/db/table.h"
 #include "core/db/tables/core_tables.h"
@@ -66,29 +70,93 @@ Json deletion(const QString& table, const QString& id) {
   return row;
 }
 
-OutboxBatch readBatch(Db& d) {
-  OutboxBatch batch;
-  const SqlRows entries = d.select(
-      QStringLiteral("SELECT rowid AS rid, tbl, row_id, deleted FROM sync_outbox ORDER BY rowid LIMIT %1").arg(kBatch));
-  for (const SqlRow& entry : entries) {
-    batch.rids.push_back(entry.integerOr(QStringLiteral("rid")));
-    const QString tbl = entry.textOr(QStringLiteral("tbl"));
-    const QString id = entry.textOr(QStringLiteral("row_id"));
-    const TableInfo* table = SyncSchema::syncedTable(tbl);
-    // Only the triggers write the outbox; an entry of any other table is dropped with its batch
-    // and its name never reaches SQL.
-    if (!table) continue;
-    if (entry.integerOr(QStringLiteral("deleted")) != 0) {
-      batch.rows.push_back(deletion(tbl, id));
-      continue;
+// A column of a synced table that refers to the key of another synced table.
+struct Reference {
+  QString column;
+  const TableInfo* parent;
+};
+
+// The references of a synced table, in its column order ("PRAGMA foreign_key_list"; the
+// schema is the build's own, so a batch reads them again rather than keep them).
+std::vector<Reference> referencesOf(Db& d, const TableInfo& table) {
+  std::vector<Reference> out;
+  for (const SqlRow& fk : d.select(QStringLiteral("SELECT \"table\" AS parent, \"from\" AS col, \"to\" AS target FROM "
+                                                  "pragma_foreign_key_list(?)"),
+                                   {QString::fromUtf8(table.sqlName)})) {
+    const TableInfo* parent = SyncSchema::syncedTable(fk.textOr(QStringLiteral("parent")));
+    if (!parent) continue;
+    const std::optional<QString> target = fk.text(QStringLiteral("target"));
+    if (target && *target != QLatin1String(parent->primaryKey.front())) continue;
+    out.push_back(Reference{fk.textOr(QStringLiteral("col")), parent});
+  }
+  const auto position = [&table](const QString& column) {
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+      if (column == QLatin1String(table.columns[i].sqlName)) return i;
+    return table.columns.size();
+  };
+  std::sort(out.begin(), out.end(),
+            [&](const Reference& a, const Reference& b) { return position(a.column) < position(b.column); });
+  return out;
+}
+
+// Reads the outbox's oldest entries into one batch. A row refers to rows written before it, but
+// a later change of the row it refers to (a document validated after its lines were written)
+// moves that row's entry behind it: such an entry is taken into the batch as well, just before
+// the first row that needs it. Otherwise a batch could reach the service while the next one
+// fails, and every other device would pull rows whose parent it cannot have until this one
+// pushes again; its whole pull would fail at the commit meanwhile.
+class BatchReader {
+ public:
+  explicit BatchReader(Db& d) : d_(d) {}
+
+  OutboxBatch read() {
+    const SqlRows entries =
+        d_.select(QStringLiteral("SELECT rowid AS rid, tbl, row_id, deleted FROM sync_outbox ORDER BY rowid LIMIT %1")
+                      .arg(kBatch));
+    for (const SqlRow& entry : entries)
+      taken_.insert({entry.textOr(QStringLiteral("tbl")), entry.textOr(QStringLiteral("row_id"))});
+    for (const SqlRow& entry : entries) {
+      batch_.rids.push_back(entry.integerOr(QStringLiteral("rid")));
+      const QString tbl = entry.textOr(QStringLiteral("tbl"));
+      const QString id = entry.textOr(QStringLiteral("row_id"));
+      const TableInfo* table = SyncSchema::syncedTable(tbl);
+      // Only the triggers write the outbox; an entry of any other table is dropped with its batch
+      // and its name never reaches SQL.
+      if (!table) continue;
+      if (entry.integerOr(QStringLiteral("deleted")) != 0) {
+        batch_.rows.push_back(deletion(tbl, id));
+        continue;
+      }
+      add(*table, tbl, id);
     }
+    return std::move(batch_);
+  }
+
+ private:
+  // The row as it stands (a deletion when it is gone), after what it refers to that waits
+  // further back in the outbox.
+  void add(const TableInfo& table, const QString& tbl, const QString& id) {
     const auto local =
-        d.selectOne(QStringLiteral("SELECT * FROM ") + quoted(table->sqlName) + QStringLiteral(" WHERE ") +
-                        quoted(table->primaryKey.front()) + QStringLiteral(" = ?"),
-                    {id});
+        d_.selectOne(QStringLiteral("SELECT * FROM ") + quoted(table.sqlName) + QStringLiteral(" WHERE ") +
+                         quoted(table.primaryKey.front()) + QStringLiteral(" = ?"),
+                     {id});
     if (!local) {
-      batch.rows.push_back(deletion(tbl, id));
-      continue;
+      batch_.rows.push_back(deletion(tbl, id));
+      return;
+    }
+    for (const Reference& reference : references(table)) {
+      const std::optional<QString> parentId =
+          local->has(reference.column) ? local->text(reference.column) : std::nullopt;
+      if (!parentId) continue;
+      const QString parentTable = QString::fromUtf8(reference.parent->sqlName);
+      if (taken_.contains({parentTable, *parentId})) continue;
+      const auto waiting = d_.selectOne(
+          QStringLiteral("SELECT rowid AS rid FROM sync_outbox WHERE tbl = ? AND row_id = ? AND deleted = 0"),
+          {parentTable, *parentId});
+      if (!waiting) continue;
+      taken_.insert({parentTable, *parentId});
+      batch_.rids.push_back(waiting->integerOr(QStringLiteral("rid")));
+      add(*reference.parent, parentTable, *parentId);
     }
     Json data = Json::object();
     for (int i = 0; i < local->size(); ++i) data[local->names().at(i).toStdString()] = jsonOf(local->at(i));
@@ -98,10 +166,23 @@ OutboxBatch readBatch(Db& d) {
     row["d"] = std::move(data);
     if (local->has(QStringLiteral("updated_at")))
       if (const auto* at = std::get_if<qint64>(&local->value(QStringLiteral("updated_at")))) row["u"] = *at;
-    batch.rows.push_back(std::move(row));
+    batch_.rows.push_back(std::move(row));
   }
-  return batch;
-}
+
+  const std::vector<Reference>& references(const TableInfo& table) {
+    auto it = references_.find(&table);
+    if (it == references_.end()) it = references_.insert(&table, referencesOf(d_, table));
+    return *it;
+  }
+
+  Db& d_;
+  OutboxBatch batch_;
+  // The rows of the batch, by table and key.
+  QSet<QPair<QString, QString>> taken_;
+  QHash<const TableInfo*, std::vector<Reference>> references_;
+};
+
+OutboxBatch readBatch(Db& d) { return BatchReader(d).read(); }
 
 void saveSession(Tx& tx, const CloudLogin& login, bool lastSeqZero) {
   tx.writeSetting(kToken, login.token);

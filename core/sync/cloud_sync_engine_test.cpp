@@ -238,6 +238,51 @@ TEST_F(CloudSyncEngineTest, ThePushSendsTheOutboxOldestFirstInBatchesOf200) {
   EXPECT_EQ(outbox(), QStringList());
 }
 
+// A document written after its lines (its status changed at validation) has its outbox entry
+// behind theirs. Were the lines sent without it and the next batch to fail, the service would
+// hold lines whose document no other device can get, and every other device's pull would fail
+// on them until this one pushed again: the batch takes along the rows its rows refer to.
+TEST_F(CloudSyncEngineTest, ABatchTakesAlongTheRowsItsRowsReferToThatWaitFurtherBack) {
+  linked();
+  run([](Tx& tx) {
+    tx.insert<ProductsTable>(ProductsCompanion::insert("p1", at(1000), at(1000), kTenant, "Pain"));
+    tx.insert<StockDocumentsTable>(
+        StockDocumentsCompanion::insert("doc", at(1000), at(1000), kTenant, "s1", "entry", "d1", "u1"));
+    for (int i = 0; i < 250; ++i)
+      tx.insert<StockDocumentLinesTable>(StockDocumentLinesCompanion::insert(
+          QStringLiteral("line%1").arg(i, 3, 10, QLatin1Char('0')), "doc", i + 1, "p1", 1000));
+    // Validated: the document's entry moves behind its lines, and the product's behind them.
+    tx.execute("UPDATE stock_documents SET status = 'validated', updated_at = 2000 WHERE id = 'doc'");
+    tx.execute("UPDATE products SET name_fr = 'Pain rond' WHERE id = 'p1'");
+  });
+  int pushes = 0;
+  cloud->before = [&](const QString& op) {
+    if (op == "push" && ++pushes == 2) throw CloudException("network");
+  };
+  EXPECT_EQ(failure(engine().sync()), "network");
+
+  const auto sent = cloud->sent("push");
+  ASSERT_EQ(sent.size(), 2u);
+  QStringList first;
+  for (const Json& row : sent[0].body["rows"]) first << QString::fromStdString(row["id"]);
+  // The oldest 200 entries (the lines line000 to line199 after the product and the document had
+  // moved on), each line preceded the first time by what it refers to.
+  ASSERT_EQ(first.size(), 202);
+  EXPECT_EQ(first.mid(0, 3), (QStringList{"doc", "p1", "line000"}));
+  EXPECT_EQ(first.last(), "line199");
+  EXPECT_EQ(sent[0].body["rows"][0]["d"]["status"], "validated");
+  EXPECT_EQ(sent[0].body["rows"][1]["d"]["name_fr"], "Pain rond");
+  // What the service holds refers to nothing it lacks; the rest waits, without them.
+  EXPECT_EQ(outbox().size(), 50);
+  EXPECT_EQ(outbox().first(), "stock_document_lines/line200/0");
+  EXPECT_FALSE(outbox().contains("stock_documents/doc/0"));
+  EXPECT_FALSE(outbox().contains("products/p1/0"));
+
+  cloud->before = {};
+  EXPECT_EQ(pass().pushed, 50);
+  EXPECT_EQ(outbox(), QStringList());
+}
+
 TEST_F(CloudSyncEngineTest, APushedRowIsTheWholeStoredRowOrADeletion) {
   linked();
   addProduct("p1", 2000, "Pain");
