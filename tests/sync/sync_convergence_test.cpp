@@ -6,144 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QDir>
-#include <QtCore/QRegularExpression>
-#include <QtCore/QTemporaryDir>
-
-#include <memory>
-
-#include "core/db/tables/core_tables.h"
-#include "core/sync/cloud_sync_engine.h"
-#include "core/sync/sync_schema.h"
-#include "features/pos/data/sale_service.h"
-#include "features/stock/data/catalog_repository.h"
-#include "features/stock/data/stock_service.h"
-#include "tests/fakes/fake_clock.h"
-#include "tests/fakes/fake_cloud/fake_cloud.h"
-#include "tests/fakes/fake_cloud/fake_cloud_server.h"
-#include "tests/fakes/fake_cloud/loopback_sync_api.h"
-#include "tests/fakes/fake_sync_api.h"
-#include "tests/fakes/sales_world.h"
-#include "tests/support/event_loop.h"
+#include "tests/sync/two_tills.h"
 
 using namespace SalesWorld;
+using namespace two_tills;
 
 namespace {
-
-const QString kPhone = QStringLiteral("+212612345678");
-const QString kPassword = QStringLiteral("Secret-pass-1");
-
-// The cloud service both tills talk to.
-class Cloud {
- public:
-  virtual ~Cloud() = default;
-  virtual std::shared_ptr<SyncApi> api() = 0;
-  // What the service found wrong in what it was sent.
-  virtual QStringList problems() const { return {}; }
-};
-
-class InProcessCloud final : public Cloud {
- public:
-  std::shared_ptr<SyncApi> api() override { return api_; }
-
- private:
-  std::shared_ptr<FakeSyncApi> api_ = std::make_shared<FakeSyncApi>();
-};
-
-class HttpCloud final : public Cloud {
- public:
-  std::shared_ptr<SyncApi> api() override { return std::make_shared<LoopbackSyncApi>(server_.base()); }
-  QStringList problems() const override { return cloud_.problems(); }
-
- private:
-  FakeCloud cloud_;
-  FakeCloudServer server_{cloud_};
-};
-
-// One till: its file, its photo folder, its engine and the shop's services over them.
-struct Till {
-  Till(std::shared_ptr<SyncApi> api, std::shared_ptr<FakeClock> clock)
-      : db(AppDatabase::open({dir.filePath(QStringLiteral("talvorin.sqlite")), {}})),
-        stock(std::make_shared<StockService>(db, clock)),
-        sales(db, stock, clock),
-        catalog(db, stock, clock) {
-    QDir().mkpath(dir.filePath(QStringLiteral("product_images")));
-    engine =
-        std::make_unique<CloudSyncEngine>(db, std::move(api), dir.filePath(QStringLiteral("product_images")), clock);
-  }
-
-  void run(std::function<void(Tx&)> body) { awaitTask(db->transaction<void>(std::move(body))); }
-  SyncCounts sync() { return awaitTask(engine->sync()); }
-  Product product(const QString& id) {
-    return *awaitTask(
-        db->run<std::optional<Product>>([id](Db& d) { return d.selectFirst<ProductsTable>("WHERE id = ?", {id}); }));
-  }
-
-  // Every synced row as text, table by table (of the settings, the shared ones only), and the
-  // stock levels without their time of writing.
-  QStringList contents() {
-    return awaitTask(db->run<QStringList>([](Db& d) {
-      QStringList out;
-      for (const TableInfo* table : SyncSchema::syncedTables()) {
-        const QString name = QString::fromUtf8(table->sqlName);
-        QString sql = QStringLiteral("SELECT * FROM ") + name;
-        if (name == QLatin1String("app_settings"))
-          sql += QStringLiteral(" WHERE key IN (") + SyncSchema::sharedList() + QLatin1Char(')');
-        sql += QStringLiteral(" ORDER BY ") + QString::fromUtf8(table->primaryKey.front());
-        for (const SqlRow& row : d.select(sql)) {
-          QStringList values;
-          for (int i = 0; i < row.size(); ++i) values << row.names().at(i) + u'=' + sqlValueText(row.at(i));
-          out << name + u':' + values.join(u',');
-        }
-      }
-      for (const SqlRow& row : d.select("SELECT product_id || '/' || depot_id || ' ' || qty_milli || ' ' || "
-                                        "value_centimes AS x FROM stock_levels ORDER BY product_id, depot_id"))
-        out << QStringLiteral("level:") + row.textOr("x");
-      return out;
-    }));
-  }
-  QStringList levels() { return contents().filter(QRegularExpression(QStringLiteral("^level:"))); }
-
-  QTemporaryDir dir;
-  std::shared_ptr<AppDatabase> db;
-  std::shared_ptr<StockService> stock;
-  SaleService sales;
-  CatalogRepository catalog;
-  std::unique_ptr<CloudSyncEngine> engine;
-};
-
-enum class Service { inProcess, http };
-
-std::unique_ptr<Cloud> cloudFor(Service service) {
-  if (service == Service::http) return std::make_unique<HttpCloud>();
-  return std::make_unique<InProcessCloud>();
-}
 
 class SyncConvergenceTest : public ::testing::TestWithParam<Service> {
  protected:
   void SetUp() override {
-    // The first till: the shop, two products brought in by a stock entry.
-    a.run([u = user](Tx& tx) {
-      seed(tx);
-      UsersCompanion owner = UsersCompanion::insert(u.id, seededAt(), seededAt(), kTenant, u.fullName,
-                                                    QStringLiteral("owner"), QStringLiteral("pbkdf2$1$c2FsdA$a2V5"));
-      owner.phone = kPhone;
-      tx.insert<UsersTable>(owner);
-      addProduct(tx, QStringLiteral("P1"), 1000);
-      addProduct(tx, QStringLiteral("P2"), 2500);
-      addMethod(tx, QStringLiteral("m-cash"), QStringLiteral("Espèces"), QStringLiteral("cash"));
-    });
-    StockDocInput entry;
-    entry.depotId = kDepot;
-    entry.lines = {StockLineInput{QStringLiteral("P1"), 10'000, 500},
-                   StockLineInput{QStringLiteral("P2"), 5'000, 1200}};
-    const QString draft = awaitTask(a.stock->saveDraft(user, entry));
-    awaitTask(a.stock->validate(user, draft));
-
-    // Linked, the first till sends everything; the second signs in and pulls the whole account.
-    awaitTask(a.engine->link(kPassword, kTenant, user.id, std::nullopt));
-    later();
-    awaitTask(b.engine->login(kPhone, kPassword));
+    openShop(a, user, {{QStringLiteral("P1"), 1000, 10'000, 500}, {QStringLiteral("P2"), 2500, 5'000, 1200}});
+    linkBoth(a, b, user, *clock);
   }
   void TearDown() override { EXPECT_EQ(cloud->problems(), QStringList()); }
 
@@ -167,16 +41,7 @@ TEST_P(SyncConvergenceTest, ASecondTillThatSignsInGetsTheWholeShop) {
 
 TEST_P(SyncConvergenceTest, ChangesOnEitherTillReachTheOther) {
   // A sale, a price change, a shared setting and a draft on the first till.
-  CheckoutInput cart;
-  cart.depotId = kDepot;
-  CartLine line;
-  line.key = QStringLiteral("P1");
-  line.productId = line.key;
-  line.name = QStringLiteral("Produit P1");
-  line.qtyMilli = 2000;
-  line.unitPrice = 1000;
-  cart.lines = {line};
-  cart.payments = {PaymentInput{QStringLiteral("m-cash"), QStringLiteral("Espèces"), PaymentKind::cash, 2000}};
+  const CheckoutInput cart = cashSale(a, {{QStringLiteral("P1"), 2000}});
   later();
   const QString saleId = awaitTask(a.sales.checkout(user, cart));
   awaitTask(a.catalog.setSalePrice(user, a.product(QStringLiteral("P2")), 2600, std::nullopt));
