@@ -114,7 +114,7 @@ class BatchReader {
         d_.select(QStringLiteral("SELECT rowid AS rid, tbl, row_id, deleted FROM sync_outbox ORDER BY rowid LIMIT %1")
                       .arg(kBatch));
     for (const SqlRow& entry : entries)
-      taken_.insert({entry.textOr(QStringLiteral("tbl")), entry.textOr(QStringLiteral("row_id"))});
+      settled_.insert({entry.textOr(QStringLiteral("tbl")), entry.textOr(QStringLiteral("row_id"))});
     for (const SqlRow& entry : entries) {
       batch_.rids.push_back(entry.integerOr(QStringLiteral("rid")));
       const QString tbl = entry.textOr(QStringLiteral("tbl"));
@@ -149,12 +149,13 @@ class BatchReader {
           local->has(reference.column) ? local->text(reference.column) : std::nullopt;
       if (!parentId) continue;
       const QString parentTable = QString::fromUtf8(reference.parent->sqlName);
-      if (taken_.contains({parentTable, *parentId})) continue;
+      // Many rows refer to one parent (the tenant, a category): it is looked up once.
+      if (settled_.contains({parentTable, *parentId})) continue;
+      settled_.insert({parentTable, *parentId});
       const auto waiting = d_.selectOne(
           QStringLiteral("SELECT rowid AS rid FROM sync_outbox WHERE tbl = ? AND row_id = ? AND deleted = 0"),
           {parentTable, *parentId});
       if (!waiting) continue;
-      taken_.insert({parentTable, *parentId});
       batch_.rids.push_back(waiting->integerOr(QStringLiteral("rid")));
       add(*reference.parent, parentTable, *parentId);
     }
@@ -177,8 +178,9 @@ class BatchReader {
 
   Db& d_;
   OutboxBatch batch_;
-  // The rows of the batch, by table and key.
-  QSet<QPair<QString, QString>> taken_;
+  // The rows of the batch, and the rows referred to that wait for no later entry, by table and
+  // key: nothing is written while the batch is read, so neither changes.
+  QSet<QPair<QString, QString>> settled_;
   QHash<const TableInfo*, std::vector<Reference>> references_;
 };
 
