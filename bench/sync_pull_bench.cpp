@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/sync_shop.h"
 #include "bench/worker_timing.h"
 #include "core/db/app_database.h"
 #include "core/db/tables/core_tables.h"
@@ -114,19 +115,6 @@ std::deque<PullPage> pagesOf(const Rows& rows, qint64 fromSeq) {
   return pages;
 }
 
-// A file of the current schema with the shop the rows belong to.
-std::shared_ptr<AppDatabase> shop(const QString& path) {
-  auto db = AppDatabase::open({path, {}});
-  awaitTask(db->transaction<void>([](Tx& tx) {
-    const QDateTime t = QDateTime::fromSecsSinceEpoch(1'750'000'000);
-    tx.insert<TenantsTable>(TenantsCompanion::insert("t1", t, t, "Épicerie", "grocery", "Fès"));
-    tx.insert<StoresTable>(StoresCompanion::insert("s1", t, t, "t1", "Nour", "Fès"));
-    tx.insert<DepotsTable>(DepotsCompanion::insert("d1", t, t, "t1", "s1", "Dépôt"));
-    tx.execute("DELETE FROM sync_outbox");
-  }));
-  return db;
-}
-
 struct Raw {
   sqlite3* db = nullptr;
   std::vector<sqlite3_stmt*> inserts;
@@ -182,9 +170,9 @@ struct Raw {
 
 void BM_PullAppliedInTurnWithRawInserts(benchmark::State& state) {
   QTemporaryDir dir;
-  auto db = shop(dir.filePath(QStringLiteral("engine.sqlite")));
+  auto db = syncBenchShop(dir.filePath(QStringLiteral("engine.sqlite")));
   const QString rawPath = dir.filePath(QStringLiteral("raw.sqlite"));
-  shop(rawPath).reset();
+  syncBenchShop(rawPath).reset();
   auto cloud = std::make_shared<FakeSyncApi>();
   const QString token = cloud->grant(QStringLiteral("t1"), QStringLiteral("dev-a"));
   awaitTask(db->transaction<void>([token](Tx& tx) {
