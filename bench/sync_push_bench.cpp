@@ -5,7 +5,9 @@
 // store its rows, answer). The fake runs on the engine's thread, so the pass's time holds the
 // fake's; "engine_ms" is the rest (reading the batches on the database worker, the rows to JSON,
 // the client, the outbox entries deleted), "ratio" the pass against the fake's time. The pass's
-// pull is answered by an empty page, so that the figure is the push's alone.
+// pull is answered by an empty page, so that the figure is the push's alone. Most of engine_ms
+// is waiting, not work: Qt's HTTP client leaves Nagle's algorithm on, so the end of each request
+// body waits for the service's delayed acknowledgement (some 40 ms a request on this machine).
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QTemporaryDir>
