@@ -87,14 +87,7 @@ TEST(TwoProgramsTest, AProductAndASaleMadeOnOneProgramAppearOnTheOtherAfterOneTi
   ASSERT_FALSE(testing::Test::HasFatalFailure());
 
   // The shop on the first program, linked by hand as the cloud card does.
-  awaitTask(first.db().transaction<void>([&](Tx& tx) {
-    seed(tx);
-    UsersCompanion owner = UsersCompanion::insert(user.id, seededAt(), seededAt(), kTenant, user.fullName,
-                                                  QStringLiteral("owner"), QStringLiteral("pbkdf2$1$c2FsdA$a2V5"));
-    owner.phone = two_tills::kPhone;
-    tx.insert<UsersTable>(owner);
-    addMethod(tx, QStringLiteral("m-cash"), QStringLiteral("Espèces"), QStringLiteral("cash"));
-  }));
+  awaitTask(first.db().transaction<void>([&](Tx& tx) { two_tills::seedShop(tx, user); }));
   first.signIn(user);
   awaitTask(first.cloud().link(two_tills::kPassword, std::nullopt));
   ASSERT_TRUE(first.cloud().linked());

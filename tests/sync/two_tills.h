@@ -133,16 +133,22 @@ struct Stocked {
   qint64 unitCost = 0;
 };
 
+// The shop without its products: the tenant and its stores, the owner, the cash method "m-cash".
+inline void seedShop(Tx& tx, const AuthUser& user) {
+  using namespace SalesWorld;
+  seed(tx);
+  UsersCompanion owner = UsersCompanion::insert(user.id, seededAt(), seededAt(), kTenant, user.fullName,
+                                                QStringLiteral("owner"), QStringLiteral("pbkdf2$1$c2FsdA$a2V5"));
+  owner.phone = kPhone;
+  tx.insert<UsersTable>(owner);
+  addMethod(tx, QStringLiteral("m-cash"), QStringLiteral("Espèces"), QStringLiteral("cash"));
+}
+
 inline void openShop(Till& till, const AuthUser& user, const std::vector<Stocked>& products) {
   using namespace SalesWorld;
   till.run([user, products](Tx& tx) {
-    seed(tx);
-    UsersCompanion owner = UsersCompanion::insert(user.id, seededAt(), seededAt(), kTenant, user.fullName,
-                                                  QStringLiteral("owner"), QStringLiteral("pbkdf2$1$c2FsdA$a2V5"));
-    owner.phone = kPhone;
-    tx.insert<UsersTable>(owner);
+    seedShop(tx, user);
     for (const Stocked& p : products) addProduct(tx, p.productId, p.salePrice);
-    addMethod(tx, QStringLiteral("m-cash"), QStringLiteral("Espèces"), QStringLiteral("cash"));
   });
   StockDocInput entry;
   entry.depotId = kDepot;
