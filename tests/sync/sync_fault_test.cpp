@@ -284,4 +284,37 @@ TEST_F(SyncFaultTest, TillsConvergeAfterConnectionsCutInTheMiddleOfPushesAndPull
   EXPECT_EQ(cloud.problems(), QStringList());
 }
 
+// A push that fails after its first batch reached the service: a document validated after its 250
+// lines were written has its outbox entry behind theirs, and the service must not hold lines
+// without their document, or the other till's whole pull fails at its commit until this one
+// pushes again.
+TEST_F(SyncFaultTest, APushThatFailsBetweenBatchesLeavesTheOtherTillAPullThatCommits) {
+  clock->advanceMs(61'000);
+  a.run([this](Tx& tx) {
+    tx.insert<StockDocumentsTable>(
+        StockDocumentsCompanion::insert("doc-big", seededAt(), seededAt(), kTenant, kStore, "entry", kDepot, user.id));
+    for (int i = 0; i < 250; ++i)
+      tx.insert<StockDocumentLinesTable>(
+          StockDocumentLinesCompanion::insert(QStringLiteral("line%1").arg(i, 3, 10, QLatin1Char('0')), "doc-big",
+                                              i + 1, productId(i % kProducts + 1), 1000));
+    tx.execute("UPDATE stock_documents SET status = 'validated', updated_at = updated_at + 1 WHERE id = 'doc-big'");
+  });
+  cloud.fake().letThrough(kPush);
+  cloud.fake().fail(kPush, 503);
+  EXPECT_THROW(a.sync(), CloudException);
+
+  // What reached the service commits on the other till.
+  EXPECT_NO_THROW(b.sync());
+  EXPECT_EQ(b.count("SELECT COUNT(*) AS n FROM stock_documents WHERE id = 'doc-big' AND status = 'validated'"), 1);
+  EXPECT_EQ(b.count("SELECT COUNT(*) AS n FROM stock_document_lines WHERE document_id = 'doc-big'"), 200);
+
+  // The rest follows on the next pass.
+  clock->advanceMs(61'000);
+  EXPECT_NO_THROW(a.sync());
+  EXPECT_NO_THROW(b.sync());
+  EXPECT_EQ(b.count("SELECT COUNT(*) AS n FROM stock_document_lines WHERE document_id = 'doc-big'"), 250);
+  EXPECT_EQ(b.contents(), a.contents());
+  EXPECT_EQ(cloud.problems(), QStringList());
+}
+
 }  // namespace
