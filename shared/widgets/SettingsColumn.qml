@@ -57,23 +57,29 @@ ColumnLayout {
 
     // qmllint enable unqualified
 
-    ColumnLayout {
+    Item {
         objectName: "settingsNoResults"
         visible: root.arranged.noResults
         Layout.fillWidth: true
         Layout.topMargin: 32
-        spacing: 12
-        TvIcon {
-            Layout.alignment: Qt.AlignHCenter
-            name: "search_off"
-            size: 48
-            color: TvThemeX.tv.muted
-        }
-        TvText {
-            Layout.alignment: Qt.AlignHCenter
-            text: L10n.noResultsTitle
-            textStyle: TvThemeX.text.titleMedium
-            color: TvThemeX.tv.muted
+        implicitHeight: nothingFound.implicitHeight
+        Column {
+            id: nothingFound
+            // Anchored to the column's middle: a layout's width is not settled while it appears.
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 12
+            TvIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "search_off"
+                size: 48
+                color: TvThemeX.tv.muted
+            }
+            TvText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: L10n.noResultsTitle
+                textStyle: TvThemeX.text.titleMedium
+                color: TvThemeX.tv.muted
+            }
         }
     }
 }

@@ -26,7 +26,42 @@ QCoro::Task<void> shopWithTaxes(ScreenStage& stage) {
   co_await save;
 }
 
+// Types into the hub's search field as a user would.
+void searchHub(ScreenStage& stage, const QString& typed) {
+  QQuickItem* field = waitForItem(stage, QStringLiteral("settingsSearch"));
+  if (!field) return;
+  field->setProperty("text", typed);
+  QMetaObject::invokeMethod(field, "edited", Q_ARG(QString, typed));
+}
+
 }  // namespace
+
+TV_SCREEN_SCENE({.name = QStringLiteral("settings_hub_search"),
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto shop = shopWithTaxes(stage);
+                   co_await shop;
+                   stage.router().push(QStringLiteral("/settings"));
+                   waitForItem(stage, QStringLiteral("settingsTile_tax"));
+                   searchHub(stage, stage.language() == QStringLiteral("ar") ? QStringLiteral("طابعة")
+                                                                             : QStringLiteral("imprimante"));
+                   waitForItem(stage, QStringLiteral("settingsSearchClear"));
+                 }});
+
+TV_SCREEN_SCENE({.name = QStringLiteral("settings_hub_nothing"),
+                 .dark = false,
+                 .settleMs = 700,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto shop = signUpDemoShop(stage);
+                   co_await shop;
+                   stage.router().push(QStringLiteral("/settings"));
+                   waitForItem(stage, QStringLiteral("settingsTile_tax"));
+                   searchHub(stage, QStringLiteral("zzz"));
+                   waitForItem(stage, QStringLiteral("settingsNoResults"));
+                 }});
 
 TV_SCREEN_SCENE({.name = QStringLiteral("settings_hub"),
                  .dark = true,
