@@ -63,6 +63,9 @@ void registerBuiltPages() {
   pages("Pos", {"PosPage", "SalesPage", "EndOfDayPage", "SaleDetailPage", "CustomersPage", "CustomerDetailPage",
                 "InvoicesPage", "InvoiceDetailPage", "PaymentMethodsPage", "SheetPrinterPage", "PrinterSettingsPage",
                 "TicketSettingsPage"});
+  // The settings hub, the More page, the about pages, appearance and documents; the taxes.
+  pages("Home", {"SettingsHubPage", "MorePage", "AboutPage", "PoliciesPage", "AppearancePage", "DocumentSettingsPage"});
+  pages("Settings", {"TaxSettingsPage"});
   pages("Stock", {"StockPage", "ProductFormPage", "ProductDetailPage", "DocumentDetailPage", "DocumentFormPage",
                   "OptionGroupsPage", "DepotsPage", "CategoriesPage"});
 }
