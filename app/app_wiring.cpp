@@ -65,6 +65,7 @@ void registerBuiltPages() {
                 "TicketSettingsPage"});
   pages("Stock", {"StockPage", "ProductFormPage", "ProductDetailPage", "DocumentDetailPage", "DocumentFormPage",
                   "OptionGroupsPage", "DepotsPage", "CategoriesPage"});
+  pages("Reports", {"ReportsPage", "ReportPage"});
 }
 
 SharedSettingsReloads sharedSettingsReloads(ServiceContainer& container) {

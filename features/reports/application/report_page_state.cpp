@@ -242,6 +242,17 @@ void ReportPageState::pickCustom(const QDate& first, const QDate& last) {
   recompute();
 }
 
+bool ReportPageState::pickCustomText(const QString& first, const QString& last) {
+  const QDate a = QDate::fromString(first.trimmed(), QStringLiteral("dd/MM/yyyy"));
+  const QDate b = QDate::fromString(last.trimmed(), QStringLiteral("dd/MM/yyyy"));
+  const QDate earliest(2020, 1, 1);
+  const QDate today = now_().date();
+  for (const QDate& d : {a, b})
+    if (!d.isValid() || d < earliest || d > today) return false;
+  pickCustom(a, b);
+  return true;
+}
+
 void ReportPageState::recompute() {
   emit changed();
   if (ref_) runDetached(refresh());
@@ -507,7 +518,12 @@ QStringList ReportPageState::totalCells() const {
   return out;
 }
 
-QObject* ReportPageState::ticket() {
+qreal ReportPageState::ticketHeight() {
+  PrintableView* view = ticket();
+  return view ? view->heightForWidth(view->logicalWidth()) : 0;
+}
+
+PrintableView* ReportPageState::ticket() {
   if (!table_) return nullptr;
   if (!ticket_) {
     QString shop;

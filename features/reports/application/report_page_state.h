@@ -21,6 +21,7 @@
 #include "core/container/service_container.h"
 #include "features/reports/domain/report_models.h"
 #include "shared/printing/captured_pdf.h"
+#include "shared/printing/printable_view.h"
 
 class ReportTicketView;
 
@@ -149,12 +150,17 @@ class ReportPageState : public QObject {
   Q_INVOKABLE void pick(int period);
   // Both days included.
   Q_INVOKABLE void pickCustom(const QDate& first, const QDate& last);
+  // The same from two texts day/month/year, each between 1 January 2020 and today; false (and
+  // nothing changes) for a text that is no such day.
+  Q_INVOKABLE bool pickCustomText(const QString& first, const QString& last);
   // The money text of an amount with the symbol (the charts' values).
   Q_INVOKABLE QString money(double centimes) const;
   Q_INVOKABLE QString mainText(double value) const;
   Q_INVOKABLE QString axisText(double value) const;
   // The printable ticket of the table, for the export sheet's preview (owned by this state).
-  Q_INVOKABLE QObject* ticket();
+  Q_INVOKABLE PrintableView* ticket();
+  // Its height when laid out at its own width.
+  Q_INVOKABLE qreal ticketHeight();
   Q_INVOKABLE QString fileName() const;
   Q_INVOKABLE void exportPdf();
   Q_INVOKABLE void printTicket();

@@ -53,6 +53,13 @@ TEST(ReportPageStateTest, TheRouteNameChoosesTheKindAndACustomRangeIncludesBothD
   EXPECT_EQ(state.range(), (ReportRange{local(2024, 6, 3), local(2024, 6, 6)}));
   EXPECT_EQ(state.periodText(), QStringLiteral("03/06/2024 → 05/06/2024"));
   EXPECT_EQ(state.rangeLastDay(), local(2024, 6, 5));
+  // Typed days: each between 1 January 2020 and today, or nothing changes.
+  for (const auto& [a, b] :
+       {std::pair{"31/12/2019", "05/06/2024"}, {"03/06/2024", "11/06/2024"}, {"3 juin", "05/06/2024"}})
+    EXPECT_FALSE(state.pickCustomText(QString::fromLatin1(a), QString::fromLatin1(b))) << a << " " << b;
+  EXPECT_EQ(state.range(), (ReportRange{local(2024, 6, 3), local(2024, 6, 6)}));
+  EXPECT_TRUE(state.pickCustomText(QStringLiteral(" 10/06/2024"), QStringLiteral("08/06/2024")));
+  EXPECT_EQ(state.range(), (ReportRange{local(2024, 6, 8), local(2024, 6, 11)}));
   state.pick(int(ReportPeriod::yesterday));
   EXPECT_EQ(state.range(), (ReportRange{local(2024, 6, 9), local(2024, 6, 10)}));
   state.setKindName(QStringLiteral("inventory"));

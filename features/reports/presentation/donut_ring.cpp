@@ -2,6 +2,8 @@
 
 #include <QtGui/QPainter>
 
+#include "core/router/routes.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -121,3 +123,5 @@ QVariantList DonutModel::shares(const QVariantList& items, const QString& others
     out << QVariantMap{{QStringLiteral("label"), i.label}, {QStringLiteral("value"), double(i.value)}};
   return out;
 }
+
+QString ReportRoutes::report(const QString& kind) const { return Routes::report(kind); }

@@ -72,3 +72,13 @@ class DonutModel : public QObject {
   Q_INVOKABLE QColor color(int index) const { return donutShareColor(index); }
   Q_INVOKABLE int percent(double value, double total) const { return sharePercent(qint64(value), qint64(total)); }
 };
+
+// What the reports list needs of C++: the route of a report kind.
+class ReportRoutes : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+ public:
+  using QObject::QObject;
+  Q_INVOKABLE QString report(const QString& kind) const;
+};
