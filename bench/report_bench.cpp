@@ -12,7 +12,9 @@
 #include <QtCore/QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/worker_timing.h"
@@ -125,13 +127,14 @@ const std::vector<std::vector<const char*>> kRaw = {
      "< ?3 GROUP BY method_name, kind",
      "SELECT method_name, kind, SUM(amount) FROM customer_payments WHERE store_id = ?1 AND created_at >= ?2 AND "
      "created_at < ?3 AND kind <> 'adjust' GROUP BY method_name, kind"},
-    // products
-    {"SELECT l.name, SUM(l.qty_milli), SUM(l.line_total) AS t, COALESCE(c.cost, 0) FROM sale_lines l JOIN sales s ON "
-     "s.id = l.sale_id LEFT JOIN (SELECT m.product_id AS pid, -SUM(m.value_centimes) AS cost FROM stock_movements m "
-     "JOIN sales s ON s.id = m.document_id WHERE m.kind = 'sale' AND s.store_id = ?1 AND s.status = 'completed' AND "
-     "s.created_at >= ?2 AND s.created_at < ?3 GROUP BY m.product_id) c ON c.pid = l.product_id WHERE s.store_id = "
-     "?1 AND s.status = 'completed' AND s.created_at >= ?2 AND s.created_at < ?3 GROUP BY COALESCE(l.product_id, "
-     "l.name) ORDER BY t DESC"},
+    // products: the lines and their costs apart, then joined by product (one statement that
+    // joins them in SQL is slower on this file)
+    {"SELECT l.product_id, l.name, SUM(l.qty_milli), SUM(l.line_total) AS t FROM sale_lines l JOIN sales s ON s.id = "
+     "l.sale_id WHERE s.store_id = ?1 AND s.status = 'completed' AND s.created_at >= ?2 AND s.created_at < ?3 GROUP "
+     "BY COALESCE(l.product_id, l.name) ORDER BY t DESC",
+     "SELECT m.product_id, -SUM(m.value_centimes) FROM stock_movements m JOIN sales s ON s.id = m.document_id WHERE "
+     "m.kind = 'sale' AND s.store_id = ?1 AND s.status = 'completed' AND s.created_at >= ?2 AND s.created_at < ?3 "
+     "GROUP BY m.product_id"},
     // employees
     {"SELECT COALESCE(s.seller_name, '—') AS seller, SUM(s.status = 'completed'), SUM(CASE WHEN s.status = "
      "'completed' THEN s.total ELSE 0 END) AS t, SUM(s.status = 'cancelled') FROM sales s WHERE s.store_id = ?1 AND "
@@ -220,6 +223,17 @@ struct World {
     sqlite3_open_v2(QFile::encodeName(yearFile()).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                     nullptr);
     sqlite3_exec(raw, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    // REPORT_BENCH_PLANS=1: the query plan of every statement, to see which index each uses.
+    if (qEnvironmentVariableIsSet("REPORT_BENCH_PLANS")) printPlans();
+  }
+  void printPlans() const {
+    for (size_t k = 0; k < kRaw.size(); ++k)
+      for (const char* sql : kRaw[k]) {
+        std::fprintf(stderr, "== %s: %.70s\n", qPrintable(reportKindName(ReportKind(k))), sql);
+        RawStatement plan(raw, (std::string("EXPLAIN QUERY PLAN ") + sql).c_str());
+        while (sqlite3_step(plan.stmt) == SQLITE_ROW)
+          std::fprintf(stderr, "   %s\n", reinterpret_cast<const char*>(sqlite3_column_text(plan.stmt, 3)));
+      }
   }
   static World& get() {
     static World world;

@@ -21,6 +21,13 @@ SqlParams storeParams(const ReportRequest& r) {
 
 qint64 amount(const SqlRow& row, const char* column) { return exactAmount(row, QString::fromLatin1(column)); }
 QString text(const SqlRow& row, const char* column) { return row.textOr(QString::fromLatin1(column)); }
+// The whole number at that position; 0 for NULL; a sum that overflowed into a REAL is refused.
+qint64 wholeAt(const SqlRow& row, int i) {
+  const SqlValue& value = row.at(i);
+  if (isNull(value)) return 0;
+  if (const qint64* whole = std::get_if<qint64>(&value)) return *whole;
+  throw ValueRangeError();
+}
 
 // Completed sales of the store in the period, of the chosen register when there is one.
 constexpr char kSalesIn[] =
@@ -231,12 +238,14 @@ ReportTable inventory(Db& d, const ReportRequest& r) {
   }
   text_ += QStringLiteral("GROUP BY p.id ORDER BY p.name_fr COLLATE NOCASE");
   std::vector<ReportRow> rows;
+  // One row per product of the account: read by position.
   d.each(text_, params, [&](const SqlRow& row) {
-    const qint64 qty = amount(row, "q");
-    const WideInt product = WideInt(qty) * amount(row, "price");
+    const qint64 qty = wholeAt(row, 2);
+    const WideInt product = WideInt(qty) * wholeAt(row, 1);
     // Half away from zero: a negative stock is valued as far below zero as a positive one above.
     const qint64 value = narrowToInt64((product >= 0 ? product + 500 : product - 500) / 1000);
-    rows.push_back({text(row, "name"), qty, amount(row, "v"), value});
+    const QString* name = std::get_if<QString>(&row.at(0));
+    rows.push_back({name ? *name : QString(), qty, wholeAt(row, 3), value});
   });
   return finish({RCol::product, RCol::stock, RCol::stockValue, RCol::saleValue}, std::move(rows));
 }
