@@ -10,7 +10,7 @@ Rectangle {
     property string subtitle: ""
     default property alias content: body.data
 
-    implicitHeight: head.implicitHeight + body.childrenRect.height + 40
+    implicitHeight: head.implicitHeight + body.implicitHeight + 40
     radius: 14
     color: TvThemeX.colors.surface
     border.color: TvThemeX.tv.line
@@ -33,11 +33,10 @@ Rectangle {
             color: TvThemeX.tv.muted
         }
     }
-    Item {
+    Column {
         id: body
         x: 16
         y: head.y + head.implicitHeight + 12
         width: parent.width - 32
-        height: childrenRect.height
     }
 }

@@ -37,7 +37,7 @@ Rectangle {
                 required property int index
                 x: index === 0 ? 12 : (2.2 + index - 1) * root.unit
                 width: (index === 0 ? 2.2 * root.unit - 12 : root.unit - 12)
-                anchors.verticalCenter: parent.verticalCenter
+                y: (cells.height - height) / 2
                 text: modelData
                 textFormat: Text.PlainText
                 horizontalAlignment: index === 0 ? Text.AlignLeft : Text.AlignRight

@@ -106,6 +106,7 @@ Item {
             }
 
             Flickable {
+                id: registerStrip
                 Layout.fillWidth: true
                 visible: report.showRegisters
                 implicitHeight: registerRow.implicitHeight
@@ -114,6 +115,8 @@ Item {
                 clip: true
                 Row {
                     id: registerRow
+                    // The strip starts at the right in Arabic.
+                    x: L10n.rightToLeft ? Math.max(0, registerStrip.width - width) : 0
                     spacing: 8
                     Button {
                         objectName: "registersAll"
@@ -147,6 +150,7 @@ Item {
                     onTextEdited: report.query = text
                 }
                 Flickable {
+                    id: categoryStrip
                     Layout.fillWidth: true
                     implicitHeight: categoryRow.implicitHeight
                     contentWidth: categoryRow.implicitWidth
@@ -154,6 +158,7 @@ Item {
                     clip: true
                     Row {
                         id: categoryRow
+                        x: L10n.rightToLeft ? Math.max(0, categoryStrip.width - width) : 0
                         spacing: 8
                         Button {
                             text: L10n.all
@@ -209,7 +214,7 @@ Item {
             GridLayout {
                 Layout.fillWidth: true
                 visible: report.ready && !report.empty
-                columns: Math.max(1, Math.ceil((width + 12) / (290 + 12)))
+                columns: Math.max(1, Math.ceil((column.width + 12) / (290 + 12)))
                 columnSpacing: 12
                 rowSpacing: 12
                 Repeater {
@@ -241,9 +246,29 @@ Item {
                     Layout.alignment: Qt.AlignTop
                     title: report.mainLabel
                     subtitle: report.firstSubtitle
-                    Loader {
+                    TrendChart {
+                        visible: report.firstChart === "trend"
                         width: parent.width
-                        sourceComponent: report.firstChart === "trend" ? trend : report.firstChart === "donut" ? donut : rank
+                        height: visible ? 240 : 0
+                        labels: report.trendLabels
+                        values: report.trendValues
+                        format: v => report.mainText(v)
+                        axisText: v => report.axisText(v)
+                    }
+                    DonutChart {
+                        visible: report.firstChart === "donut"
+                        width: parent.width
+                        height: visible ? implicitHeight : 0
+                        items: report.chartItems
+                        format: v => report.mainText(v)
+                        centreLabel: L10n.totalStock
+                        othersLabel: L10n.chartOthers
+                    }
+                    RankChart {
+                        visible: report.firstChart === "rank"
+                        width: parent.width
+                        items: report.rankItems
+                        format: v => report.mainText(v)
                     }
                 }
                 ChartCard {
@@ -251,44 +276,21 @@ Item {
                     Layout.alignment: Qt.AlignTop
                     visible: report.secondChart !== "" && (root.wide || report.secondChart === "rank")
                     title: report.secondTitle
-                    Loader {
+                    RankChart {
+                        visible: report.secondChart === "rank"
                         width: parent.width
-                        sourceComponent: report.secondChart === "rank" ? bestDays : donut
+                        items: report.secondRankItems
+                        format: v => report.mainText(v)
                     }
-                }
-            }
-
-            Component {
-                id: trend
-                TrendChart {
-                    height: 240
-                    labels: report.trendLabels
-                    values: report.trendValues
-                    format: v => report.mainText(v)
-                    axisText: v => report.axisText(v)
-                }
-            }
-            Component {
-                id: donut
-                DonutChart {
-                    items: report.chartItems
-                    format: v => report.mainText(v)
-                    centreLabel: L10n.totalStock
-                    othersLabel: L10n.chartOthers
-                }
-            }
-            Component {
-                id: rank
-                RankChart {
-                    items: report.rankItems
-                    format: v => report.mainText(v)
-                }
-            }
-            Component {
-                id: bestDays
-                RankChart {
-                    items: report.secondRankItems
-                    format: v => report.mainText(v)
+                    DonutChart {
+                        visible: report.secondChart === "donut"
+                        width: parent.width
+                        height: visible ? implicitHeight : 0
+                        items: report.chartItems
+                        format: v => report.mainText(v)
+                        centreLabel: L10n.totalStock
+                        othersLabel: L10n.chartOthers
+                    }
                 }
             }
 

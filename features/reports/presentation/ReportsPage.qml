@@ -59,7 +59,7 @@ Item {
             GridLayout {
                 id: grid
                 Layout.fillWidth: true
-                columns: Math.max(1, Math.ceil((width + 12) / (420 + 12)))
+                columns: Math.max(1, Math.ceil((column.width + 12) / (420 + 12)))
                 columnSpacing: 12
                 rowSpacing: 12
 
