@@ -455,6 +455,20 @@ QVariantList ReportPageState::rankItems() const {
 
 QVariantList ReportPageState::secondRankItems() const { return rankItems(); }
 
+QVariantList ReportPageState::profitRankItems() const {
+  QVariantList out;
+  if (!table_ || kind_ != ReportKind::profit) return out;
+  std::array<qint64, kProfitLineCount> v{};
+  for (const ReportRow& r : table_->rows)
+    if (r.size() >= 2)
+      if (const ProfitLine* line = std::get_if<ProfitLine>(&r[0])) v[size_t(*line)] = cellInteger(r[1]);
+  const auto l = lookupAppLocalizations(QLocale(language_));
+  out << item(l->reportNet(), v[size_t(ProfitLine::netSales)])
+      << item(l->profitCostOfGoods(), -v[size_t(ProfitLine::costOfGoods)])
+      << item(l->marginShort(), v[size_t(ProfitLine::grossMargin)]);
+  return out;
+}
+
 QStringList ReportPageState::trendLabels() const {
   QStringList out;
   if (!table_) return out;

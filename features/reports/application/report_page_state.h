@@ -85,6 +85,8 @@ class ReportPageState : public QObject {
   Q_PROPERTY(QVariantList chartItems READ chartItems NOTIFY changed)
   Q_PROPERTY(QVariantList rankItems READ rankItems NOTIFY changed)
   Q_PROPERTY(QVariantList secondRankItems READ secondRankItems NOTIFY changed)
+  // The profit statement's bars: net sales, cost of goods (as a positive amount), gross margin.
+  Q_PROPERTY(QVariantList profitRankItems READ profitRankItems NOTIFY changed)
   Q_PROPERTY(QStringList trendLabels READ trendLabels NOTIFY changed)
   Q_PROPERTY(QVariantList trendValues READ trendValues NOTIFY changed)
   // The headings, the main column's position, and per row {cells, title, main, details}.
@@ -138,6 +140,7 @@ class ReportPageState : public QObject {
   QVariantList chartItems() const;
   QVariantList rankItems() const;
   QVariantList secondRankItems() const;
+  QVariantList profitRankItems() const;
   QStringList trendLabels() const;
   QVariantList trendValues() const;
   QStringList headings() const;

@@ -294,7 +294,17 @@ Item {
                 }
             }
 
-            // The profit statement.
+            // The profit statement: its three main amounts as bars, then every line.
+            ChartCard {
+                Layout.fillWidth: true
+                visible: report.ready && !report.empty && report.profit
+                title: L10n.reportNet
+                RankChart {
+                    width: parent.width
+                    items: report.profitRankItems
+                    format: v => report.money(v)
+                }
+            }
             ChartCard {
                 Layout.fillWidth: true
                 visible: report.ready && !report.empty && report.profit
