@@ -68,6 +68,7 @@ void registerBuiltPages() {
   pages("Settings", {"TaxSettingsPage"});
   pages("Stock", {"StockPage", "ProductFormPage", "ProductDetailPage", "DocumentDetailPage", "DocumentFormPage",
                   "OptionGroupsPage", "DepotsPage", "CategoriesPage"});
+  pages("Reports", {"ReportsPage", "ReportPage"});
 }
 
 SharedSettingsReloads sharedSettingsReloads(ServiceContainer& container) {

@@ -25,5 +25,7 @@ QString zReport(const QString& id);
 QString invoice(const QString& id);
 QString station(const QString& id);
 QString stationPrinter(const QString& id);
+// A report by its kind's name ("daily", "profit", …).
+QString report(const QString& kind);
 
 }  // namespace Routes
