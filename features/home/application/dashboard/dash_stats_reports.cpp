@@ -1,0 +1,3 @@
+#include "features/home/application/dashboard/dash_stats.h"
+
+DashReportLists dashReportLists(Db&, const DashStatsRequest&) { return {}; }
