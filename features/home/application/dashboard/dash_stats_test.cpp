@@ -160,6 +160,37 @@ TEST_F(DashStatsTest, BucketsKeysAndLabels) {
   EXPECT_EQ(autumn.sales, 70);
 }
 
+TEST_F(DashStatsTest, TheBestSixProductsAndThePaymentMixComeFromTheReports) {
+  const DashPeriod today(DashSpan::day, midnight(2025, 6, 16));
+  // Seven products, one line each, revenue 100 to 700.
+  for (int i = 1; i <= 7; ++i) {
+    const QString id = QStringLiteral("s%1").arg(i);
+    sale(id, local(2025, 6, 16, 10, i), 100 * i, 0);
+    line(id, 1, QStringLiteral("Article %1").arg(i), 1000 * i, 100 * i);
+  }
+  // Cash takes everything but what the card and the cheque took.
+  payment(QStringLiteral("s1"), QStringLiteral("Chèque"), QStringLiteral("cheque"), 100);
+  payment(QStringLiteral("s2"), QStringLiteral("Carte"), QStringLiteral("card"), 200);
+  for (int i = 3; i <= 7; ++i)
+    payment(QStringLiteral("s%1").arg(i), QStringLiteral("Espèces"), QStringLiteral("cash"), 100 * i);
+  // The cheque is refunded in full: absent; the card more than it took: negative.
+  refund(QStringLiteral("r1"), QStringLiteral("s1"), local(2025, 6, 16, 12), 100, 0, QStringLiteral("Chèque"));
+  refund(QStringLiteral("r2"), QStringLiteral("s2"), local(2025, 6, 16, 12), 250, 0, QStringLiteral("Carte"));
+  // Another store's sale is nowhere.
+  sale(QStringLiteral("x"), local(2025, 6, 16, 11), 9900, 0, kOtherStore);
+  line(QStringLiteral("x"), 1, QStringLiteral("Ailleurs"), 1000, 9900);
+  payment(QStringLiteral("x"), QStringLiteral("Espèces"), QStringLiteral("cash"), 9900);
+
+  const DashStatsRequest request = DashStatsRequest::of(today, kStore, kTenant, QStringLiteral("fr"));
+  const DashStats stats = awaitTask(db->run<DashStats>([request](Db& d) { return computeDashStats(d, request); }));
+  ASSERT_EQ(stats.topProducts.size(), 6u);
+  EXPECT_EQ(stats.topProducts[0], (DashTopProduct{QStringLiteral("Article 7"), 7000, 700}));
+  EXPECT_EQ(stats.topProducts[5], (DashTopProduct{QStringLiteral("Article 2"), 2000, 200}));
+  EXPECT_EQ(stats.paymentMix,
+            (std::vector<DashPayment>{{QStringLiteral("Espèces"), 2500}, {QStringLiteral("Carte"), -50}}));
+  EXPECT_EQ(stats.sales, 2800 - 350);
+}
+
 TEST(DashStatsDeltaTest, ChangeAgainstThePreviousRange) {
   const struct {
     qint64 sales;

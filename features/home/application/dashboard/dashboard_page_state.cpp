@@ -13,20 +13,12 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
 #include "features/pos/application/sale_providers.h"
+#include "features/reports/application/chart_math.h"
 #include "features/stock/application/product_providers.h"
 #include "features/stock/application/stock_views/stock_texts.h"
 #include "l10n/app_localizations.h"
 
 namespace {
-
-// One decimal with a point, none when the number is whole; halves away from zero.
-QString oneDecimal(double x, QChar point) {
-  if (x == std::floor(x)) return QString::number(qint64(x));
-  const qint64 tenths = std::llround(x * 10.0);
-  const qint64 whole = std::llabs(tenths) / 10;
-  const QString sign = tenths < 0 ? QStringLiteral("-") : QString();
-  return sign + QString::number(whole) + point + QString::number(std::llabs(tenths) % 10);
-}
 
 std::unique_ptr<AppLocalizations> texts(const QString& language) { return lookupAppLocalizations(QLocale(language)); }
 
@@ -86,7 +78,8 @@ QString DashboardPageState::todayText() const {
 
 int DashboardPageState::badgeCount() const {
   if (!ref_) return 0;
-  const StockAlerts alerts = StockAlerts::from(ref_->get(allProductsProvider).value(), ref_->get(clockProvider).now().date());
+  const StockAlerts alerts =
+      StockAlerts::from(ref_->get(allProductsProvider).value(), ref_->get(clockProvider).now().date());
   // The unread notices join the count once the notices are on this page.
   return int(alerts.lowCount) + (ref_->get(customerDebtsProvider).value() > 0 ? 1 : 0);
 }
@@ -230,8 +223,8 @@ QVariantList DashboardPageState::expiringItems() const {
   const auto l = texts(language_);
   for (const ProductWithStock& row : alertsOf(ref_).expiring) {
     const Product& p = row.product;
-    QString subtitle = l->expiryDate() + QStringLiteral(" : ") +
-                       (p.expiresOn ? TvDates::short_(*p.expiresOn) : QString());
+    QString subtitle =
+        l->expiryDate() + QStringLiteral(" : ") + (p.expiresOn ? TvDates::short_(*p.expiresOn) : QString());
     if (p.trackStock)
       subtitle += QStringLiteral("  ·  ") + ProductUnitL10n::format(parseProductUnit(p.unit), row.qtyMilli);
     out << QVariantMap{{QStringLiteral("id"), p.id},
@@ -380,12 +373,7 @@ QString DashboardPageState::money(double centimes) const {
   return MoneyFormatter(language_).format(qint64(std::llround(centimes)));
 }
 
-QString DashboardPageState::axisText(double centimes) {
-  const double u = centimes / 100.0;
-  if (std::fabs(u) >= 1'000'000) return oneDecimal(u / 1'000'000, QLatin1Char('.')) + QStringLiteral(" M");
-  if (std::fabs(u) >= 1000) return oneDecimal(u / 1000, QLatin1Char('.')) + QStringLiteral(" k");
-  return oneDecimal(u, QLatin1Char('.'));
-}
+QString DashboardPageState::axisText(double centimes) { return compactNumber(centimes / 100.0); }
 
 QVariantMap DashboardPageState::fit(double height) {
   const auto sizes = [](int gap, double chart, int row, bool compact) {
@@ -401,15 +389,8 @@ QVariantMap DashboardPageState::fit(double height) {
 
 QString DashboardPageState::percent(double part, double whole, const QString& language) {
   const double x = part * 100.0 / whole;
-  const QChar point = language == QLatin1String("en") ? QLatin1Char('.') : QLatin1Char(',');
-  QString number;
-  if (std::fabs(x) < 100) {
-    const qint64 tenths = std::llround(x * 10.0);
-    number = (tenths < 0 ? QStringLiteral("-") : QString()) + QString::number(std::llabs(tenths) / 10) + point +
-             QString::number(std::llabs(tenths) % 10);
-  } else {
-    number = QString::number(std::llround(x));
-  }
+  QString number = fixedHalfUp(x, std::fabs(x) < 100 ? 1 : 0);
+  if (language != QLatin1String("en")) number.replace(QLatin1Char('.'), QLatin1Char(','));
   return number + QStringLiteral(" %");
 }
 
