@@ -63,6 +63,8 @@ void registerBuiltPages() {
   pages("Pos", {"PosPage", "SalesPage", "EndOfDayPage", "SaleDetailPage", "CustomersPage", "CustomerDetailPage",
                 "InvoicesPage", "InvoiceDetailPage", "PaymentMethodsPage", "SheetPrinterPage", "PrinterSettingsPage",
                 "TicketSettingsPage"});
+  // The home section's dashboard.
+  pages("Home", {"DashboardPage"});
   pages("Stock", {"StockPage", "ProductFormPage", "ProductDetailPage", "DocumentDetailPage", "DocumentFormPage",
                   "OptionGroupsPage", "DepotsPage", "CategoriesPage"});
 }

@@ -9,6 +9,7 @@
 #include "core/money/money.h"
 #include "core/money/qty.h"
 #include "core/router/routes.h"
+#include "core/settings/preferences.h"
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
@@ -375,6 +376,8 @@ QString DashboardPageState::money(double centimes) const {
 
 QString DashboardPageState::axisText(double centimes) { return compactNumber(centimes / 100.0); }
 
+QString DashboardPageState::compactAxis(double centimes) const { return compactAmount(language_, centimes); }
+
 QVariantMap DashboardPageState::fit(double height) {
   const auto sizes = [](int gap, double chart, int row, bool compact) {
     return QVariantMap{{QStringLiteral("gap"), gap},
@@ -404,6 +407,16 @@ QString DashboardPageState::routeTo(const QString& name) {
   if (name == QLatin1String("sales")) return QStringLiteral("/sales");
   if (name == QLatin1String("stock")) return QStringLiteral("/stock");
   return {};
+}
+
+QVariantList DashboardPageState::languages() const {
+  QVariantList out;
+  const QString current = ref_ ? canonicalLanguageCode(ref_->get(preferencesProvider).locale()) : language_;
+  for (const QString& code : supportedLocales())
+    out << QVariantMap{{QStringLiteral("code"), code},
+                       {QStringLiteral("name"), languageName(code)},
+                       {QStringLiteral("current"), code == current}};
+  return out;
 }
 
 QString DashboardPageState::saleRoute(const QString& saleId) { return Routes::saleDetail(saleId); }

@@ -39,11 +39,11 @@ class DashboardPageState : public QObject {
   Q_PROPERTY(bool isCustom READ isCustom NOTIFY changed)
   // A key that changes with the period only: the charts start afresh on it.
   Q_PROPERTY(QString periodKey READ periodKey NOTIFY changed)
-  // The range picker's limits and its initial selection (invalid: none).
-  Q_PROPERTY(QDate pickerFirstDay READ pickerFirstDay NOTIFY changed)
-  Q_PROPERTY(QDate pickerLastDay READ pickerLastDay NOTIFY changed)
-  Q_PROPERTY(QDate pickedFirst READ pickedFirst NOTIFY changed)
-  Q_PROPERTY(QDate pickedLast READ pickedLast NOTIFY changed)
+  // The range picker's limits and its initial selection (invalid: none), at local midnight.
+  Q_PROPERTY(QDateTime pickerFirstDayTime READ pickerFirstDayTime NOTIFY changed)
+  Q_PROPERTY(QDateTime pickerLastDayTime READ pickerLastDayTime NOTIFY changed)
+  Q_PROPERTY(QDateTime pickedFirstTime READ pickedFirstTime NOTIFY changed)
+  Q_PROPERTY(QDateTime pickedLastTime READ pickedLastTime NOTIFY changed)
 
   // The figures: the period's statistics once there are any, today's before.
   Q_PROPERTY(bool hasStats READ hasStats NOTIFY changed)
@@ -105,9 +105,15 @@ class DashboardPageState : public QObject {
   bool isCustom() const { return spanIndex() == int(DashSpan::custom); }
   QString periodKey() const;
   QDate pickerFirstDay() const;
+  QDateTime pickerFirstDayTime() const {
+    return pickerFirstDay().isValid() ? pickerFirstDay().startOfDay() : QDateTime();
+  }
   QDate pickerLastDay() const;
+  QDateTime pickerLastDayTime() const { return pickerLastDay().isValid() ? pickerLastDay().startOfDay() : QDateTime(); }
   QDate pickedFirst() const;
+  QDateTime pickedFirstTime() const { return pickedFirst().isValid() ? pickedFirst().startOfDay() : QDateTime(); }
   QDate pickedLast() const;
+  QDateTime pickedLastTime() const { return pickedLast().isValid() ? pickedLast().startOfDay() : QDateTime(); }
 
   bool hasStats() const { return stats() != nullptr; }
   bool showDetails() const;
@@ -143,12 +149,18 @@ class DashboardPageState : public QObject {
   Q_INVOKABLE void selectSpan(int span);
   Q_INVOKABLE void shift(int n);
   Q_INVOKABLE void backToToday();
-  Q_INVOKABLE void pickRange(const QDate& first, const QDate& last);
+  void pickRange(const QDate& first, const QDate& last);
+  // The same from the picker's calendar fields (month 1 to 12), free of any zone conversion.
+  Q_INVOKABLE void pickDays(int firstYear, int firstMonth, int firstDay, int lastYear, int lastMonth, int lastDay) {
+    pickRange(QDate(firstYear, firstMonth, firstDay), QDate(lastYear, lastMonth, lastDay));
+  }
 
   // Amounts as the page writes them (chart chips).
   Q_INVOKABLE QString money(double centimes) const;
   // The desktop trend's axis: 2.5 k, 1.5 M, 950 (a point in every language).
   Q_INVOKABLE static QString axisText(double centimes);
+  // The phone trend's axis: 12,5 k in French, 12.5 k in English.
+  Q_INVOKABLE QString compactAxis(double centimes) const;
   // The phone layout's sizes for the height below the header: {gap, chartHeight, rowHeight,
   // compact}.
   Q_INVOKABLE static QVariantMap fit(double height);
@@ -158,6 +170,8 @@ class DashboardPageState : public QObject {
   // Where the page's buttons lead ("pos", "newProduct", "stockEntry", "delivery", "customers",
   // "reports", "sales", "stock").
   Q_INVOKABLE static QString routeTo(const QString& name);
+  // The offered languages in their order: {code, name, current}.
+  Q_INVOKABLE QVariantList languages() const;
   Q_INVOKABLE static QString saleRoute(const QString& saleId);
   Q_INVOKABLE static QString productRoute(const QString& productId);
 
