@@ -53,3 +53,99 @@ TEST(DashboardPageStateTest, RoutesOfTheButtons) {
 }
 
 }  // namespace
+
+#include <QtCore/QTemporaryDir>
+
+#include "core/container/service_scope.h"
+#include "core/db/app_database.h"
+#include "core/money/money.h"
+#include "core/settings/preferences.h"
+#include "core/time/clock.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/pos/application/today_window.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_day_timer.h"
+#include "tests/fakes/sales_world.h"
+#include "tests/support/event_loop.h"
+
+namespace {
+
+class DashboardFiguresTest : public ::testing::Test {
+ protected:
+  DashboardFiguresTest() {
+    awaitTask(db->transaction<void>([](Tx& tx) { SalesWorld::seed(tx); }));
+    clock->setLocal(QDateTime(QDate(2025, 6, 16), QTime(15, 0)));
+    c.override(appDatabaseProvider, db);
+    c.override(clockProvider, std::static_pointer_cast<Clock>(clock));
+    c.override(dayTimerProvider, std::static_pointer_cast<DayTimer>(timer));
+    c.override(authControllerProvider, auth);
+    c.override(initialPreferencesProvider, std::make_shared<AppPreferences>());
+    auth->setSession(AuthSession{SalesWorld::userIn(SalesWorld::kStore)});
+  }
+
+  void sale(const QString& id, const QDateTime& at, qint64 total, qint64 cost) {
+    const qint64 secs = at.toSecsSinceEpoch();
+    awaitTask(db->transaction<void>([=](Tx& tx) {
+      tx.execute(QStringLiteral("INSERT INTO sales (id, created_at, updated_at, tenant_id, store_id, depot_id, "
+                                "number, total, paid, cost_total, user_id) VALUES (?, ?, ?, 't1', 's1', 'd1', ?, ?, "
+                                "?, ?, 'u')"),
+                 {id, secs, secs, id, total, total, cost});
+    }));
+  }
+
+  // The page's figures once its statistics have arrived.
+  QVariantList figures(DashboardPageState& page) {
+    EXPECT_TRUE(processEventsUntil([&] { return page.hasStats() && !watchDashStats(c)->computing(); }, 10'000));
+    return page.keyFigures();
+  }
+
+  QTemporaryDir dir;
+  std::shared_ptr<AppDatabase> db = AppDatabase::open({dir.filePath(QStringLiteral("talvorin.sqlite")), {}});
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  std::shared_ptr<FakeDayTimer> timer = std::make_shared<FakeDayTimer>();
+  std::shared_ptr<AuthController> auth = std::make_shared<AuthController>(0);
+  ServiceContainer c;
+};
+
+QString field(const QVariantList& cards, int i, const char* name) {
+  return cards.value(i).toMap().value(QString::fromLatin1(name)).toString();
+}
+
+TEST_F(DashboardFiguresTest, TheKeyFiguresWithTheChangeAndTheMarginRate) {
+  sale(QStringLiteral("today"), QDateTime(QDate(2025, 6, 16), QTime(10, 0)), 123450, 94000);
+  sale(QStringLiteral("yesterday"), QDateTime(QDate(2025, 6, 15), QTime(10, 0)), 100000, 1000);
+  ServiceScope scope(c);
+  DashboardPageState page;
+  page.setServices(&scope);
+
+  QVariantList cards = figures(page);
+  // No employee chosen: the margin card is shown.
+  ASSERT_EQ(cards.size(), 5);
+  EXPECT_EQ(field(cards, 0, "value"), MoneyFormatter(QStringLiteral("fr")).format(123450));
+  EXPECT_EQ(field(cards, 0, "change"), QStringLiteral("▲ 23 % vs hier"));
+  EXPECT_EQ(field(cards, 1, "value"), QStringLiteral("1"));
+  EXPECT_EQ(field(cards, 3, "label"), QStringLiteral("Marge brute · 23,9 %"));
+  EXPECT_EQ(field(cards, 3, "value"), MoneyFormatter(QStringLiteral("fr")).format(29450));
+  EXPECT_EQ(page.marginPill(), QStringLiteral("23,9 %"));
+
+  // Yesterday: 100,000 against nothing the day before: no change line.
+  page.shift(-1);
+  cards = figures(page);
+  EXPECT_EQ(field(cards, 0, "value"), MoneyFormatter(QStringLiteral("fr")).format(100000));
+  EXPECT_TRUE(field(cards, 0, "change").isEmpty());
+  EXPECT_FALSE(page.isCurrent());
+  // Forward is allowed only up to the current period.
+  page.shift(1);
+  EXPECT_TRUE(page.isCurrent());
+  page.shift(1);
+  EXPECT_TRUE(page.isCurrent());
+
+  // A week against the week before: the other wording.
+  sale(QStringLiteral("last-week"), QDateTime(QDate(2025, 6, 10), QTime(10, 0)), 400000, 0);
+  page.selectSpan(int(DashSpan::week));
+  cards = figures(page);
+  EXPECT_EQ(field(cards, 0, "change"), QStringLiteral("▼ 75 % vs période précédente"));
+  EXPECT_EQ(page.trendTitle(), QStringLiteral("Par jour"));
+}
+
+}  // namespace
