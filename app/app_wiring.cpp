@@ -63,8 +63,10 @@ void registerBuiltPages() {
   pages("Pos", {"PosPage", "SalesPage", "EndOfDayPage", "SaleDetailPage", "CustomersPage", "CustomerDetailPage",
                 "InvoicesPage", "InvoiceDetailPage", "PaymentMethodsPage", "SheetPrinterPage", "PrinterSettingsPage",
                 "TicketSettingsPage"});
-  // The settings hub, the More page, the about pages, appearance and documents; the taxes.
-  pages("Home", {"SettingsHubPage", "MorePage", "AboutPage", "PoliciesPage", "AppearancePage", "DocumentSettingsPage"});
+  // The home section's dashboard, the settings hub, the More page, the about pages, appearance
+  // and documents; the taxes.
+  pages("Home", {"DashboardPage", "SettingsHubPage", "MorePage", "AboutPage", "PoliciesPage", "AppearancePage",
+                 "DocumentSettingsPage"});
   pages("Settings", {"TaxSettingsPage"});
   pages("Stock", {"StockPage", "ProductFormPage", "ProductDetailPage", "DocumentDetailPage", "DocumentFormPage",
                   "OptionGroupsPage", "DepotsPage", "CategoriesPage"});
