@@ -65,6 +65,8 @@ void registerBuiltPages() {
                 "TicketSettingsPage"});
   pages("Stock", {"StockPage", "ProductFormPage", "ProductDetailPage", "DocumentDetailPage", "DocumentFormPage",
                   "OptionGroupsPage", "DepotsPage", "CategoriesPage"});
+  pages("Suppliers", {"SuppliersPage", "SupplierDetailPage"});
+  pages("Expenses", {"ExpensesPage"});
 }
 
 SharedSettingsReloads sharedSettingsReloads(ServiceContainer& container) {

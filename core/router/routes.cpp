@@ -25,6 +25,7 @@ QString productEdit(const QString& id) { return QStringLiteral("/product/") + en
 QString saleDetail(const QString& id) { return QStringLiteral("/sale/") + encoded(id); }
 QString saleDone(const QString& id) { return saleDetail(id) + QStringLiteral("?done=1"); }
 QString customerDetail(const QString& id) { return QStringLiteral("/customers/") + encoded(id); }
+QString supplierDetail(const QString& id) { return QStringLiteral("/suppliers/") + encoded(id); }
 QString zReport(const QString& id) { return QStringLiteral("/pos/z/") + encoded(id); }
 QString invoice(const QString& id) { return QStringLiteral("/invoices/") + encoded(id); }
 QString station(const QString& id) { return QStringLiteral("/settings/restaurant/station/") + encoded(id); }
