@@ -29,7 +29,7 @@ struct DemoExpense {
 
 const DemoExpense kExpenses[] = {
     {"Loyer", "الكراء", 450000, 0, ""},
-    {"Électricité", "الكهرباء", 68550, 1, "Facture de février"},
+    {"Électricité", "الكهرباء", 68550, 1, "Facture du mois"},
     {"Salaires", "الأجور", 320000, 2, ""},
     {"Transport", "النقل", 12000, 2, "Livraison du grossiste"},
     {"Internet et téléphone", "الإنترنت والهاتف", 34900, 3, ""},

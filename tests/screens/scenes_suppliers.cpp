@@ -20,6 +20,7 @@
 #include "features/suppliers/application/supplier_picker_state.h"
 #include "features/suppliers/data/supplier_repository.h"
 #include "l10n/app_localizations.h"
+#include "tests/screens/demo_products.h"
 #include "tests/screens/demo_shop.h"
 #include "tests/screens/demo_staff.h"
 #include "tests/screens/screen_scene.h"
@@ -86,24 +87,22 @@ QCoro::Task<void> supplierLedger(ScreenStage& stage, QString supplierId) {
   const auto l = lookupAppLocalizations(QLocale(stage.language()));
   auto methods = ensurePaymentMethods(c, *l);
   co_await methods;
+  auto seeded = seedDemoProducts(stage);
+  const DemoProducts products = co_await seeded;
   std::shared_ptr<AppDatabase> db = c.read(appDatabaseProvider);
   const QDateTime at = QDateTime::currentDateTime().addDays(-3);
-  auto purchase = db->transaction<void>([user, supplierId, at](Tx& tx) {
-    const std::optional<SqlRow> product = tx.selectOne(
-        QStringLiteral("SELECT id FROM products WHERE tenant_id = ? ORDER BY name LIMIT 1"), {user.tenantId});
-    const std::optional<SqlRow> depot =
-        tx.selectOne(QStringLiteral("SELECT id FROM depots WHERE store_id = ? LIMIT 1"), {user.storeId});
-    if (!product || !depot) return;
-    StockDocumentsCompanion doc =
-        StockDocumentsCompanion::insert(QStringLiteral("demo-entry"), at, at, user.tenantId, user.storeId,
-                                        QStringLiteral("entry"), depot->textOr(QStringLiteral("id")), user.id);
+  const QString milk = products.milk;
+  const QString depot = products.depot;
+  auto purchase = db->transaction<void>([user, supplierId, at, milk, depot](Tx& tx) {
+    StockDocumentsCompanion doc = StockDocumentsCompanion::insert(
+        QStringLiteral("demo-entry"), at, at, user.tenantId, user.storeId, QStringLiteral("entry"), depot, user.id);
     doc.status = QStringLiteral("validated");
     doc.number = QStringLiteral("BE-2025-0042");
     doc.supplierId = std::optional<QString>(supplierId);
     doc.validatedAt = std::optional<QDateTime>(at);
     tx.insert<StockDocumentsTable>(doc);
     StockDocumentLinesCompanion line = StockDocumentLinesCompanion::insert(
-        QStringLiteral("demo-entry-1"), QStringLiteral("demo-entry"), 0, product->textOr(QStringLiteral("id")), 24'000);
+        QStringLiteral("demo-entry-1"), QStringLiteral("demo-entry"), 0, milk, 24'000);
     line.unitCost = std::optional<qint64>(1'250);
     tx.insert<StockDocumentLinesTable>(line);
   });

@@ -14,6 +14,7 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
 #include "features/expenses/data/expense_repository.h"
+#include "features/pos/application/payment_choice.h"
 #include "features/pos/application/sale_providers.h"
 #include "features/pos/domain/pos_models.h"
 #include "features/stock/application/stock_views/stock_texts.h"
@@ -282,31 +283,11 @@ QVariantList ExpenseSheetState::chips() const {
   return out;
 }
 
-std::vector<PaymentMethod> ExpenseSheetState::offered() const {
-  std::vector<PaymentMethod> out;
-  if (!ref_) return out;
-  for (const PaymentMethod& m : ref_->get(paymentMethodsProvider).value())
-    if (m.isActive && parsePaymentKind(m.kind) != PaymentKind::credit) out.push_back(m);
-  return out;
-}
+std::vector<PaymentMethod> ExpenseSheetState::offered() const { return offeredPaymentMethods(ref_); }
 
-std::optional<PaymentMethod> ExpenseSheetState::chosen() const {
-  const std::vector<PaymentMethod> methods = offered();
-  for (const PaymentMethod& m : methods)
-    if (m.id == chosenId_) return m;
-  if (!methods.empty()) return methods.front();
-  return std::nullopt;
-}
+std::optional<PaymentMethod> ExpenseSheetState::chosen() const { return chosenPaymentMethod(offered(), chosenId_); }
 
-QVariantList ExpenseSheetState::methods() const {
-  QVariantList rows;
-  const std::optional<PaymentMethod> pick = chosen();
-  for (const PaymentMethod& m : offered())
-    rows << QVariantMap{{QStringLiteral("id"), m.id},
-                        {QStringLiteral("name"), m.name},
-                        {QStringLiteral("chosen"), pick && pick->id == m.id}};
-  return rows;
-}
+QVariantList ExpenseSheetState::methods() const { return paymentMethodChips(offered(), chosenId_); }
 
 QString ExpenseSheetState::symbol() const { return ref_ ? MoneyFormatter(languageOf(*ref_)).symbol() : QString(); }
 

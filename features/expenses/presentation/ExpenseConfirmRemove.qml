@@ -52,7 +52,7 @@ Item {
                 id: removeButton
                 objectName: "expenseRemoveConfirm"
                 font.capitalization: Font.MixedCase
-                text: L10n.delete
+                text: L10n.delete_
                 onClicked: TvPopups.closePopup(root, true)
                 background: Rectangle {
                     implicitHeight: 40

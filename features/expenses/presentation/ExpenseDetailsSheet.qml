@@ -73,7 +73,7 @@ Item {
             Layout.topMargin: 8
             flat: true
             font.capitalization: Font.MixedCase
-            text: L10n.delete
+            text: L10n.delete_
             onClicked: TvPopups.closePopup(root, true)
             background: Rectangle {
                 implicitHeight: 44

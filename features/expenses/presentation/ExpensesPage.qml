@@ -123,7 +123,8 @@ Item {
                 Accessible.name: L10n.previous
                 onClicked: expenses.back(L10n.rightToLeft)
                 contentItem: TvIcon {
-                    name: L10n.rightToLeft ? "chevron_right" : "chevron_left"
+                    // As drawn in both directions: in right to left this button moves on a month.
+                    name: "chevron_left"
                     color: TvThemeX.colors.onSurface
                 }
             }
@@ -144,7 +145,7 @@ Item {
                 Accessible.name: L10n.next
                 onClicked: expenses.forward(L10n.rightToLeft)
                 contentItem: TvIcon {
-                    name: L10n.rightToLeft ? "chevron_left" : "chevron_right"
+                    name: "chevron_right"
                     color: TvThemeX.colors.onSurface
                 }
             }

@@ -12,6 +12,7 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/url_launcher.h"
 #include "features/employees/application/current_employee.h"
+#include "features/pos/application/payment_choice.h"
 #include "features/pos/application/sale_providers.h"
 #include "features/pos/domain/pos_models.h"
 #include "features/stock/application/stock_views/stock_texts.h"
@@ -364,31 +365,11 @@ QString SupplierPaySheetState::debtText() const {
 
 QString SupplierPaySheetState::symbol() const { return ref_ ? MoneyFormatter(languageOf(*ref_)).symbol() : QString(); }
 
-std::vector<PaymentMethod> SupplierPaySheetState::offered() const {
-  std::vector<PaymentMethod> out;
-  if (!ref_) return out;
-  for (const PaymentMethod& m : ref_->get(paymentMethodsProvider).value())
-    if (parsePaymentKind(m.kind) != PaymentKind::credit) out.push_back(m);
-  return out;
-}
+std::vector<PaymentMethod> SupplierPaySheetState::offered() const { return offeredPaymentMethods(ref_); }
 
-std::optional<PaymentMethod> SupplierPaySheetState::chosen() const {
-  const std::vector<PaymentMethod> methods = offered();
-  for (const PaymentMethod& m : methods)
-    if (m.id == chosenId_) return m;
-  if (!methods.empty()) return methods.front();
-  return std::nullopt;
-}
+std::optional<PaymentMethod> SupplierPaySheetState::chosen() const { return chosenPaymentMethod(offered(), chosenId_); }
 
-QVariantList SupplierPaySheetState::methods() const {
-  QVariantList rows;
-  const std::optional<PaymentMethod> pick = chosen();
-  for (const PaymentMethod& m : offered())
-    rows << QVariantMap{{QStringLiteral("id"), m.id},
-                        {QStringLiteral("name"), m.name},
-                        {QStringLiteral("chosen"), pick && pick->id == m.id}};
-  return rows;
-}
+QVariantList SupplierPaySheetState::methods() const { return paymentMethodChips(offered(), chosenId_); }
 
 void SupplierPaySheetState::setAmount(const QString& amount) {
   if (amount == amount_) return;
