@@ -71,6 +71,8 @@ void registerBuiltPages() {
   pages("Stock", {"StockPage", "ProductFormPage", "ProductDetailPage", "DocumentDetailPage", "DocumentFormPage",
                   "OptionGroupsPage", "DepotsPage", "CategoriesPage"});
   pages("Reports", {"ReportsPage", "ReportPage"});
+  pages("Suppliers", {"SuppliersPage", "SupplierDetailPage"});
+  pages("Expenses", {"ExpensesPage"});
 }
 
 SharedSettingsReloads sharedSettingsReloads(ServiceContainer& container) {

@@ -26,6 +26,7 @@ QString saleDetail(const QString& id) { return QStringLiteral("/sale/") + encode
 QString saleDone(const QString& id) { return saleDetail(id) + QStringLiteral("?done=1"); }
 QString customerDetail(const QString& id) { return QStringLiteral("/customers/") + encoded(id); }
 QString report(const QString& kind) { return QStringLiteral("/reports/") + encoded(kind); }
+QString supplierDetail(const QString& id) { return QStringLiteral("/suppliers/") + encoded(id); }
 QString zReport(const QString& id) { return QStringLiteral("/pos/z/") + encoded(id); }
 QString invoice(const QString& id) { return QStringLiteral("/invoices/") + encoded(id); }
 QString station(const QString& id) { return QStringLiteral("/settings/restaurant/station/") + encoded(id); }

@@ -20,6 +20,7 @@ QString saleDetail(const QString& id);
 // The sale ticket opened right after its payment ("?done=1": the thanks and the next sale).
 QString saleDone(const QString& id);
 QString customerDetail(const QString& id);
+QString supplierDetail(const QString& id);
 // A closed day's Z report.
 QString zReport(const QString& id);
 QString invoice(const QString& id);

@@ -2,7 +2,6 @@
 
 #include <QtCore/QSet>
 
-#include "core/db/audit_log.h"
 #include "core/ids/uuid.h"
 #include "core/json/json.h"
 #include "core/money/money.h"
@@ -35,11 +34,6 @@ std::optional<CustomerWithDebt> ownCustomer(Db& d, const QString& tenantId, cons
       d.selectOne(customerSelect() + QStringLiteral("WHERE c.id = ? AND c.tenant_id = ?"), {customerId, tenantId});
   if (!row) return std::nullopt;
   return withDebtOf(*row);
-}
-
-std::optional<QString> blankAsNone(const QString& text) {
-  if (text.isEmpty()) return std::nullopt;
-  return text;
 }
 
 const QString kHistorySql = QStringLiteral(
@@ -110,8 +104,23 @@ CustomerRepository::ListQuery CustomerRepository::listSql(const QString& tenantI
   return out;
 }
 
+DebtBook CustomerRepository::debtBook() {
+  DebtBook book;
+  book.paymentAction = QStringLiteral("customer.payment");
+  book.adjustAction = QStringLiteral("customer.debtAdjust");
+  book.partyKey = "customerId";
+  book.debtOf = [](Db& d, const QString& tenantId, const QString& customerId) -> std::optional<qint64> {
+    const std::optional<CustomerWithDebt> customer = ownCustomer(d, tenantId, customerId);
+    if (!customer) return std::nullopt;
+    return customer->debt;
+  };
+  book.insert = insertDebtMove<CustomerPaymentsTable, CustomerPaymentsCompanion>;
+  book.notFound = [](const QString& customerId) { throw CustomerNotFoundError(customerId); };
+  return book;
+}
+
 CustomerRepository::CustomerRepository(std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock)
-    : db_(std::move(db)), clock_(std::move(clock)) {}
+    : db_(db), clock_(clock), ledger_(std::move(db), std::move(clock), debtBook()) {}
 
 QCoro::Task<Customer> CustomerRepository::create(QString tenantId, CustomerInput input) const {
   const QDateTime now = clock_->now();
@@ -230,52 +239,13 @@ std::unique_ptr<LiveQuery<std::vector<CustomerEntry>>> CustomerRepository::watch
 
 QCoro::Task<void> CustomerRepository::collect(AuthUser user, qint64 amount, QString customerId,
                                               PaymentMethod method) const {
-  const QDateTime now = clock_->now();
-  const QString paymentId = newUuidV7();
-  auto write = db_->transaction<void>([=](Tx& tx) {
-    // Another account's customer is no customer: nothing is owed.
-    const std::optional<CustomerWithDebt> customer = ownCustomer(tx, user.tenantId, customerId);
-    const qint64 debt = customer ? customer->debt : 0;
-    if (amount < 1 || amount > debt) throw SaleException(SaleErrorCode::insufficientPayment);
-    const QString kind = paymentKindName(parsePaymentKind(method.kind));
-    tx.insert<CustomerPaymentsTable>(CustomerPaymentsCompanion::insert(
-        paymentId, now, now, user.tenantId, user.storeId, customerId, amount, method.id, method.name, kind, user.id));
-    Json details = Json::object();
-    details["paymentId"] = paymentId;
-    details["customerId"] = customerId;
-    details["amount"] = amount;
-    writeAudit(tx, QStringLiteral("customer.payment"), details, AuditActor{user.tenantId, user.id}, now);
-  });
+  auto write = ledger_.pay(std::move(user), amount, std::move(method), std::move(customerId));
   co_await write;
 }
 
 QCoro::Task<void> CustomerRepository::adjustDebt(AuthUser user, std::optional<QString> employeeName, QString customerId,
                                                  qint64 delta, QString note) const {
-  const QDateTime now = clock_->now();
-  const QString paymentId = newUuidV7();
-  const QString reason = trimWhiteSpace(note);
-  auto write = db_->transaction<void>([=](Tx& tx) {
-    const std::optional<CustomerWithDebt> customer = ownCustomer(tx, user.tenantId, customerId);
-    const qint64 debt = customer ? customer->debt : 0;
-    // On 128 bits: a change near the 64-bit limits is judged, not wrapped.
-    if (delta == 0 || WideInt(debt) + WideInt(delta) < 0) throw SaleException(SaleErrorCode::insufficientPayment);
-    // A change that passes still needs a customer of the account to carry it.
-    if (!customer) throw CustomerNotFoundError(customerId);
-    // The stored amount lowers the debt by what it holds, so a raise is stored negative.
-    const qint64 amount = narrowToInt64(-WideInt(delta));
-    CustomerPaymentsCompanion row =
-        CustomerPaymentsCompanion::insert(paymentId, now, now, user.tenantId, user.storeId, customerId, amount,
-                                          QString(), QString(), QStringLiteral("adjust"), user.id);
-    row.note = blankAsNone(reason);
-    tx.insert<CustomerPaymentsTable>(row);
-    Json details = Json::object();
-    details["paymentId"] = paymentId;
-    details["customerId"] = customerId;
-    details["delta"] = delta;
-    details["note"] = reason;
-    if (employeeName) details["employee"] = *employeeName;
-    writeAudit(tx, QStringLiteral("customer.debtAdjust"), details, AuditActor{user.tenantId, user.id}, now);
-  });
+  auto write = ledger_.adjust(std::move(user), std::move(employeeName), delta, std::move(note), std::move(customerId));
   co_await write;
 }
 

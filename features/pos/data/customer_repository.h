@@ -29,6 +29,7 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/signed_in.h"
 #include "features/auth/domain/auth_model.h"
+#include "features/pos/data/debt_ledger.h"
 #include "features/pos/domain/customer_models.h"
 
 class Clock;
@@ -90,8 +91,13 @@ class CustomerRepository {
                                QString note) const;
 
  private:
+  // The customers' debt book: "customer_payments", audited "customer.payment" and
+  // "customer.debtAdjust".
+  static DebtBook debtBook();
+
   std::shared_ptr<AppDatabase> db_;
   std::shared_ptr<Clock> clock_;
+  DebtLedger ledger_;
 };
 
 extern const Provider<CustomerRepository> customerRepositoryProvider;

@@ -17,6 +17,8 @@ QVariant SupplierEditorState::finish(bool confirmed) const {
   return input ? QVariant(supplierInputMap(*input)) : QVariant();
 }
 
+bool SupplierEditorState::openingDebtValid() const { return supplierFormDebtValid(values_); }
+
 void SupplierEditorState::setName(const QString& v) {
   if (v == values_.name) return;
   values_.name = v;

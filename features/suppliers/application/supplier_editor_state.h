@@ -28,8 +28,10 @@ class SupplierEditorState : public QObject {
 
   // supplier: supplierMap of the supplier edited, or null for a new one.
   Q_INVOKABLE void start(const QVariant& supplier, const QString& initialName, bool canDebt);
-  // supplierInputMap of the answer, or null (not confirmed, blank name).
+  // supplierInputMap of the answer, or null (not confirmed, blank name, unreadable amount).
   Q_INVOKABLE QVariant finish(bool confirmed) const;
+  // False while the opening debt holds a text that is not an amount: the form stays open.
+  Q_INVOKABLE bool openingDebtValid() const;
 
   bool isNew() const { return !supplier_.has_value(); }
   const QString& name() const { return values_.name; }

@@ -13,14 +13,20 @@ SupplierFormValues supplierFormStart(const std::optional<Supplier>& supplier, co
   return v;
 }
 
+bool supplierFormDebtValid(const SupplierFormValues& values) {
+  if (!values.canDebt) return true;
+  const QString text = trimWhiteSpace(values.openingDebt);
+  return text.isEmpty() || MoneyInput::parseCentimes(text).has_value();
+}
+
 std::optional<SupplierInput> supplierFormResult(const SupplierFormValues& values,
                                                 const std::optional<Supplier>& supplier, bool confirmed) {
   SupplierInput input;
   input.name = trimWhiteSpace(values.name);
   input.phone = values.phone;
-  input.openingDebt = values.canDebt ? MoneyInput::parseCentimes(values.openingDebt).value_or(0)
+  if (!confirmed || input.name.isEmpty() || !supplierFormDebtValid(values)) return std::nullopt;
+  input.openingDebt = values.canDebt ? MoneyInput::parseCentimes(trimWhiteSpace(values.openingDebt)).value_or(0)
                                      : (supplier ? supplier->openingDebt : 0);
-  if (!confirmed || input.name.isEmpty()) return std::nullopt;
   return input;
 }
 

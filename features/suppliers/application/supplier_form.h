@@ -25,9 +25,13 @@ struct SupplierFormValues {
 // debt written only when it is at least 1 centime.
 SupplierFormValues supplierFormStart(const std::optional<Supplier>& supplier, const QString& initialName, bool canDebt);
 
+// Whether the opening debt may be saved: it is not read without the right; an empty text is 0;
+// any other text must be an amount (a typo never wipes what is owed).
+bool supplierFormDebtValid(const SupplierFormValues& values);
+
 // The input the form answers: none unless it was confirmed with a name that is not blank
-// once trimmed. The phone is kept as typed. The opening debt is the typed amount (an
-// unreadable text counts 0) when it may be changed, else the supplier's own (0 for a new one).
+// once trimmed and a valid opening debt. The phone is kept as typed. The opening debt is the
+// typed amount (empty: 0) when it may be changed, else the supplier's own (0 for a new one).
 std::optional<SupplierInput> supplierFormResult(const SupplierFormValues& values,
                                                 const std::optional<Supplier>& supplier, bool confirmed);
 

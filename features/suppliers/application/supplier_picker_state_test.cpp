@@ -62,9 +62,16 @@ TEST(SupplierForm, AnswersOnlyAConfirmedNamedInput) {
        none,
        true,
        SupplierInput{"Atlas", " 06 12 ", 1250}},
-      {"an unreadable amount counts 0", {"Atlas", "", "12,345", true}, none, true, SupplierInput{"Atlas", "", 0}},
-      {"ten digits count 0", {"Atlas", "", "1234567890", true}, none, true, SupplierInput{"Atlas", "", 0}},
-      {"two separators count 0", {"Atlas", "", "1.2,3", true}, none, true, SupplierInput{"Atlas", "", 0}},
+      // A typo must not wipe what is owed: the form refuses it rather than saving 0.
+      {"an unreadable amount is refused", {"Atlas", "", "12,345", true}, owed, true, std::nullopt},
+      {"ten digits are refused", {"Atlas", "", "1234567890", true}, none, true, std::nullopt},
+      {"two separators are refused", {"Atlas", "", "1.2,3", true}, none, true, std::nullopt},
+      {"an empty amount is 0", {"Atlas", "", "  ", true}, owed, true, SupplierInput{"Atlas", "", 0}},
+      {"without the right the text is not read",
+       {"Atlas", "", "1.2,3", false},
+       owed,
+       true,
+       SupplierInput{"Atlas", "", 7'000}},
       {"without the right a new one owes 0", {"Atlas", "", "500", false}, none, true, SupplierInput{"Atlas", "", 0}},
       {"without the right an edited one keeps its debt",
        {"Atlas B", "", "500", false},
@@ -92,6 +99,15 @@ TEST(SupplierForm, TheEditorStateAnswersAMap) {
   EXPECT_EQ(editor.openingDebt(), "9,00");
   editor.setOpeningDebt(QStringLiteral("1"));
   EXPECT_EQ(editor.finish(true).toMap().value("openingDebt"), 900);
+  EXPECT_TRUE(editor.openingDebtValid());
+  // With the right, an unreadable amount keeps the form open with its error.
+  editor.start(supplierMap(storedSupplier(900)), QString(), true);
+  editor.setOpeningDebt(QStringLiteral("9,0,0"));
+  EXPECT_FALSE(editor.openingDebtValid());
+  EXPECT_FALSE(editor.finish(true).isValid());
+  editor.setOpeningDebt(QString());
+  EXPECT_TRUE(editor.openingDebtValid());
+  EXPECT_EQ(editor.finish(true).toMap().value("openingDebt"), 0);
 }
 
 class SupplierPickerTest : public ::testing::Test {

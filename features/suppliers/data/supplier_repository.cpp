@@ -1,9 +1,6 @@
 #include "features/suppliers/data/supplier_repository.h"
 
-#include "core/db/audit_log.h"
 #include "core/ids/uuid.h"
-#include "core/json/json.h"
-#include "core/money/money.h"
 #include "core/text/text.h"
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
@@ -27,11 +24,6 @@ std::optional<SupplierWithDebt> ownSupplier(Db& d, const QString& tenantId, cons
       d.selectOne(supplierSelect() + QStringLiteral("WHERE x.id = ? AND x.tenant_id = ?"), {supplierId, tenantId});
   if (!row) return std::nullopt;
   return withDebtOf(*row);
-}
-
-std::optional<QString> blankAsNone(const QString& text) {
-  if (text.isEmpty()) return std::nullopt;
-  return text;
 }
 
 const QString kHistorySql = QStringLiteral(
@@ -73,8 +65,25 @@ const QStringList& SupplierRepository::reads() {
   return tables;
 }
 
+DebtBook SupplierRepository::debtBook() {
+  DebtBook book;
+  book.paymentAction = QStringLiteral("supplier.payment");
+  book.adjustAction = QStringLiteral("supplier.debtAdjust");
+  book.partyKey = "supplierId";
+  // Only an active supplier of the account is paid or adjusted: one removed (on another
+  // device, by sync) owes nothing here.
+  book.debtOf = [](Db& d, const QString& tenantId, const QString& supplierId) -> std::optional<qint64> {
+    const std::optional<SupplierWithDebt> supplier = ownSupplier(d, tenantId, supplierId);
+    if (!supplier || !supplier->supplier.isActive) return std::nullopt;
+    return supplier->debt;
+  };
+  book.insert = insertDebtMove<SupplierPaymentsTable, SupplierPaymentsCompanion>;
+  book.notFound = [](const QString& supplierId) { throw SupplierNotFoundError(supplierId); };
+  return book;
+}
+
 SupplierRepository::SupplierRepository(std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock)
-    : db_(std::move(db)), clock_(std::move(clock)) {}
+    : db_(db), clock_(clock), ledger_(std::move(db), std::move(clock), debtBook()) {}
 
 std::unique_ptr<LiveQuery<std::vector<SupplierWithDebt>>> SupplierRepository::watchSuppliers(QString tenantId,
                                                                                              QString search) const {
@@ -136,65 +145,21 @@ QCoro::Task<qint64> SupplierRepository::update(QString tenantId, QString supplie
     changes.name = trimWhiteSpace(input.name);
     changes.phone = input.cleanPhone();
     changes.openingDebt = input.openingDebt;
-    return qint64(
-        tx.update<SuppliersTable>(changes, QStringLiteral("id = ? AND tenant_id = ?"), {supplierId, tenantId}));
+    return qint64(tx.update<SuppliersTable>(changes, QStringLiteral("id = ? AND tenant_id = ? AND is_active = 1"),
+                                            {supplierId, tenantId}));
   });
   co_return co_await write;
 }
 
 QCoro::Task<void> SupplierRepository::pay(AuthUser user, qint64 amount, PaymentMethod method, QString supplierId,
                                           QString note) const {
-  const QDateTime now = clock_->now();
-  const QString paymentId = newUuidV7();
-  const QString cleanNote = trimWhiteSpace(note);
-  auto write = db_->transaction<void>([=](Tx& tx) {
-    // Read in the transaction of the write: two payments at once cannot both pass.
-    // Another account's supplier is no supplier: nothing is owed.
-    const std::optional<SupplierWithDebt> supplier = ownSupplier(tx, user.tenantId, supplierId);
-    const qint64 debt = supplier ? supplier->debt : 0;
-    if (amount < 1 || amount > debt) throw SaleException(SaleErrorCode::insufficientPayment);
-    // A known kind only: a method row's text never makes a payment read as an adjustment.
-    const QString kind = paymentKindName(parsePaymentKind(method.kind));
-    SupplierPaymentsCompanion row = SupplierPaymentsCompanion::insert(
-        paymentId, now, now, user.tenantId, user.storeId, supplierId, amount, method.id, method.name, kind, user.id);
-    row.note = blankAsNone(cleanNote);
-    tx.insert<SupplierPaymentsTable>(row);
-    Json details = Json::object();
-    details["paymentId"] = paymentId;
-    details["supplierId"] = supplierId;
-    details["amount"] = amount;
-    writeAudit(tx, QStringLiteral("supplier.payment"), details, AuditActor{user.tenantId, user.id}, now);
-  });
+  auto write = ledger_.pay(std::move(user), amount, std::move(method), std::move(supplierId), std::move(note));
   co_await write;
 }
 
 QCoro::Task<void> SupplierRepository::adjustDebt(AuthUser user, std::optional<QString> employeeName, qint64 delta,
                                                  QString note, QString supplierId) const {
-  const QDateTime now = clock_->now();
-  const QString paymentId = newUuidV7();
-  const QString reason = trimWhiteSpace(note);
-  auto write = db_->transaction<void>([=](Tx& tx) {
-    const std::optional<SupplierWithDebt> supplier = ownSupplier(tx, user.tenantId, supplierId);
-    const qint64 debt = supplier ? supplier->debt : 0;
-    // On 128 bits: a change near the 64-bit limits is judged, not wrapped.
-    if (delta == 0 || WideInt(debt) + WideInt(delta) < 0) throw SaleException(SaleErrorCode::insufficientPayment);
-    // A change that passes still needs a supplier of the account to carry it.
-    if (!supplier) throw SupplierNotFoundError(supplierId);
-    // The stored amount lowers the debt by what it holds, so a raise is stored negative.
-    const qint64 amount = narrowToInt64(-WideInt(delta));
-    SupplierPaymentsCompanion row =
-        SupplierPaymentsCompanion::insert(paymentId, now, now, user.tenantId, user.storeId, supplierId, amount,
-                                          QString(), QString(), QStringLiteral("adjust"), user.id);
-    row.note = blankAsNone(reason);
-    tx.insert<SupplierPaymentsTable>(row);
-    Json details = Json::object();
-    details["paymentId"] = paymentId;
-    details["supplierId"] = supplierId;
-    details["delta"] = delta;
-    details["note"] = reason;
-    if (employeeName) details["employee"] = *employeeName;
-    writeAudit(tx, QStringLiteral("supplier.debtAdjust"), details, AuditActor{user.tenantId, user.id}, now);
-  });
+  auto write = ledger_.adjust(std::move(user), std::move(employeeName), delta, std::move(note), std::move(supplierId));
   co_await write;
 }
 

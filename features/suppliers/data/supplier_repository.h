@@ -21,6 +21,7 @@
 #include "core/db/tables/sales_tables.h"
 #include "features/auth/application/signed_in.h"
 #include "features/auth/domain/auth_model.h"
+#include "features/pos/data/debt_ledger.h"
 #include "features/suppliers/domain/supplier_models.h"
 
 class Clock;
@@ -55,27 +56,32 @@ class SupplierRepository {
   // trimmed (a blank phone stores none). The table refuses a name that is empty after trimming
   // or longer than 120 characters.
   QCoro::Task<Supplier> create(QString tenantId, SupplierInput input) const;
-  // Rewrites the name, phone and opening debt of that supplier of the tenant; answers the rows
-  // changed (0 for a supplier the tenant does not have).
+  // Rewrites the name, phone and opening debt of that active supplier of the tenant; answers
+  // the rows changed (0 for a supplier the tenant does not have, or one removed).
   QCoro::Task<qint64> update(QString tenantId, QString supplierId, SupplierInput input) const;
 
-  // Records money paid to a supplier of the user's tenant: SaleException insufficientPayment
-  // for an amount below 1 or above what is owed now. Audited as "supplier.payment".
+  // Records money paid to an active supplier of the user's tenant: SaleException
+  // insufficientPayment for an amount below 1 or above what is owed now (a removed supplier, or
+  // another account's, owes nothing). Audited as "supplier.payment", naming no employee.
   QCoro::Task<void> pay(AuthUser user, qint64 amount, PaymentMethod method, QString supplierId,
                         QString note = {}) const;
   // Records a manual change of what is owed (positive raises it): SaleException
   // insufficientPayment for 0 or for a change that would leave the debt below 0, then
-  // SupplierNotFoundError for a supplier the tenant does not have. Audited as
-  // "supplier.debtAdjust", naming the employee when one is given.
+  // SupplierNotFoundError for a supplier the tenant does not have (or one removed). Audited as
+  // "supplier.debtAdjust", naming the employee only when one is chosen at the PIN pad.
   QCoro::Task<void> adjustDebt(AuthUser user, std::optional<QString> employeeName, qint64 delta, QString note,
                                QString supplierId) const;
 
  private:
   // The tables a debt or a ledger is read from: every live read follows all four.
   static const QStringList& reads();
+  // The suppliers' debt book: "supplier_payments", audited "supplier.payment" and
+  // "supplier.debtAdjust", held to the account's active suppliers.
+  static DebtBook debtBook();
 
   std::shared_ptr<AppDatabase> db_;
   std::shared_ptr<Clock> clock_;
+  DebtLedger ledger_;
 };
 
 extern const Provider<SupplierRepository> supplierRepositoryProvider;

@@ -457,3 +457,50 @@ TEST_F(SupplierRepositoryTest, TwoPaymentsAtOnceCannotBothTakeTheWholeDebt) {
 }
 
 }  // namespace
+
+TEST_F(SupplierRepositoryTest, ARemovedSupplierIsNeitherPaidNorAdjustedNorEdited) {
+  const QString id = supplier(QStringLiteral("Atlas"), 10'000);
+  run([&](Tx& tx) { tx.execute(QStringLiteral("UPDATE suppliers SET is_active = 0 WHERE id = ?"), {id}); });
+  EXPECT_EQ(refusal([&] { awaitTask(suppliers.pay(user, 100, cash, id)); }), SaleErrorCode::insufficientPayment);
+  EXPECT_THROW(awaitTask(suppliers.adjustDebt(user, std::nullopt, 100, QString(), id)), SupplierNotFoundError);
+  EXPECT_EQ(awaitTask(suppliers.update(kTenant, id, SupplierInput{QStringLiteral("Repris"), QString(), 0})), 0);
+  EXPECT_EQ(rowsWritten(), 0);
+  // Still shown where it is looked up by id, as it was.
+  const SupplierWithDebt shown = *valueOf(suppliers.watchSupplier(kTenant, id));
+  EXPECT_EQ(shown.supplier.name, "Atlas");
+  EXPECT_EQ(shown.debt, 10'000);
+}
+
+// The suppliers report reads kSupplierDebtSql itself, over its own query: every supplier's
+// debt there is the one the supplier screens show.
+TEST_F(SupplierRepositoryTest, TheReportsExpressionGivesTheRepositorysDebt) {
+  const QString atlas = supplier(QStringLiteral("Atlas"), 1'000);
+  const QString belle = supplier(QStringLiteral("Belle"));
+  const QString other = supplier(QStringLiteral("Autre compte"), 700, {}, kOtherTenant);
+  document(atlas, {{1'500, 333}, {100, 4}, {2'000, std::nullopt}});
+  document(atlas, {{1'000, 10'000}}, QStringLiteral("entry"), QStringLiteral("draft"));
+  document(atlas, {{1'000, 10'000}}, QStringLiteral("exit"));
+  const QString cancelled = document(belle, {{3'000, 1'234}});
+  document(belle, {{2'500, 999}});
+  awaitTask(suppliers.pay(user, 400, cash, atlas));
+  awaitTask(suppliers.adjustDebt(user, std::nullopt, -50, QString(), atlas));
+  awaitTask(suppliers.pay(userIn(kOtherStore), 1'000, cash, belle));
+  setStatus(cancelled, QStringLiteral("cancelled"));
+
+  const QString sql = QStringLiteral("SELECT x.id AS id, (") + QLatin1String(kSupplierDebtSql) +
+                      QStringLiteral(") AS debt FROM suppliers x ORDER BY x.name");
+  const auto report = awaitTask(db->run<std::vector<std::pair<QString, qint64>>>([sql](Db& d) {
+    std::vector<std::pair<QString, qint64>> out;
+    for (const SqlRow& row : d.select(sql, {}))
+      out.emplace_back(row.textOr(QStringLiteral("id")), row.integerOr(QStringLiteral("debt")));
+    return out;
+  }));
+  ASSERT_EQ(report.size(), 3u);
+  for (const auto& [id, debt] : report) {
+    const QString tenant = id == other ? kOtherTenant : kTenant;
+    EXPECT_EQ(valueOf(suppliers.watchSupplier(tenant, id))->debt, debt) << id.toStdString();
+  }
+  // Worked out by hand: 1000 + 500 + 0 + 0 − 400 − 50; 2497.5 rounds up to 2498, less 1000.
+  EXPECT_EQ(debtOf(atlas), 1'050);
+  EXPECT_EQ(debtOf(belle), 1'498);
+}

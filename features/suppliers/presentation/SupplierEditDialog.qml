@@ -21,6 +21,12 @@ Item {
     }
 
     function finish(confirmed) {
+        // A typo in the opening debt is shown under its field, never saved as 0.
+        if (confirmed && !editor.openingDebtValid()) {
+            debtField.validate();
+            debtField.input.forceActiveFocus();
+            return;
+        }
         const answer = editor.finish(confirmed);
         TvPopups.closePopup(root, answer ? answer : false);
     }
@@ -77,6 +83,7 @@ Item {
             onSubmitted: root.finish(true)
         }
         TvTextField {
+            id: debtField
             objectName: "supplierOpeningDebt"
             Layout.fillWidth: true
             enabled: editor.canDebt
@@ -85,6 +92,7 @@ Item {
             keyboardType: "decimal"
             textDirection: "ltr"
             inputFormatter: root.amountOnly
+            validator: () => editor.openingDebtValid() ? "" : L10n.errorAmount
             // qmllint disable unqualified
             suffix: Component {
                 TvText {
