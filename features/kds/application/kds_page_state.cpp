@@ -96,6 +96,7 @@ void KdsPageState::attach(ServiceContainer& ref) {
   repaintTimer_->start(kRepaintMs, [this] { tickRepaint(); });
   clockTimer_->start(kClockMs, [this] { tickClock(); });
   ticketsChanged();
+  emit clockChanged();
 }
 
 void KdsPageState::setOnScreen(bool onScreen) {

@@ -1,0 +1,13 @@
+#pragma once
+
+// The kitchen display's view-models, known to QML by name.
+
+#include <QtQml/qqml.h>
+
+#include "features/kds/application/kds_page_state.h"
+
+struct KdsPageStateForeign {
+  Q_GADGET
+  QML_FOREIGN(KdsPageState)
+  QML_NAMED_ELEMENT(KdsPageState)
+};
