@@ -89,3 +89,18 @@ TV_SCREEN_SCENE({.name = QStringLiteral("kitchen_display_off"),
                    co_await seed;
                    if (!waitForItem(stage, QStringLiteral("kdsPage"))) throw std::runtime_error("no kitchen display");
                  }});
+
+// The kitchen display's settings with nothing stored yet: on, the three default steps.
+TV_SCREEN_SCENE({.name = QStringLiteral("kitchen_settings"),
+                 .dark = true,
+                 .settleMs = 700,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   auto saving = stage.container().get(kdsSettingsProvider).save(KdsSettings{true, false, {}});
+                   co_await saving;
+                   stage.router().push(QStringLiteral("/settings/restaurant/kds"));
+                   if (!waitForItem(stage, QStringLiteral("kdsSettingsPage")))
+                     throw std::runtime_error("no kitchen settings");
+                 }});
