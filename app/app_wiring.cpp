@@ -8,6 +8,7 @@
 #include "core/settings/tax_settings_controller.h"
 #include "features/auth/application/auth_router.h"
 #include "features/employees/application/pin_gate_state.h"
+#include "features/kds/application/kds_settings.h"
 #include "features/pos/application/pos_providers.h"
 #include "features/pos/data/loyalty_providers.h"
 #include "shared/printing/document_info.h"
@@ -68,6 +69,7 @@ void registerBuiltPages() {
   pages("Home", {"DashboardPage", "SettingsHubPage", "MorePage", "AboutPage", "PoliciesPage", "AppearancePage",
                  "DocumentSettingsPage"});
   pages("Settings", {"TaxSettingsPage"});
+  pages("Kds", {"KdsPage", "KdsSettingsPage"});
   pages("Stock", {"StockPage", "ProductFormPage", "ProductDetailPage", "DocumentDetailPage", "DocumentFormPage",
                   "OptionGroupsPage", "DepotsPage", "CategoriesPage"});
   pages("Reports", {"ReportsPage", "ReportPage"});
@@ -77,7 +79,6 @@ void registerBuiltPages() {
 
 SharedSettingsReloads sharedSettingsReloads(ServiceContainer& container) {
   SharedSettingsReloads out;
-  // The kitchen display's settings ("kds.settings") join the list with their controller.
   out.actions = {
       reloadOf(container, taxSettingsProvider, &TaxSettingsController::reload),
       reloadOf(container, ticketLayoutProvider, &TicketLayoutController::load),
@@ -86,6 +87,7 @@ SharedSettingsReloads sharedSettingsReloads(ServiceContainer& container) {
       reloadOf(container, loyaltyRulesProvider, &LoyaltyRulesController::load),
       reloadOf(container, cafeModeProvider, &SavedFlag::load),
       reloadOf(container, documentInfoProvider, &DocumentInfoController::load),
+      reloadOf(container, kdsSettingsProvider, &KdsSettingsController::load),
   };
   return out;
 }

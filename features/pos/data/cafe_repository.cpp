@@ -121,6 +121,19 @@ QCoro::Task<std::pair<QString, std::vector<KitchenLine>>> CafeRepository::save(A
   co_return co_await write;
 }
 
+QCoro::Task<void> CafeRepository::unsend(AuthUser user, QString orderId, std::vector<KitchenLine> undelivered) const {
+  if (undelivered.empty()) co_return;
+  auto write = db_->transaction<void>([=](Tx& tx) {
+    const std::optional<TableOrder> stored =
+        tx.selectFirst<TableOrdersTable>(QStringLiteral("WHERE ") + kOwnRow, ownRow(orderId, user));
+    if (!stored) return;
+    TableOrdersCompanion changes;
+    changes.sent = sentWithout(stored->sent, undelivered);
+    tx.update<TableOrdersTable>(changes, QStringLiteral("id = ?"), {stored->id});
+  });
+  co_await write;
+}
+
 QCoro::Task<void> CafeRepository::updateOrder(AuthUser user, QString orderId, TableOrdersCompanion changes) const {
   changes.updatedAt = clock_->now();
   auto write =

@@ -48,6 +48,9 @@ class CafeRepository {
                                                                  std::vector<CartLine> lines,
                                                                  std::optional<QString> orderId,
                                                                  std::optional<QString> tableId) const;
+  // The kitchen did not get these changes of the order (its ticket could not be written or
+  // printed): they are taken back from what it was told, so the next save carries them again.
+  QCoro::Task<void> unsend(AuthUser user, QString orderId, std::vector<KitchenLine> undelivered) const;
   // An open order only: one paid or cancelled already (perhaps on another device) is refused
   // with SaleException orderNotOpen and keeps its sale.
   QCoro::Task<void> markPaid(AuthUser user, QString orderId, QString saleId) const;

@@ -1,5 +1,7 @@
 #include "features/pos/domain/cafe_models.h"
 
+#include <algorithm>
+
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 
@@ -93,6 +95,21 @@ std::vector<KitchenLine> kitchenChanges(const std::optional<TableOrder>& stored,
     changes.push_back(std::move(gone));
   }
   return changes;
+}
+
+QString sentWithout(const QString& sent, const std::vector<KitchenLine>& undelivered) {
+  std::vector<std::pair<QString, qint64>> known = sentOf(sent);
+  for (const KitchenLine& line : undelivered) {
+    auto it = std::find_if(known.begin(), known.end(), [&](const auto& entry) { return entry.first == line.key; });
+    if (it == known.end()) {
+      known.emplace_back(line.key, 0);
+      it = std::prev(known.end());
+    }
+    it->second = narrowToInt64(WideInt(it->second) - line.qtyMilli);
+  }
+  Json out = Json::object();
+  for (const auto& [key, qty] : known) out[key.toStdString()] = qty;
+  return writeJson(out);
 }
 
 QString sentJson(const std::vector<CartLine>& lines) {

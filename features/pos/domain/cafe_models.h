@@ -54,6 +54,10 @@ std::vector<KitchenLine> kitchenChanges(const std::optional<TableOrder>& stored,
 // The "sent" map of an order saved with these lines: each line's key to its quantity.
 QString sentJson(const std::vector<CartLine>& lines);
 
+// The "sent" map once the kitchen is known not to have had these changes: each one taken back
+// from its key's quantity, so that the next save finds it again.
+QString sentWithout(const QString& sent, const std::vector<KitchenLine>& undelivered);
+
 // The number of a new takeaway order: the smallest from 1 up that no open order without a
 // table carries as its label. labelsFor(n) gives every text the label of number n may have
 // (the takeaway label in each language of the interface).

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "features/pos/application/cafe/kitchen_send.h"
 #include "features/pos/application/ticket/background_print.h"
 #include "features/pos/data/sale_service.h"
 
@@ -31,9 +32,21 @@ class SilentDisplay final : public CustomerDisplay {
   void cancelPaying() override {}
 };
 
-class NoKitchen final : public KitchenLink {
+// The kitchen display and the station printers of the run; the container outlives every
+// service it made.
+class RunKitchen final : public KitchenLink {
  public:
-  QCoro::Task<bool> sendToKitchen(KitchenOrder) override { co_return true; }
+  explicit RunKitchen(ServiceContainer& ref) : ref_(ref) {}
+  QCoro::Task<bool> sendToKitchen(KitchenOrder order) override {
+    KitchenSend send{std::move(order.lines), std::move(order.note), std::move(order.orderId), std::move(order.title),
+                     order.saleId.isEmpty() ? std::nullopt : std::optional<QString>(order.saleId)};
+    auto sending = ::sendToKitchen(ref_, std::move(send));
+    const KitchenSendResult result = co_await sending;
+    co_return result.sent;
+  }
+
+ private:
+  ServiceContainer& ref_;
 };
 
 // The run's background prints; the container outlives every service it made.
@@ -57,8 +70,8 @@ const Provider<CustomerDisplay> customerDisplayProvider{
     "customerDisplayProvider",
     [](ServiceContainer&) { return std::shared_ptr<CustomerDisplay>(std::make_shared<SilentDisplay>()); }};
 
-const Provider<KitchenLink> kitchenLinkProvider{"kitchenLinkProvider", [](ServiceContainer&) {
-                                                  return std::shared_ptr<KitchenLink>(std::make_shared<NoKitchen>());
+const Provider<KitchenLink> kitchenLinkProvider{"kitchenLinkProvider", [](ServiceContainer& c) {
+                                                  return std::shared_ptr<KitchenLink>(std::make_shared<RunKitchen>(c));
                                                 }};
 
 const Provider<SalePrintLink> salePrintLinkProvider{

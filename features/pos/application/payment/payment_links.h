@@ -62,7 +62,7 @@ class KitchenLink {
   virtual QCoro::Task<bool> sendToKitchen(KitchenOrder order) = 0;
 };
 
-// Until the kitchen screens and printers come, sending reaches nobody and succeeds.
+// The kitchen display and the station printers (sendToKitchen, features/pos/application/cafe).
 extern const Provider<KitchenLink> kitchenLinkProvider;
 
 // Prints a new sale's receipt without showing it (the printer setting autoPrint).

@@ -15,6 +15,7 @@
 #include "features/employees/application/current_employee.h"
 #include "features/employees/application/employees_list.h"
 #include "features/employees/application/pin_lock.h"
+#include "features/pos/application/cafe/kitchen_send.h"
 #include "features/pos/application/cafe_providers.h"
 #include "features/pos/application/pos_providers.h"
 #include "features/pos/application/till/pos_page_state.h"
@@ -369,15 +370,6 @@ void CartPanelState::lock() {
 
 // --- Café ---
 
-namespace {
-
-// The kitchen's side of a send: this device builds no kitchen ticket yet and has no station
-// printer to print one on, so nothing reaches the kitchen. Like a device without a kitchen
-// printer it answers true only when there was nothing to send.
-bool sendToKitchen(const std::vector<KitchenLine>& lines) { return lines.empty(); }
-
-}  // namespace
-
 QString CartPanelState::sendLabel() const { return l10n()->contactSend(); }
 
 void CartPanelState::send() {
@@ -426,9 +418,9 @@ QCoro::Task<void> CartPanelState::sendOrder(std::optional<QString> tableId, std:
   const std::optional<AuthUser> user = signedInUser(ref.get(authControllerProvider));
   if (!user) co_return;
   QPointer<CartPanelState> self(this);
+  // One send at a time: a second press while this one runs would tell the kitchen twice.
   sending_ = true;
   emit changed();
-  // A failing save ends here: the cart keeps its lines and the error goes on.
   auto cleanup = qScopeGuard([self] {
     if (self) {
       self->sending_ = false;
@@ -436,17 +428,45 @@ QCoro::Task<void> CartPanelState::sendOrder(std::optional<QString> tableId, std:
     }
   });
   const QString orderLabel = *extras.tableName;
-  auto saving = ref.get(cafeRepositoryProvider).save(*user, extras, orderLabel, lines, extras.orderId, extras.tableId);
+  const std::shared_ptr<CafeRepository> cafe = ref.read(cafeRepositoryProvider);
+  // A failing save ends here: the cart keeps its lines and the error goes on.
+  auto saving = cafe->save(*user, extras, orderLabel, lines, extras.orderId, extras.tableId);
   const std::pair<QString, std::vector<KitchenLine>> saved = co_await saving;
-  // Gone meanwhile: the order is stored, nothing goes to the kitchen and the cart stays.
-  if (!self || !self->onScreen_) co_return;
-  const bool sent = sendToKitchen(saved.second);
+  // The cart holds the stored order from now on, so that whatever happens next, the next send
+  // updates this order rather than making a second one at the same table.
+  CartExtrasController& cartExtras = ref.get(cartExtrasProvider);
+  CartExtras linked = cartExtras.value();
+  linked.orderId = saved.first;
+  linked.tableId = extras.tableId;
+  linked.tableName = extras.tableName;
+  cartExtras.set(linked);
+  // The kitchen step needs no screen: it goes on when the page has gone. What did not reach the
+  // kitchen is taken back from what the order says it was told, so the next send carries it.
+  KitchenSendResult result;
+  std::exception_ptr failure;
+  try {
+    auto kitchen = sendToKitchen(ref, KitchenSend{saved.second, extras.note, saved.first, orderLabel, std::nullopt});
+    result = co_await kitchen;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // The cart keeps its lines, and the error goes on once the order owes them again.
+    auto unsending = cafe->unsend(*user, saved.first, saved.second);
+    co_await unsending;
+    std::rethrow_exception(failure);
+  }
+  if (!result.undelivered.empty()) {
+    auto unsending = cafe->unsend(*user, saved.first, result.undelivered);
+    co_await unsending;
+  }
   ref.get(cartProvider).clear();
   ref.get(cartExtrasProvider).resetAfterSale();
+  if (!self || !self->onScreen_) co_return;
   emit closeNotice();
   const std::unique_ptr<AppLocalizations> t = l10n();
-  TillNotice notice{.text = sent ? t->orderSent(orderLabel) : t->orderSavedNoPrinter(orderLabel),
-                    .tone = sent ? TillTone::done : TillTone::info};
+  TillNotice notice{.text = result.sent ? t->orderSent(orderLabel) : t->orderSavedNoPrinter(orderLabel),
+                    .tone = result.sent ? TillTone::done : TillTone::info};
   emit this->notice(notice.toMap());
   emit orderSent();
 }

@@ -13,6 +13,7 @@
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
+#include "features/kds/application/kds_settings.h"
 #include "features/pos/application/parked_tickets.h"
 #include "features/pos/application/pos_providers.h"
 #include "features/pos/application/till/customer_picker_state.h"
@@ -20,6 +21,7 @@
 #include "features/pos/application/till/till_rules.h"
 #include "features/registers/application/pos_products.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_sync_engine.h"
 #include "tests/fakes/sales_world.h"
 #include "tests/support/event_loop.h"
 
@@ -350,14 +352,48 @@ TEST_F(CartPanelStateTest, ParkingAndResuming) {
 }
 
 // Café mode: the cart is sent as a table's order, the kitchen's changes go nowhere on this device.
-TEST_F(CartPanelStateTest, SendingTheCartStoresTheTablesOrder) {
-  const std::unique_ptr<AppLocalizations> fr = lookupAppLocalizations(QLocale("fr"));
-  awaitTask(c.get(cafeRepositoryProvider).addTables(userIn(kStore), std::nullopt, 2, QStringLiteral("T")));
-  ASSERT_TRUE(processEventsUntil([&] { return c.get(diningTablesProvider).value().size() == 2; }));
-  int wanted = 0, sent = 0;
-  QObject::connect(panel.get(), &CartPanelState::tableWanted, [&] { ++wanted; });
-  QObject::connect(panel.get(), &CartPanelState::orderSent, [&] { ++sent; });
+class CafeSendTest : public CartPanelStateTest {
+ protected:
+  CafeSendTest() {
+    engine->linked = CloudSession{QStringLiteral("tok"), 0, std::nullopt};
+    c.override(syncEngineProvider, std::static_pointer_cast<SyncEngine>(engine));
+    awaitTask(c.get(cafeRepositoryProvider).addTables(userIn(kStore), std::nullopt, 2, QStringLiteral("T")));
+    EXPECT_TRUE(processEventsUntil([&] { return c.get(diningTablesProvider).value().size() == 2; }));
+    QObject::connect(panel.get(), &CartPanelState::tableWanted, [&] { ++wanted; });
+    QObject::connect(panel.get(), &CartPanelState::orderSent, [&] { ++sent; });
+  }
+  void kitchenDisplay(bool on) { awaitTask(c.get(kdsSettingsProvider).save(KdsSettings{on, false, {}})); }
+  // The items of every kitchen ticket, oldest first.
+  QStringList tickets() {
+    return awaitTask(db->run<QStringList>([](Db& d) {
+      QStringList out;
+      for (const KitchenTicket& t : d.selectAll<KitchenTicketsTable>(QStringLiteral("ORDER BY created_at, rowid")))
+        out << t.items;
+      return out;
+    }));
+  }
+  void reopen(const OpenOrder& order) {
+    cart().load(order.lines);
+    CartExtras back = order.extras;
+    back.orderId = order.row.id;
+    back.tableId = order.row.tableId;
+    back.tableName = order.row.label;
+    extras().set(back);
+  }
+  OpenOrder onlyOrder() {
+    EXPECT_TRUE(processEventsUntil([&] { return c.get(openOrdersProvider).value().size() == 1; }));
+    return c.get(openOrdersProvider).value().front();
+  }
 
+  const std::unique_ptr<AppLocalizations> fr = lookupAppLocalizations(QLocale("fr"));
+  std::shared_ptr<FakeSyncEngine> engine = std::make_shared<FakeSyncEngine>();
+  int wanted = 0, sent = 0;
+};
+
+const QString kTwoColas = QStringLiteral(R"([{"n":"Coca-Cola","q":2000}])");
+
+TEST_F(CafeSendTest, SendingTheCartStoresTheTablesOrder) {
+  kitchenDisplay(true);
   // Nothing to send.
   EXPECT_FALSE(panel->canSend());
   panel->send();
@@ -379,10 +415,10 @@ TEST_F(CartPanelStateTest, SendingTheCartStoresTheTablesOrder) {
   EXPECT_EQ(extras().value().sellerName, "Yassine");  // only the seller stays
   EXPECT_FALSE(extras().value().tableName.has_value());
   ASSERT_FALSE(notices.isEmpty());
-  EXPECT_EQ(notices.back().value("text"), fr->orderSavedNoPrinter(QStringLiteral("T1")));
+  EXPECT_EQ(notices.back().value("text"), fr->orderSent(QStringLiteral("T1")));
   EXPECT_EQ(sent, 1);
-  ASSERT_TRUE(processEventsUntil([&] { return c.get(openOrdersProvider).value().size() == 1; }));
-  const OpenOrder order = c.get(openOrdersProvider).value().front();
+  EXPECT_EQ(tickets(), QStringList{kTwoColas});
+  const OpenOrder order = onlyOrder();
   EXPECT_EQ(order.row.tableId, t1);
   EXPECT_EQ(order.row.label, "T1");
   ASSERT_EQ(order.lines.size(), 1u);
@@ -392,31 +428,93 @@ TEST_F(CartPanelStateTest, SendingTheCartStoresTheTablesOrder) {
   ASSERT_EQ(choices.value("tables").toList().size(), 1);
   EXPECT_NE(choices.value("tables").toList()[0].toMap().value("id"), t1);
 
-  // The order opened again and sent unchanged: no table is asked and nothing is left to tell
-  // the kitchen.
-  cart().load(order.lines);
-  CartExtras back = order.extras;
-  back.orderId = order.row.id;
-  back.tableId = order.row.tableId;
-  back.tableName = order.row.label;
-  extras().set(back);
+  // The order opened again and sent unchanged: no table is asked and nothing new reaches the
+  // kitchen.
+  reopen(order);
   panel->send();
   ASSERT_TRUE(processEventsUntil([&] { return sent == 2; }));
   EXPECT_EQ(wanted, 1);
   EXPECT_EQ(notices.back().value("text"), fr->orderSent(QStringLiteral("T1")));
-  EXPECT_EQ(c.get(openOrdersProvider).value().size(), 1u);
+  EXPECT_EQ(tickets().size(), 1);
+  EXPECT_EQ(onlyOrder().row.id, order.row.id);
+}
 
-  // The panel gone during the save: the order is stored, the cart keeps its lines.
-  cart().addProduct(product("cola"));
-  CartExtras gone;
-  gone.tableName = QStringLiteral("T2");
-  extras().set(gone);
+TEST_F(CafeSendTest, ThePageGoneDuringTheSaveStillTellsTheKitchen) {
+  kitchenDisplay(true);
+  cart().addProduct(product("cola"), {.qtyMilli = 2000});
+  CartExtras t2;
+  t2.tableName = QStringLiteral("T2");
+  extras().set(t2);
   QCoro::Task<void> sending = panel->sendOrder(std::nullopt, std::nullopt);
   panel->setOnScreen(false);
   awaitTask(std::move(sending));
+  // Stored, told to the kitchen and out of the cart; only the notice and the tables page wait
+  // for a page.
+  EXPECT_EQ(tickets(), QStringList{kTwoColas});
+  EXPECT_TRUE(cart().value().empty());
+  EXPECT_FALSE(extras().value().tableName.has_value());
+  EXPECT_EQ(onlyOrder().row.label, "T2");
+  EXPECT_EQ(sent, 0);
+  EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST_F(CafeSendTest, WhatTheKitchenDidNotGetGoesWithTheNextSend) {
+  // No kitchen display and no printer: the order is stored, the kitchen got nothing.
+  kitchenDisplay(false);
+  cart().addProduct(product("cola"), {.qtyMilli = 2000});
+  CartExtras t1;
+  t1.tableName = QStringLiteral("T1");
+  extras().set(t1);
+  awaitTask(panel->sendOrder(std::nullopt, std::nullopt));
+  EXPECT_EQ(notices.back().value("text"), fr->orderSavedNoPrinter(QStringLiteral("T1")));
+  EXPECT_TRUE(cart().value().empty());
+  // The next send of the same order, unchanged, carries the two colas all the same.
+  kitchenDisplay(true);
+  reopen(onlyOrder());
+  awaitTask(panel->sendOrder(std::nullopt, std::nullopt));
+  EXPECT_EQ(tickets(), QStringList{kTwoColas});
+  EXPECT_EQ(notices.back().value("text"), fr->orderSent(QStringLiteral("T1")));
+}
+
+TEST_F(CafeSendTest, AFailedKitchenTicketKeepsTheCartOnTheStoredOrder) {
+  kitchenDisplay(true);
+  awaitTask(db->transaction<void>([](Tx& tx) {
+    tx.execute(QStringLiteral(
+        "CREATE TRIGGER no_tickets BEFORE INSERT ON kitchen_tickets BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  }));
+  cart().addProduct(product("cola"), {.qtyMilli = 2000});
+  CartExtras t1;
+  t1.tableName = QStringLiteral("T1");
+  extras().set(t1);
+  EXPECT_ANY_THROW(awaitTask(panel->sendOrder(std::nullopt, std::nullopt)));
+  // The cart keeps its lines and now holds the stored order.
+  const OpenOrder order = onlyOrder();
   EXPECT_EQ(cart().value().size(), 1u);
-  EXPECT_EQ(sent, 2);
-  EXPECT_TRUE(processEventsUntil([&] { return c.get(openOrdersProvider).value().size() == 2; }));
+  EXPECT_EQ(extras().value().orderId, order.row.id);
+  EXPECT_EQ(extras().value().tableName, "T1");
+  EXPECT_TRUE(panel->canSend());
+  // Sent again once the kitchen can be reached: the same order, and the colas reach it.
+  awaitTask(db->transaction<void>([](Tx& tx) { tx.execute(QStringLiteral("DROP TRIGGER no_tickets")); }));
+  awaitTask(panel->sendOrder(std::nullopt, std::nullopt));
+  EXPECT_EQ(tickets(), QStringList{kTwoColas});
+  EXPECT_EQ(onlyOrder().row.id, order.row.id);
+}
+
+TEST_F(CafeSendTest, ASecondPressWhileSendingIsRefused) {
+  kitchenDisplay(true);
+  cart().addProduct(product("cola"), {.qtyMilli = 2000});
+  CartExtras t1;
+  t1.tableName = QStringLiteral("T1");
+  extras().set(t1);
+  QCoro::Task<void> first = panel->sendOrder(std::nullopt, std::nullopt);
+  EXPECT_FALSE(panel->canSend());
+  panel->send();
+  awaitTask(panel->sendOrder(std::nullopt, std::nullopt));
+  awaitTask(std::move(first));
+  EXPECT_EQ(tickets(), QStringList{kTwoColas});
+  EXPECT_EQ(onlyOrder().lines.size(), 1u);
+  EXPECT_EQ(sent, 1);
+  EXPECT_TRUE(panel->canSend() == false);  // the cart is empty again
 }
 
 }  // namespace
