@@ -45,7 +45,7 @@ class CloudCardState : public QObject {
   Q_PROPERTY(QString stoppedText READ stoppedText NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   // The code dialog's state, while it is wanted.
-  Q_PROPERTY(CodeEntryState* codeEntry READ codeEntry NOTIFY codeChanged)
+  Q_PROPERTY(QObject* codeEntry READ codeEntryObject NOTIFY codeChanged)
   Q_PROPERTY(QString codeError READ codeErrorText NOTIFY codeChanged)
   Q_PROPERTY(bool verifying READ verifying NOTIFY codeChanged)
 
@@ -83,6 +83,7 @@ class CloudCardState : public QObject {
   QString stoppedText() const;
   bool busy() const { return busy_; }
   CodeEntryState* codeEntry() const { return codeEntry_; }
+  QObject* codeEntryObject() const { return codeEntry_; }
   const QString& codeErrorText() const { return codeError_; }
   bool verifying() const { return verifying_; }
 

@@ -52,7 +52,7 @@ class SettingsPageState : public QObject {
   Q_PROPERTY(bool allowNegativeStock READ allowNegativeStock NOTIFY switchesChanged)
   Q_PROPERTY(bool zMargin READ zMargin NOTIFY switchesChanged)
   // The code entry of the deletion by code, while its dialog is wanted.
-  Q_PROPERTY(CodeEntryState* codeEntry READ codeEntry NOTIFY codeEntryChanged)
+  Q_PROPERTY(QObject* codeEntry READ codeEntryObject NOTIFY codeEntryChanged)
 
  public:
   static constexpr int kWideFrom = 760;
@@ -114,6 +114,7 @@ class SettingsPageState : public QObject {
   bool allowNegativeStock() const { return s_ && s_->allowNegativeStock && s_->allowNegativeStock(); }
   bool zMargin() const { return s_ && s_->zMargin && s_->zMargin(); }
   CodeEntryState* codeEntry() const { return codeEntry_; }
+  QObject* codeEntryObject() const { return codeEntry_; }
 
   Q_INVOKABLE static bool isWide(qreal width) { return width >= kWideFrom; }
 
