@@ -64,7 +64,9 @@ void registerBuiltPages() {
                 "InvoicesPage", "InvoiceDetailPage", "PaymentMethodsPage", "SheetPrinterPage", "PrinterSettingsPage",
                 "TicketSettingsPage"});
   // The shop's and the account's settings.
-  pages("Home", {"SettingsPage"});
+  pages("Home", {"SettingsPage", "ContactPage"});
+  // The maker's hardware shop.
+  pages("Shop", {"ShopPage"});
   pages("Stock", {"StockPage", "ProductFormPage", "ProductDetailPage", "DocumentDetailPage", "DocumentFormPage",
                   "OptionGroupsPage", "DepotsPage", "CategoriesPage"});
 }

@@ -71,3 +71,25 @@ TV_SCREEN_SCENE({.name = QStringLiteral("currency_picker"),
                      QMetaObject::invokeMethod(row, "clicked");
                    waitForItem(stage, QStringLiteral("currencySearch"));
                  }});
+
+TV_SCREEN_SCENE({.name = QStringLiteral("contact_page"),
+                 .dark = false,
+                 .settleMs = 1200,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto shop = signUpDemoShop(stage);
+                   co_await shop;
+                   stage.router().push(QStringLiteral("/contact"));
+                   waitForItem(stage, QStringLiteral("contactSend"));
+                 }});
+
+TV_SCREEN_SCENE({.name = QStringLiteral("hardware_shop"),
+                 .dark = true,
+                 .settleMs = 1400,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto shop = signUpDemoShop(stage);
+                   co_await shop;
+                   stage.router().push(QStringLiteral("/shop"));
+                   waitForItem(stage, QStringLiteral("shopAdvisor"));
+                 }});

@@ -27,3 +27,11 @@ struct CurrencySettingsStateForeign {
   QML_FOREIGN(CurrencySettingsState)
   QML_NAMED_ELEMENT(CurrencySettingsState)
 };
+
+#include "features/home/application/contact/contact_page_state.h"
+
+struct ContactPageStateForeign {
+  Q_GADGET
+  QML_FOREIGN(ContactPageState)
+  QML_NAMED_ELEMENT(ContactPageState)
+};
