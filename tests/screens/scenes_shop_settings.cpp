@@ -93,3 +93,15 @@ TV_SCREEN_SCENE({.name = QStringLiteral("hardware_shop"),
                    stage.router().push(QStringLiteral("/shop"));
                    waitForItem(stage, QStringLiteral("shopAdvisor"));
                  }});
+
+TV_SCREEN_SCENE({.name = QStringLiteral("shop_settings_end"),
+                 .dark = true,
+                 .settleMs = 1400,
+                 .before = {},
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto page = shopSettings(stage);
+                   co_await page;
+                   waitForItem(stage, QStringLiteral("loyaltySettingsCard"));
+                   if (QQuickItem* p = waitForItem(stage, QStringLiteral("shopSettingsPage")))
+                     QMetaObject::invokeMethod(p, "scrollToEnd");
+                 }});

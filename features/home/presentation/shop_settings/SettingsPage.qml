@@ -246,6 +246,12 @@ Item {
     // qmllint enable unqualified
 
     // The narrow layout.
+    // Scrolls the visible layout to its end (the pictures of the lower blocks).
+    function scrollToEnd() {
+        const f = root.wide ? wideScroll : narrow
+        f.contentY = Math.max(0, f.contentHeight - f.height)
+    }
+
     Flickable {
         id: narrow
         visible: !root.wide
