@@ -70,6 +70,10 @@ void registerBuiltPages() {
                  "DocumentSettingsPage"});
   pages("Settings", {"TaxSettingsPage"});
   pages("Kds", {"KdsPage", "KdsSettingsPage"});
+  // The shop's and the account's settings.
+  pages("Home", {"SettingsPage", "ContactPage"});
+  // The maker's hardware shop.
+  pages("Shop", {"ShopPage"});
   pages("Stock", {"StockPage", "ProductFormPage", "ProductDetailPage", "DocumentDetailPage", "DocumentFormPage",
                   "OptionGroupsPage", "DepotsPage", "CategoriesPage"});
   pages("Reports", {"ReportsPage", "ReportPage"});

@@ -125,6 +125,12 @@ void TvMessenger::done(const QString& text) {
   showSnackBar(std::move(request), NoticeTone::done);
 }
 
+void TvMessenger::plain(const QString& text) {
+  NoticeRequest request;
+  request.text = text;
+  showSnackBar(std::move(request));
+}
+
 TvNotice* TvMessenger::hideCurrentSnackBar() {
   TvNotice* notice = current_ ? current_.data() : snackBar_.data();
   if (notice) notice->close();

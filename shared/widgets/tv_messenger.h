@@ -136,6 +136,8 @@ class TvMessenger : public QObject {
   Q_INVOKABLE void showSnackBar(const QJSValue& request, int tone = -1);
   Q_INVOKABLE void problem(const QString& text);
   Q_INVOKABLE void done(const QString& text);
+  // Without a tone.
+  Q_INVOKABLE void plain(const QString& text);
   // Closes the current notice with its animation; gives it (watch its "removed"), or null.
   Q_INVOKABLE TvNotice* hideCurrentSnackBar();
 
