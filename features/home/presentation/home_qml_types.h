@@ -4,6 +4,7 @@
 
 #include <QtQml/qqml.h>
 
+#include "features/home/application/app_update.h"
 #include "features/home/application/desktop_frame_state.h"
 #include "features/home/application/home_shell_state.h"
 
@@ -17,4 +18,17 @@ struct DesktopFrameStateForeign {
   Q_GADGET
   QML_FOREIGN(DesktopFrameState)
   QML_NAMED_ELEMENT(DesktopFrameState)
+};
+
+struct UpdateGateStateForeign {
+  Q_GADGET
+  QML_FOREIGN(UpdateGateState)
+  QML_NAMED_ELEMENT(UpdateGateState)
+};
+
+struct AppUpdateControllerForeign {
+  Q_GADGET
+  QML_FOREIGN(AppUpdateController)
+  QML_NAMED_ELEMENT(AppUpdateController)
+  QML_UNCREATABLE("the run's one controller, from UpdateGateState")
 };
