@@ -1,13 +1,8 @@
 #include "features/home/application/app_update.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QTimer>
 #include <QtCore/QUrlQuery>
 #include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
-#include <QtNetwork/QNetworkRequest>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <cmath>
 
@@ -17,6 +12,7 @@
 #include "core/sync/http_sync_api.h"
 #include "core/time/clock.h"
 #include "features/auth/application/url_launcher.h"
+#include "features/home/application/plain_get.h"
 #include "features/pos/application/customers/customer_detail_state.h"
 
 namespace {
@@ -107,30 +103,10 @@ QCoro::Task<void> AppUpdateController::check() {
   query.addQueryItem(QStringLiteral("platform"), QStringLiteral("windows"));
   query.addQueryItem(QStringLiteral("build"), QString::number(build));
   url.setQuery(query);
-  QNetworkRequest request(url);
-  // No cookie, no stored credentials, no authorization: the check is anonymous.
-  request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-  request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-  request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-
-  QPointer<QNetworkReply> reply = http_->get(request);
-  // Qt's transfer time-out only notices a quiet connection: the deadline counts the whole check.
-  QTimer timer;
-  timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, reply.data(), [reply] {
-    if (reply) reply->abort();
-  });
-  timer.start(services_.deadline);
-  auto finished = qCoro(reply.data()).waitForFinished();
-  co_await finished;
-  timer.stop();
-  if (!reply) co_return;
-  reply->deleteLater();
-  if (!self) co_return;
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (reply->error() != QNetworkReply::NoError || status != 200) co_return;
-  const auto json = parseJson(std::string_view(reply->readAll().toStdString()));
+  auto getting = plainGet(http_.get(), url, services_.deadline);
+  const std::optional<PlainReply> reply = co_await getting;
+  if (!self || !reply || reply->status != 200) co_return;
+  const auto json = parseJson(std::string_view(reply->body.constData(), size_t(reply->body.size())));
   if (!json) co_return;
   const auto answer = AppUpdate::fromJson(*json);
   if (!answer) co_return;
