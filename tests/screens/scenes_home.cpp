@@ -4,18 +4,26 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
 
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlContext>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
 #include "core/async/detached.h"
 #include "core/container/service_container.h"
+#include "core/db/app_database.h"
 #include "core/json/json.h"
 #include "core/router/router.h"
+#include "core/time/clock.h"
 #include "features/home/application/app_update.h"
 #include "features/home/application/desktop_frame_state.h"
+#include "features/home/application/notices.h"
 #include "features/pos/application/pos_providers.h"
 #include "tests/fakes/fake_cloud/fake_cloud.h"
 #include "tests/fakes/fake_cloud/fake_cloud_server.h"
 #include "tests/screens/demo_shop.h"
 #include "tests/screens/demo_staff.h"
 #include "tests/screens/screen_scene.h"
+#include "tests/support/event_loop.h"
 
 TV_SCREEN_SCENE({.name = QStringLiteral("home_frame"),
                  .dark = true,
@@ -97,4 +105,85 @@ TV_SCREEN_SCENE({.name = QStringLiteral("update_required"),
                    co_await signup;
                    stage.router().go(QStringLiteral("/sales"));
                    waitForItem(stage, QStringLiteral("updateRequiredPage"));
+                 }});
+
+namespace {
+
+// The notices as the service would list them, without the network.
+void seedNotices(ServiceContainer& c) {
+  c.overrideWith(noticesProvider, [](ServiceContainer& ref) {
+    NoticesController::Services s;
+    s.database = ref.read(appDatabaseProvider);
+    s.clock = ref.read(clockProvider);
+    s.base = QStringLiteral("https://api.talvorin.test");
+    s.language = QStringLiteral("fr");
+    s.fetch = [](QString) -> QCoro::Task<std::vector<Json>> {
+      co_return std::vector<Json>{
+          Json{{"id", 9},
+               {"title", "Nouveau : les commandes en ligne"},
+               {"body",
+                "Vos clients commandent depuis votre catalogue, vous préparez à la caisse. Activez-le dans "
+                "Paramètres."},
+               {"link", "https://talvorin.test/commandes"},
+               {"linkLabel", "Découvrir"},
+               {"createdAt", 1766700000000LL}},
+          Json{{"id", 5},
+               {"title", "Maintenance dimanche de 2 h à 3 h"},
+               {"body", nullptr},
+               {"createdAt", 1766000000000LL}},
+          Json{{"id", 3},
+               {"title", "Astuce : F2 ouvre la caisse depuis n'importe quelle page"},
+               {"body", "F3 les ventes, F4 les produits, F6 les clients, F8 les rapports, F9 les paramètres."},
+               {"createdAt", 1765000000000LL}}};
+    };
+    s.event = [](qint64, QString) -> QCoro::Task<void> { co_return; };
+    auto controller = std::make_shared<NoticesController>(s);
+    runDetached(controller->load());
+    return controller;
+  });
+}
+
+// The list as the dashboard's alerts show it, here over the section's page.
+QQuickItem* showNoticeList(ScreenStage& stage) {
+  QQuickItem* host = waitForItem(stage, QStringLiteral("homeSections"));
+  QQmlEngine* engine = host ? qmlEngine(host) : nullptr;
+  if (!engine) return nullptr;
+  QQmlComponent component(engine);
+  component.setData(QByteArrayLiteral("import QtQuick\nimport Talvorin.Home\nimport Talvorin.Theme\n"
+                                      "Rectangle { anchors.fill: parent; color: TvThemeX.colors.surface\n"
+                                      "  NoticeList { x: 16; y: 16; width: parent.width - 32 } }"),
+                    QUrl(QStringLiteral("qrc:/screens/NoticeListScene.qml")));
+  auto* item = qobject_cast<QQuickItem*>(component.create(qmlContext(host)));
+  if (!item) return nullptr;
+  item->setParent(host);
+  item->setParentItem(host);
+  return item;
+}
+
+}  // namespace
+
+TV_SCREEN_SCENE({.name = QStringLiteral("notice_list"),
+                 .dark = true,
+                 .settleMs = 900,
+                 .before = seedNotices,
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   stage.router().go(QStringLiteral("/more"));
+                   processEventsUntil([&] { return stage.container().get(noticesProvider).notices().size() == 3; });
+                   showNoticeList(stage);
+                 }});
+
+TV_SCREEN_SCENE({.name = QStringLiteral("notice_dialog"),
+                 .dark = true,
+                 .settleMs = 900,
+                 .before = seedNotices,
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   stage.router().go(QStringLiteral("/more"));
+                   processEventsUntil([&] { return stage.container().get(noticesProvider).notices().size() == 3; });
+                   showNoticeList(stage);
+                   if (QQuickItem* row = waitForItem(stage, QStringLiteral("noticeRow_9")))
+                     QMetaObject::invokeMethod(row, "clicked");
                  }});

@@ -3,7 +3,9 @@
 #include <QtCore/QTemporaryDir>
 
 #include "core/async/wait.h"
+#include "core/container/service_scope.h"
 #include "core/db/app_database.h"
+#include "features/home/application/notice_list_state.h"
 #include "features/home/application/notices.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_cloud/fake_cloud.h"
@@ -190,6 +192,51 @@ TEST_F(NoticesTest, AReturnToTheForegroundRefreshesOnlyAfterNineHundredSeconds) 
   auto fresh = make();
   fresh->resumed();
   EXPECT_TRUE(processEventsUntil([&] { return fetches() == 3; }));
+}
+
+}  // namespace
+
+namespace {
+
+class NoticeWidgetsTest : public NoticesTest {
+ protected:
+  NoticeWidgetsTest() {
+    c.overrideWith(noticesProvider, [this](ServiceContainer&) { return std::shared_ptr<NoticesController>(make()); });
+  }
+  ServiceContainer c;
+  ServiceScope scope{c};
+};
+
+TEST_F(NoticeWidgetsTest, TwoUnseenPopupsOpenTwoDialogsInOrderBothMarkedSeen) {
+  NoticePopupState listener;
+  listener.setServices(&scope);
+  QList<qint64> opened;
+  QObject::connect(&listener, &NoticePopupState::popup,
+                   [&](const QVariantMap& n) { opened << n.value(QStringLiteral("id")).toLongLong(); });
+  cloud.setNotices(QStringLiteral("fr"), {notice(2, true), notice(7, true), notice(5)});
+  awaitTask(c.get(noticesProvider).load());
+  EXPECT_EQ(opened, (QList<qint64>{7, 2}));
+  EXPECT_EQ(c.get(noticesProvider).seen(), (std::set<qint64>{2, 7}));
+}
+
+TEST_F(NoticeWidgetsTest, TheListKeepsTheMarksItTookWhenFirstShownAndShowsTen) {
+  std::vector<Json> list;
+  for (qint64 id = 1; id <= 12; ++id) list.push_back(notice(id));
+  cloud.setNotices(QStringLiteral("fr"), list);
+  awaitTask(c.get(noticesProvider).load());
+  NoticeListState state;
+  state.setServices(&scope);
+  state.shown();
+  EXPECT_EQ(c.get(noticesProvider).unread(), 0);
+  const QVariantList rows = state.rows();
+  ASSERT_EQ(rows.size(), 10);
+  for (const QVariant& row : rows) EXPECT_TRUE(row.toMap().value(QStringLiteral("unread")).toBool());
+  EXPECT_TRUE(processEventsUntil([&] { return events("seen") == 12; }));
+  // A notice arriving while the list is open has no mark.
+  list.push_back(notice(13));
+  cloud.setNotices(QStringLiteral("fr"), list);
+  awaitTask(c.get(noticesProvider).refresh());
+  EXPECT_FALSE(state.rows().front().toMap().value(QStringLiteral("unread")).toBool());
 }
 
 }  // namespace

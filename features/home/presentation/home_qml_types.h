@@ -7,6 +7,7 @@
 #include "features/home/application/app_update.h"
 #include "features/home/application/desktop_frame_state.h"
 #include "features/home/application/home_shell_state.h"
+#include "features/home/application/notice_list_state.h"
 
 struct HomeShellStateForeign {
   Q_GADGET
@@ -31,4 +32,16 @@ struct AppUpdateControllerForeign {
   QML_FOREIGN(AppUpdateController)
   QML_NAMED_ELEMENT(AppUpdateController)
   QML_UNCREATABLE("the run's one controller, from UpdateGateState")
+};
+
+struct NoticeListStateForeign {
+  Q_GADGET
+  QML_FOREIGN(NoticeListState)
+  QML_NAMED_ELEMENT(NoticeListState)
+};
+
+struct NoticePopupStateForeign {
+  Q_GADGET
+  QML_FOREIGN(NoticePopupState)
+  QML_NAMED_ELEMENT(NoticePopupState)
 };
