@@ -160,6 +160,15 @@ QQuickItem* showNoticeList(ScreenStage& stage) {
   return item;
 }
 
+// The demo shop signed in, its notices loaded and their list on screen.
+QCoro::Task<void> noticesOnScreen(ScreenStage& stage) {
+  auto signup = signUpDemoShop(stage);
+  co_await signup;
+  stage.router().go(QStringLiteral("/more"));
+  processEventsUntil([&] { return stage.container().get(noticesProvider).notices().size() == 3; });
+  showNoticeList(stage);
+}
+
 }  // namespace
 
 TV_SCREEN_SCENE({.name = QStringLiteral("notice_list"),
@@ -167,11 +176,8 @@ TV_SCREEN_SCENE({.name = QStringLiteral("notice_list"),
                  .settleMs = 900,
                  .before = seedNotices,
                  .show = [](ScreenStage& stage) -> QCoro::Task<void> {
-                   auto signup = signUpDemoShop(stage);
-                   co_await signup;
-                   stage.router().go(QStringLiteral("/more"));
-                   processEventsUntil([&] { return stage.container().get(noticesProvider).notices().size() == 3; });
-                   showNoticeList(stage);
+                   auto shown = noticesOnScreen(stage);
+                   co_await shown;
                  }});
 
 TV_SCREEN_SCENE({.name = QStringLiteral("notice_dialog"),
@@ -179,11 +185,8 @@ TV_SCREEN_SCENE({.name = QStringLiteral("notice_dialog"),
                  .settleMs = 900,
                  .before = seedNotices,
                  .show = [](ScreenStage& stage) -> QCoro::Task<void> {
-                   auto signup = signUpDemoShop(stage);
-                   co_await signup;
-                   stage.router().go(QStringLiteral("/more"));
-                   processEventsUntil([&] { return stage.container().get(noticesProvider).notices().size() == 3; });
-                   showNoticeList(stage);
+                   auto shown = noticesOnScreen(stage);
+                   co_await shown;
                    if (QQuickItem* row = waitForItem(stage, QStringLiteral("noticeRow_9")))
                      QMetaObject::invokeMethod(row, "clicked");
                  }});

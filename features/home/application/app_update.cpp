@@ -12,6 +12,7 @@
 #include "core/sync/http_sync_api.h"
 #include "core/time/clock.h"
 #include "features/auth/application/url_launcher.h"
+#include "features/home/application/notices.h"
 #include "features/home/application/plain_get.h"
 #include "features/pos/application/customers/customer_detail_state.h"
 
@@ -44,14 +45,7 @@ std::optional<AppUpdate> AppUpdate::fromJson(const Json& json) {
   return out;
 }
 
-std::optional<QUrl> updateLink(const std::optional<QString>& url) {
-  if (!url) return std::nullopt;
-  const QUrl parsed(*url, QUrl::StrictMode);
-  if (!parsed.isValid() || parsed.scheme() != QLatin1String("https") || parsed.host().isEmpty() ||
-      !parsed.userInfo().isEmpty())
-    return std::nullopt;
-  return parsed;
-}
+std::optional<QUrl> updateLink(const std::optional<QString>& url) { return serviceAddress(url, false); }
 
 AppUpdateController::AppUpdateController(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)), http_(std::make_unique<QNetworkAccessManager>()) {

@@ -71,9 +71,7 @@ std::vector<Notice> parseNotices(const Json& list, const QString& base) {
   return out;
 }
 
-namespace {
-
-std::optional<QUrl> webAddress(const std::optional<QString>& text, bool plainAllowed) {
+std::optional<QUrl> serviceAddress(const std::optional<QString>& text, bool plainAllowed) {
   if (!text) return std::nullopt;
   const QUrl url(*text, QUrl::StrictMode);
   const bool scheme = url.scheme() == QLatin1String("https") || (plainAllowed && url.scheme() == QLatin1String("http"));
@@ -81,11 +79,9 @@ std::optional<QUrl> webAddress(const std::optional<QString>& text, bool plainAll
   return url;
 }
 
-}  // namespace
+std::optional<QUrl> noticeLink(const Notice& notice) { return serviceAddress(notice.link, false); }
 
-std::optional<QUrl> noticeLink(const Notice& notice) { return webAddress(notice.link, false); }
-
-std::optional<QUrl> noticeImage(const Notice& notice) { return webAddress(notice.image, true); }
+std::optional<QUrl> noticeImage(const Notice& notice) { return serviceAddress(notice.image, true); }
 
 QString seenText(const std::set<qint64>& seen) {
   QStringList parts;

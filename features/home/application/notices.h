@@ -49,6 +49,9 @@ std::vector<Notice> parseNotices(const Json& list, const QString& base);
 // What may be opened or loaded from the service: links only as https addresses with a host,
 // pictures as https or http ones; anything else counts as none.
 std::optional<QUrl> noticeLink(const Notice& notice);
+// An address from the service that may be used: https (or, with plainAllowed, http) with a host
+// and no user part.
+std::optional<QUrl> serviceAddress(const std::optional<QString>& text, bool plainAllowed);
 std::optional<QUrl> noticeImage(const Notice& notice);
 
 // "notices.seen": the ids highest first, at most 200, joined by ","; and back (other pieces

@@ -18,6 +18,8 @@ Item {
     // The view that shows a section's list of pages (the root's PageStack).
     required property url pageStackUrl
 
+    // The section shown (the router's).
+    readonly property int current: shellState.current
     readonly property var sectionPages: App.router ? App.router.sectionPages : [[], [], [], [], []]
 
     HomeShellState {
