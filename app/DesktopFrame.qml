@@ -1,9 +1,10 @@
 import QtQuick
 import Talvorin.App
+import Talvorin.Home as Home
 
-// The desktop frame around the frame pages. Until the home screens are built it only holds
-// the frame's stack of pages.
-Item {
+// The desktop frame (Talvorin.Home's DesktopFrame: the sidebar and the function keys on wide
+// windows) around the frame's stack of pages.
+Home.DesktopFrame {
     id: frame
 
     // Its place in the router's top stack, where every frame keeps pages of its own (one opened

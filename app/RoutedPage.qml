@@ -1,21 +1,19 @@
 import QtQuick
 import Talvorin.App
 
-// One routed page inside its wrappers, outermost first: the update gate, the PIN gate, the
-// route's own gate, then the page's component (found by name).
+// One routed page inside its wrappers, outermost first: the PIN gate, the route's own gate, then
+// the page's component (found by name). The update gate stands around the whole application
+// (TalvorinApp.qml).
 Item {
     id: routed
 
     required property var entry
 
-    UpdateGate {
+    PinGate {
         anchors.fill: parent
-        PinGate {
+        RouteGate {
             anchors.fill: parent
-            RouteGate {
-                anchors.fill: parent
-                entry: routed.entry
-            }
+            entry: routed.entry
         }
     }
 }

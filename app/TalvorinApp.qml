@@ -106,9 +106,15 @@ Item {
         }
     }
 
+    // The update gate stands around the whole application: its banner above every page, its
+    // required-update page in place of all of them (the sections' bar and the sidebar included).
     Component {
         id: routerView
-        RouterView {}
+        UpdateGate {
+            RouterView {
+                anchors.fill: parent
+            }
+        }
     }
 
     // The notice layer (and the kit's types it needs) is loaded and built once the first frame

@@ -29,4 +29,10 @@ void orderOpened(const QString& orderId) {
     waiting() = orderId;
 }
 
+bool pushBackgroundHandler(const QVariantMap& data) {
+  bool ok = false;
+  data.value(QStringLiteral("noticeId")).toString().toLongLong(&ok);
+  return ok;
+}
+
 }  // namespace PushMessages
