@@ -70,7 +70,7 @@ QCoro::Task<QStringList> fillCart(std::shared_ptr<AppDatabase> db, std::shared_p
   next.sellerName = extras->value().sellerName;
   extras->set(next);
 
-  QStringList short_;
+  QStringList uncovered;
   for (const OnlineOrderLine& line : order.lines) {
     const auto it = found.products.find(line.productId);
     if (it == found.products.end()) {
@@ -82,7 +82,7 @@ QCoro::Task<QStringList> fillCart(std::shared_ptr<AppDatabase> db, std::shared_p
     for (const OnlineOrderOption& o : line.options) args.options.push_back(OptionItem{o.name, o.price});
     args.price = cartPrice(it->second, line.price);
     args.qtyMilli = line.qty;
-    if (cart->addProduct(it->second, std::move(args))) short_ << line.name;
+    if (cart->addProduct(it->second, std::move(args))) uncovered << line.name;
   }
-  co_return short_;
+  co_return uncovered;
 }
