@@ -205,7 +205,7 @@ void AppRuntime::announceOrders() {
     const QString language = canonicalLanguageCode(preferences->locale());
     const auto l10n = lookupAppLocalizations(QLocale(language));
     NoticeRequest notice;
-    notice.text = l10n->onlineOrderArrived(order.number, MoneyFormatter(language).format(order.totalCentimes));
+    notice.text = l10n->onlineOrderArrived(order.number, MoneyFormatter(language).format(order.total));
     notice.actionLabel = l10n->catalogueView();
     const QString id = order.id;
     notice.action = [router, id] { router->push(Routes::onlineOrder(id)); };

@@ -13,7 +13,7 @@
 #include "core/container/service_container.h"
 
 class AppContext;
-class OnlineOrdersState;
+class OnlineOrdersController;
 class OrderAnnouncer;
 class QQmlComponent;
 class QQmlEngine;
@@ -82,7 +82,7 @@ class AppRuntime : public QObject {
   QQuickItem* root_ = nullptr;
   // The window's content item, while the window has it.
   QPointer<QQuickItem> content_;
-  std::shared_ptr<OnlineOrdersState> keepOrders_;
+  std::shared_ptr<OnlineOrdersController> keepOrders_;
   std::unique_ptr<OrderAnnouncer> announcer_;
 };
 

@@ -2,9 +2,9 @@
 
 #include "features/catalogue/application/online_orders.h"
 
-OrderAnnouncer::OrderAnnouncer(OnlineOrdersState& orders, Sinks sinks, QObject* parent)
+OrderAnnouncer::OrderAnnouncer(OnlineOrdersController& orders, Sinks sinks, QObject* parent)
     : QObject(parent), orders_(orders), sinks_(std::move(sinks)) {
-  connect(&orders_, &OnlineOrdersState::arrivedChanged, this, &OrderAnnouncer::arrivedChanged);
+  connect(&orders_, &OnlineOrdersController::arrivedChanged, this, &OrderAnnouncer::arrivedChanged);
 }
 
 void OrderAnnouncer::arrivedChanged() {

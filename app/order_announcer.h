@@ -1,14 +1,14 @@
 #pragma once
 
-// Announces a newly arrived online order: the kitchen bell and an 8-second notice whose
-// action opens the order. Nothing is announced before the root view can show notices, nor
-// when the arrived order goes away.
+// Announces a newly arrived online order (the orders controller's arrivedChanged, told once
+// per new order): the kitchen bell and an 8-second notice whose action opens the order.
+// Nothing is announced before the root view can show notices.
 
 #include <QtCore/QObject>
 
 #include <functional>
 
-class OnlineOrdersState;
+class OnlineOrdersController;
 struct OnlineOrder;
 
 class OrderAnnouncer : public QObject {
@@ -20,10 +20,10 @@ class OrderAnnouncer : public QObject {
     std::function<void(const OnlineOrder&)> showNotice;  // text, action, 8 s
   };
 
-  OrderAnnouncer(OnlineOrdersState& orders, Sinks sinks, QObject* parent = nullptr);
+  OrderAnnouncer(OnlineOrdersController& orders, Sinks sinks, QObject* parent = nullptr);
 
  private:
   void arrivedChanged();
-  OnlineOrdersState& orders_;
+  OnlineOrdersController& orders_;
   Sinks sinks_;
 };

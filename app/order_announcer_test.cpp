@@ -3,23 +3,29 @@
 #include <gtest/gtest.h>
 
 #include "features/catalogue/application/online_orders.h"
+#include "tests/fakes/fake_cloud/catalogue_shop.h"
 
 namespace {
 
-TEST(OrderAnnouncerTest, OnlyANewlyArrivedOrderIsAnnounced) {
-  OnlineOrdersState orders;
+// An order placed on the fake rings once and shows its notice once the notice layer is there;
+// the polls that find nothing new ring nothing.
+TEST(OrderAnnouncerTest, EachNewOrderRingsOnceWhenNoticesCanShow) {
+  CatalogueShop shop;
   bool canShow = false;
   int bells = 0;
   std::vector<qint64> notices;
-  OrderAnnouncer announcer(
-      orders, {[&] { return canShow; }, [&] { ++bells; }, [&](const OnlineOrder& o) { notices.push_back(o.number); }});
-  orders.setArrived(OnlineOrder{"o1", 12, 4500});  // no notice layer yet
+  shop.cloud.addOrder("t1", Json{{"name", "Amine"}, {"total", 4500}});
+  ASSERT_TRUE(shop.start());
+  OrderAnnouncer announcer(*shop.orders, {[&] { return canShow; }, [&] { ++bells; },
+                                          [&](const OnlineOrder& o) { notices.push_back(o.number); }});
+  ASSERT_TRUE(processEventsUntil([&] { return shop.orders->arrived().has_value(); }));
   canShow = true;
-  orders.setArrived(OnlineOrder{"o1", 12, 4500});  // unchanged
-  orders.setArrived(OnlineOrder{"o2", 13, 990});
-  orders.setArrived(std::nullopt);
+  ASSERT_TRUE(shop.poll());
+  shop.cloud.addOrder("t1", Json{{"name", "Nadia"}, {"total", 990}});
+  ASSERT_TRUE(shop.poll());
+  ASSERT_TRUE(shop.poll());
   EXPECT_EQ(bells, 1);
-  EXPECT_EQ(notices, std::vector<qint64>{13});
+  EXPECT_EQ(notices, std::vector<qint64>{2});
 }
 
 }  // namespace

@@ -1,13 +1,7 @@
 #include "core/sync/http_sync_api.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTimer>
 #include <QtCore/QUrl>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <cmath>
 
@@ -15,47 +9,10 @@
 
 namespace {
 
-const QString kNetwork = QStringLiteral("network");
-
 bool portInRange(const QString& digits) {
   bool ok = false;
   const int port = digits.toInt(&ok);
   return ok && port >= 1 && port <= 65535;
-}
-
-// Deleted later: the reply may still be inside its own finished signal when the call ends.
-struct ReplyHolder {
-  QPointer<QNetworkReply> reply;
-  ~ReplyHolder() {
-    if (reply) reply->deleteLater();
-  }
-};
-
-// An HTTP answer came back whole: a status and the complete body. Qt turns a status of 400 or
-// more into one of these errors; anything else (a refused connection, a name not found, a TLS
-// failure, a connection closed before the end of the body, a redirect to another origin) is a
-// transport failure.
-bool isHttpAnswer(int status, QNetworkReply::NetworkError error) {
-  switch (error) {
-    case QNetworkReply::NoError:
-      return true;
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-      return status >= 400;
-    default:
-      return false;
-  }
 }
 
 Json decodeObject(const QByteArray& body) {
@@ -166,76 +123,29 @@ QString cloudBaseAddress() {
   return QStringLiteral(TALVORIN_CLOUD_BASE);
 }
 
-HttpSyncApi::HttpSyncApi(QString base) : base_(std::move(base)), http_(std::make_unique<QNetworkAccessManager>()) {
-  if (!isHttpsOrigin(base_))
+HttpSyncApi::HttpSyncApi(QString base) : http_(std::make_unique<CloudHttp>(base)) {
+  if (!isHttpsOrigin(base))
     throw TracedError("the cloud base address must be an https origin without a trailing slash");
 }
 
 HttpSyncApi::HttpSyncApi(QString base, Deadlines deadlines, LoopbackAllowed)
-    : base_(std::move(base)), deadlines_(deadlines), http_(std::make_unique<QNetworkAccessManager>()) {
-  if (!isHttpsOrigin(base_) && !isLoopbackOrigin(base_)) {
+    : deadlines_(deadlines), http_(std::make_unique<CloudHttp>(base)) {
+  if (!isHttpsOrigin(base) && !isLoopbackOrigin(base)) {
     throw TracedError("the cloud base address must be an https origin or http://127.0.0.1:<port>");
   }
 }
 
 HttpSyncApi::~HttpSyncApi() = default;
 
-QNetworkRequest HttpSyncApi::request(const QByteArray& path) const {
-  QNetworkRequest request(QUrl::fromEncoded(base_.toUtf8() + path, QUrl::StrictMode));
-  // A token goes to the service's own origin only; no cookie or credential is kept or added
-  // between calls (the headers are exactly the interface's).
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-  request.setMaximumRedirectsAllowed(5);
-  request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-  request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-  request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-  return request;
-}
-
-QCoro::Task<HttpSyncApi::Exchange> HttpSyncApi::exchange(QNetworkRequest request, Verb verb, QByteArray body,
-                                                         std::chrono::milliseconds deadline) {
-  ReplyHolder holder;
-  switch (verb) {
-    case Verb::get:
-      holder.reply = http_->get(request);
-      break;
-    case Verb::post:
-      holder.reply = http_->post(request, body);
-      break;
-    case Verb::put:
-      holder.reply = http_->put(request, body);
-      break;
-  }
-  QNetworkReply* reply = holder.reply.data();
-  // Qt's transfer time-out only notices a connection that went quiet: the deadline counts the
-  // whole exchange. TLS errors are never ignored: they end the reply like any transport failure.
-  bool late = false;
-  QTimer timer;
-  timer.setSingleShot(true);
-  timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer, &QTimer::timeout, reply, [reply, &late] {
-    late = true;
-    reply->abort();
-  });
-  timer.start(deadline);
-  auto finished = qCoro(reply).waitForFinished();
-  co_await finished;
-  timer.stop();
-  if (late || !holder.reply) throw CloudException(kNetwork);
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid() || !isHttpAnswer(status.toInt(), reply->error())) throw CloudException(kNetwork);
-  co_return Exchange{status.toInt(), reply->readAll()};
-}
-
-QCoro::Task<Json> HttpSyncApi::call(Verb verb, QByteArray path, std::optional<Json> body,
+QCoro::Task<Json> HttpSyncApi::call(CloudHttp::Verb verb, QByteArray path, std::optional<Json> body,
                                     std::optional<QString> token) {
-  QNetworkRequest request = this->request(path);
+  QNetworkRequest request = http_->request(path);
   request.setRawHeader(QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json"));
   if (token) request.setRawHeader(QByteArrayLiteral("authorization"), bearer(*token));
   QByteArray bytes;
-  if (verb != Verb::get) bytes = QByteArray::fromStdString(writeJsonUtf8(body ? *body : Json::object()));
-  auto sent = exchange(std::move(request), verb, std::move(bytes), deadlines_.call);
-  const Exchange reply = co_await sent;
+  if (verb != CloudHttp::Verb::get) bytes = QByteArray::fromStdString(writeJsonUtf8(body ? *body : Json::object()));
+  auto sent = http_->exchange(std::move(request), verb, std::move(bytes), deadlines_.call);
+  const CloudHttp::Exchange reply = co_await sent;
   Json object = decodeObject(reply.body);
   if (reply.status < 400) co_return object;
   const JsonField<QString> error = jsonString(object, "error");
@@ -244,7 +154,7 @@ QCoro::Task<Json> HttpSyncApi::call(Verb verb, QByteArray path, std::optional<Js
 }
 
 QCoro::Task<CloudAccount> HttpSyncApi::me(QString token) {
-  auto sent = call(Verb::get, QByteArrayLiteral("/v1/me"), std::nullopt, std::move(token));
+  auto sent = call(CloudHttp::Verb::get, QByteArrayLiteral("/v1/me"), std::nullopt, std::move(token));
   const Json reply = co_await sent;
   co_return CloudAccount{
       .email = isTrue(reply, "emailVerified"),
@@ -264,7 +174,7 @@ QCoro::Task<CloudLogin> HttpSyncApi::link(Json tenant, Json user, QString passwo
   if (passwordHash) body["passwordHash"] = *passwordHash;
   if (invite) body["invite"] = *invite;
   body["device"] = deviceJson(device);
-  auto sent = call(Verb::post, QByteArrayLiteral("/v1/auth/link"), std::move(body), std::nullopt);
+  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/auth/link"), std::move(body), std::nullopt);
   const Json reply = co_await sent;
   co_return loginOf(reply);
 }
@@ -274,7 +184,7 @@ QCoro::Task<CloudLogin> HttpSyncApi::login(QString identifier, QString password,
   body["identifier"] = identifier;
   body["password"] = password;
   body["device"] = deviceJson(device);
-  auto sent = call(Verb::post, QByteArrayLiteral("/v1/auth/login"), std::move(body), std::nullopt);
+  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/auth/login"), std::move(body), std::nullopt);
   const Json reply = co_await sent;
   co_return loginOf(reply);
 }
@@ -284,7 +194,7 @@ QCoro::Task<bool> HttpSyncApi::requestCode(QString channel, QString target, QStr
   body["channel"] = channel;
   body["target"] = target;
   body["lang"] = lang;
-  auto sent = call(Verb::post, QByteArrayLiteral("/v1/auth/code"), std::move(body), std::nullopt);
+  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/auth/code"), std::move(body), std::nullopt);
   const Json reply = co_await sent;
   co_return isTrue(reply, "exists");
 }
@@ -297,7 +207,7 @@ QCoro::Task<CodeVerification> HttpSyncApi::verifyCode(QString channel, QString t
   body["code"] = code;
   body["device"] = deviceJson(device);
   if (newPassword) body["newPassword"] = *newPassword;
-  auto sent = call(Verb::post, QByteArrayLiteral("/v1/auth/code/verify"), std::move(body), std::nullopt);
+  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/auth/code/verify"), std::move(body), std::nullopt);
   const Json reply = co_await sent;
   const auto token = reply.find("token");
   if (token != reply.end() && !token->is_null()) co_return CodeVerification{loginOf(reply), std::nullopt};
@@ -308,7 +218,7 @@ QCoro::Task<void> HttpSyncApi::changePassword(QString token, QString current, QS
   Json body = Json::object();
   body["current"] = current;
   body["next"] = next;
-  auto sent = call(Verb::post, QByteArrayLiteral("/v1/auth/password"), std::move(body), std::move(token));
+  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/auth/password"), std::move(body), std::move(token));
   co_await sent;
 }
 
@@ -320,14 +230,14 @@ QCoro::Task<void> HttpSyncApi::deleteAccount(QString token, std::optional<QStrin
   } else {
     body["password"] = password ? Json(*password) : Json(nullptr);
   }
-  auto sent = call(Verb::post, QByteArrayLiteral("/v1/account/delete"), std::move(body), std::move(token));
+  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/account/delete"), std::move(body), std::move(token));
   co_await sent;
 }
 
 QCoro::Task<std::optional<qint64>> HttpSyncApi::checkInvite(QString code) {
   Json body = Json::object();
   body["code"] = code;
-  auto sent = call(Verb::post, QByteArrayLiteral("/v1/invite/check"), std::move(body), std::nullopt);
+  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/invite/check"), std::move(body), std::nullopt);
   Json reply;
   try {
     reply = co_await sent;
@@ -346,31 +256,33 @@ QCoro::Task<std::optional<qint64>> HttpSyncApi::checkInvite(QString code) {
 }
 
 QCoro::Task<std::vector<Json>> HttpSyncApi::devices(QString token) {
-  auto sent = call(Verb::get, QByteArrayLiteral("/v1/devices"), std::nullopt, std::move(token));
+  auto sent = call(CloudHttp::Verb::get, QByteArrayLiteral("/v1/devices"), std::nullopt, std::move(token));
   const Json reply = co_await sent;
   co_return objects(reply, "devices");
 }
 
 QCoro::Task<void> HttpSyncApi::revoke(QString token, QString id) {
   // The id came from a reply of the service: it goes into the path as one encoded segment.
-  auto sent = call(Verb::post, "/v1/devices/" + uriComponent(id) + "/revoke", Json::object(), std::move(token));
+  auto sent =
+      call(CloudHttp::Verb::post, "/v1/devices/" + uriComponent(id) + "/revoke", Json::object(), std::move(token));
   co_await sent;
 }
 
 QCoro::Task<std::vector<Json>> HttpSyncApi::notices(std::optional<QString> token, QString lang) {
-  auto sent = call(Verb::get, "/v1/notices?lang=" + uriComponent(lang), std::nullopt, std::move(token));
+  auto sent = call(CloudHttp::Verb::get, "/v1/notices?lang=" + uriComponent(lang), std::nullopt, std::move(token));
   const Json reply = co_await sent;
   co_return objects(reply, "notices");
 }
 
 QCoro::Task<void> HttpSyncApi::noticeEvent(QString token, qint64 id, QString event) {
-  auto sent = call(Verb::post, "/v1/notices/" + QByteArray::number(id) + "/" + uriComponent(event), Json::object(),
-                   std::move(token));
+  auto sent = call(CloudHttp::Verb::post, "/v1/notices/" + QByteArray::number(id) + "/" + uriComponent(event),
+                   Json::object(), std::move(token));
   co_await sent;
 }
 
 QCoro::Task<PullPage> HttpSyncApi::pull(QString token, qint64 since) {
-  auto sent = call(Verb::get, "/v1/sync/pull?since=" + QByteArray::number(since), std::nullopt, std::move(token));
+  auto sent =
+      call(CloudHttp::Verb::get, "/v1/sync/pull?since=" + QByteArray::number(since), std::nullopt, std::move(token));
   const Json reply = co_await sent;
   const JsonField<bool> more = jsonBool(reply, "more");
   if (!more.present()) throw wrongField("more", "a flag");
@@ -384,26 +296,26 @@ QCoro::Task<void> HttpSyncApi::push(QString token, std::vector<Json> rows, qint6
   body["rows"] = Json::array();
   for (Json& row : rows) body["rows"].push_back(std::move(row));
   body["since"] = since;
-  auto sent = call(Verb::post, QByteArrayLiteral("/v1/sync/push"), std::move(body), std::move(token));
+  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/sync/push"), std::move(body), std::move(token));
   co_await sent;
 }
 
 QCoro::Task<std::optional<QByteArray>> HttpSyncApi::getFile(QString token, QString name) {
-  QNetworkRequest request = this->request("/v1/files/" + uriComponent(name));
+  QNetworkRequest request = http_->request("/v1/files/" + uriComponent(name));
   request.setRawHeader(QByteArrayLiteral("authorization"), bearer(token));
-  auto sent = exchange(std::move(request), Verb::get, QByteArray(), deadlines_.file);
-  Exchange reply = co_await sent;
+  auto sent = http_->exchange(std::move(request), CloudHttp::Verb::get, QByteArray(), deadlines_.file);
+  CloudHttp::Exchange reply = co_await sent;
   if (reply.status == 404) co_return std::nullopt;
   if (reply.status >= 400) throw CloudException(QStringLiteral("file_") + QString::number(reply.status), reply.status);
   co_return std::move(reply.body);
 }
 
 QCoro::Task<void> HttpSyncApi::putFile(QString token, QString name, QByteArray bytes) {
-  QNetworkRequest request = this->request("/v1/files/" + uriComponent(name));
+  QNetworkRequest request = http_->request("/v1/files/" + uriComponent(name));
   request.setRawHeader(QByteArrayLiteral("authorization"), bearer(token));
   request.setRawHeader(QByteArrayLiteral("content-type"), QByteArrayLiteral("application/octet-stream"));
-  auto sent = exchange(std::move(request), Verb::put, std::move(bytes), deadlines_.file);
-  const Exchange reply = co_await sent;
+  auto sent = http_->exchange(std::move(request), CloudHttp::Verb::put, std::move(bytes), deadlines_.file);
+  const CloudHttp::Exchange reply = co_await sent;
   if (reply.status >= 400) throw CloudException(QStringLiteral("file_") + QString::number(reply.status), reply.status);
 }
 

@@ -45,7 +45,9 @@ class FakeSyncEngine final : public SyncEngine {
   // it.
   std::optional<QFuture<void>> holdSync;
 
-  QCoro::Task<std::optional<CloudSession>> session() override { co_return linked; }
+  // A copy: QCoro moves out of an lvalue given to co_return (its forwarding return_value), which
+  // would leave `linked` holding an empty token after the first call.
+  QCoro::Task<std::optional<CloudSession>> session() override { co_return std::optional<CloudSession>(linked); }
   QCoro::Task<SyncCounts> sync() override {
     record({QStringLiteral("sync")});
     if (holdSync) {

@@ -20,6 +20,7 @@
 #include "features/stock/data/stock_service.h"
 #include "talvorin_qml_modules.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_cloud/loopback_catalogue_api.h"
 #include "tests/fakes/fake_timers.h"
 #include "tests/sync/two_tills.h"
 
@@ -36,6 +37,9 @@ struct Program {
     c.override(splashMinDurationProvider, std::make_shared<int>(0));
     c.override(clockProvider, std::static_pointer_cast<Clock>(clock));
     c.override(syncApiProvider, std::static_pointer_cast<SyncApi>(std::make_shared<LoopbackSyncApi>(server.base())));
+    // The online catalogue of a linked program asks the same service, never the real one.
+    c.override(catalogueApiProvider,
+               std::static_pointer_cast<CatalogueApi>(std::make_shared<LoopbackCatalogueApi>(server.base())));
     c.override(cloudSyncTimersProvider, std::make_shared<TvTimerFactory>(timers.factory()));
   }
   ~Program() { runtime.reset(); }

@@ -76,6 +76,19 @@ QString keyFault(const Json& object, const QStringList& order, const QStringList
 
 Json error(const char* code) { return Json{{"error", code}}; }
 
+// The service's own rule for a catalogue's name, written here on its own.
+bool validSlug(const QString& slug) {
+  static const QRegularExpression rule(QStringLiteral("^[a-z0-9][a-z0-9-]{1,38}[a-z0-9]$"));
+  return rule.match(slug).hasMatch() && !slug.contains(QStringLiteral("--"));
+}
+
+bool openStatus(const Json& order) {
+  const QString status = text(order, "status");
+  return status == QLatin1String("new") || status == QLatin1String("accepted");
+}
+
+qint64 numberOf(const Json& order) { return order.value("number", qint64(0)); }
+
 // The headers Qt's client adds of its own accord; any other header is a fault.
 bool isTransportHeader(const QByteArray& lowerName) {
   static const QList<QByteArray> known = {"host",       "connection",    "accept-encoding", "accept-language",
@@ -100,6 +113,11 @@ enum class RouteId {
   push,
   getFile,
   putFile,
+  catalogueRead,
+  catalogueSave,
+  slugFree,
+  orders,
+  orderStatus,
 };
 
 struct RouteSpec {
@@ -126,6 +144,11 @@ const std::vector<RouteSpec>& routeSpecs() {
       {RouteId::push, "POST", "^/v1/sync/push$"},
       {RouteId::getFile, "GET", "^/v1/files/([^/]+)$"},
       {RouteId::putFile, "PUT", "^/v1/files/([^/]+)$"},
+      {RouteId::catalogueRead, "GET", "^/v1/catalogue$"},
+      {RouteId::catalogueSave, "POST", "^/v1/catalogue$"},
+      {RouteId::slugFree, "GET", "^/v1/catalogue/slug/([^/]+)$"},
+      {RouteId::orders, "GET", "^/v1/catalogue/orders$"},
+      {RouteId::orderStatus, "POST", "^/v1/catalogue/orders/([^/]+)/status$"},
   };
   return specs;
 }
@@ -400,11 +423,49 @@ FakeCloudReply FakeCloud::route(const FakeCloudRequest& request, const QString& 
         problem(where, QStringLiteral("body: \"rows\" is not a list"));
       }
       break;
+    case RouteId::catalogueSave:
+      expect({"base", "slug", "enabled", "orders", "delivery", "intro", "phone", "by"},
+             {"base", "enabled", "orders", "delivery", "intro", "phone"});
+      expectTexts({"base", "slug", "intro", "phone", "by"});
+      for (const char* key : {"enabled", "orders", "delivery"}) {
+        if (body.is_object() && body.contains(key) && !body[key].is_boolean()) {
+          problem(where, QStringLiteral("body: \"%1\" is not a flag").arg(QString::fromLatin1(key)));
+        }
+      }
+      break;
+    case RouteId::orderStatus: {
+      expect({"from", "status", "by"}, {"from", "status"});
+      expectTexts({"from", "status", "by"});
+      static const QStringList statuses = {"new", "accepted", "done", "cancelled"};
+      for (const char* key : {"from", "status"}) {
+        if (body.is_object() && body.contains(key) && !statuses.contains(text(body, key))) {
+          problem(where, QStringLiteral("body: \"%1\" is not a status").arg(QString::fromLatin1(key)));
+        }
+      }
+      break;
+    }
+    case RouteId::catalogueRead:
+    case RouteId::slugFree:
+    case RouteId::orders:
+      if (!request.body.isEmpty()) problem(where, QStringLiteral("a body on a GET"));
+      break;
     default:
       break;
   }
+  if (spec->id == RouteId::orders) {
+    const std::optional<QString> status = request.query(QStringLiteral("status"));
+    if (status != QStringLiteral("open") && status != QStringLiteral("closed")) {
+      problem(where, QStringLiteral("\"status\" is not open or closed"));
+    }
+    if (const std::optional<QString> before = request.query(QStringLiteral("before"))) {
+      bool ok = false;
+      before->toLongLong(&ok);
+      if (!ok) problem(where, QStringLiteral("\"before\" is not an integer"));
+    }
+  }
   // Segments that came from a reply of the service must arrive URI-component encoded.
-  if (spec->id == RouteId::revoke || spec->id == RouteId::getFile || spec->id == RouteId::putFile) {
+  if (spec->id == RouteId::revoke || spec->id == RouteId::getFile || spec->id == RouteId::putFile ||
+      spec->id == RouteId::slugFree || spec->id == RouteId::orderStatus) {
     const QByteArray raw = match.captured(1).toLatin1();
     if (componentEncoded(decoded(raw)) != raw) {
       problem(where, QStringLiteral("path segment %1 is not URI-component encoded").arg(QString::fromLatin1(raw)));
@@ -543,6 +604,21 @@ FakeCloudReply FakeCloud::route(const FakeCloudRequest& request, const QString& 
       reply = FakeCloudReply::json(200, Json::object());
       break;
     }
+    case RouteId::catalogueRead:
+      reply = FakeCloudReply::json(200, catalogueReply(*account));
+      break;
+    case RouteId::catalogueSave:
+      reply = saveCatalogue(body, *account);
+      break;
+    case RouteId::slugFree:
+      reply = FakeCloudReply::json(200, Json{{"free", slugFree(decoded(match.captured(1).toLatin1()), account)}});
+      break;
+    case RouteId::orders:
+      reply = listOrders(request, *account);
+      break;
+    case RouteId::orderStatus:
+      reply = orderStatus(decoded(match.captured(1).toLatin1()), body, *account);
+      break;
   }
   if (request.method != "GET" && reply.status < 400) save();
   return reply;
@@ -894,6 +970,106 @@ void FakeCloud::writeFile(const QString& tenantId, const QString& name, const QB
   }
 }
 
+// --- The catalogue and its orders
+
+void FakeCloud::setCatalogue(const QString& tenantId, Json settings) {
+  accounts_[tenantId].catalogue = std::move(settings);
+  save();
+}
+
+Json FakeCloud::catalogue(const QString& tenantId) const {
+  const auto it = accounts_.find(tenantId);
+  return it == accounts_.end() ? Json::object() : it->second.catalogue;
+}
+
+Json FakeCloud::addOrder(const QString& tenantId, Json order) {
+  Account& account = accounts_[tenantId];
+  ++account.ordersMade;
+  if (!order.contains("id")) order["id"] = "o" + std::to_string(account.ordersMade);
+  if (!order.contains("number")) {
+    qint64 highest = 0;
+    for (const Json& o : account.orders) highest = std::max(highest, numberOf(o));
+    order["number"] = highest + 1;
+  }
+  if (!order.contains("status")) order["status"] = "new";
+  if (!order.contains("createdAt")) order["createdAt"] = now_();
+  account.orders.push_back(order);
+  save();
+  return order;
+}
+
+std::vector<Json> FakeCloud::orders(const QString& tenantId) const {
+  const auto it = accounts_.find(tenantId);
+  if (it == accounts_.end()) return {};
+  std::vector<Json> out = it->second.orders;
+  std::stable_sort(out.begin(), out.end(), [](const Json& a, const Json& b) { return numberOf(a) > numberOf(b); });
+  return out;
+}
+
+Json FakeCloud::catalogueReply(const Account& account) const {
+  Json out = account.catalogue;
+  if (!out.contains("base")) out["base"] = "https://talvorin.ma/c/";
+  qint64 waiting = 0;
+  for (const Json& o : account.orders) waiting += text(o, "status") == QLatin1String("new") ? 1 : 0;
+  out["newOrders"] = waiting;
+  return out;
+}
+
+bool FakeCloud::slugFree(const QString& slug, const Account* asker) const {
+  if (takenSlugs_.contains(slug)) return false;
+  for (const auto& [id, a] : accounts_) {
+    if (&a != asker && text(a.catalogue, "slug") == slug) return false;
+  }
+  return true;
+}
+
+FakeCloudReply FakeCloud::saveCatalogue(const Json& body, Account& account) {
+  if (body.contains("slug")) {
+    const QString slug = text(body, "slug");
+    if (!validSlug(slug)) return FakeCloudReply::json(400, error("slug"));
+    if (!slugFree(slug, &account)) return FakeCloudReply::json(409, error("taken"));
+  }
+  Json stored = body;
+  stored.erase("by");
+  account.catalogue = std::move(stored);
+  return FakeCloudReply::json(200, catalogueReply(account));
+}
+
+FakeCloudReply FakeCloud::listOrders(const FakeCloudRequest& request, const Account& account) const {
+  const bool open = request.query(QStringLiteral("status")) == QStringLiteral("open");
+  const std::optional<QString> before = request.query(QStringLiteral("before"));
+  std::vector<Json> newest = account.orders;
+  std::stable_sort(newest.begin(), newest.end(),
+                   [](const Json& a, const Json& b) { return numberOf(a) > numberOf(b); });
+  std::vector<Json> list;
+  for (const Json& o : newest) {
+    if (openStatus(o) != open) continue;
+    if (before && numberOf(o) >= before->toLongLong()) continue;
+    list.push_back(o);
+  }
+  Json page = Json::array();
+  for (std::size_t i = 0; i < list.size() && i < std::size_t(orderPageSize_); ++i) page.push_back(list[i]);
+  qint64 waiting = 0;
+  for (const Json& o : account.orders) waiting += text(o, "status") == QLatin1String("new") ? 1 : 0;
+  return FakeCloudReply::json(
+      200, Json{{"orders", page}, {"more", list.size() > std::size_t(orderPageSize_)}, {"newOrders", waiting}});
+}
+
+FakeCloudReply FakeCloud::orderStatus(const QString& id, const Json& body, Account& account) {
+  const auto it =
+      std::find_if(account.orders.begin(), account.orders.end(), [&](const Json& o) { return text(o, "id") == id; });
+  if (it == account.orders.end()) return FakeCloudReply::json(404, error("not_found"));
+  const bool changed = text(*it, "status") == text(body, "from");
+  if (changed) {
+    (*it)["status"] = text(body, "status");
+    if (body.contains("by")) (*it)["handledBy"] = text(body, "by");
+  }
+  const Json order = *it;
+  qint64 waiting = 0;
+  for (const Json& o : account.orders) waiting += text(o, "status") == QLatin1String("new") ? 1 : 0;
+  return FakeCloudReply::json(200, Json{{"changed", changed}, {"order", order}, {"newOrders", waiting}});
+}
+
 void FakeCloud::save() const {
   if (dataDir_.isEmpty()) return;
   QDir().mkpath(dataDir_);
@@ -919,6 +1095,9 @@ void FakeCloud::save() const {
     account["rows"] = std::move(rows);
     account["files"] = files;
     account["devices"] = devices;
+    account["catalogue"] = a.catalogue;
+    account["orders"] = a.orders;
+    account["ordersMade"] = a.ordersMade;
     accounts.push_back(account);
   }
   Json proofs = Json::array();
@@ -966,6 +1145,9 @@ void FakeCloud::load() {
       if (d.value("lastSeenAt", Json()).is_number_integer()) device.lastSeenAt = d["lastSeenAt"].get<qint64>();
       account.devices.push_back(device);
     }
+    account.catalogue = a.value("catalogue", Json::object());
+    for (const Json& o : a.value("orders", Json::array())) account.orders.push_back(o);
+    account.ordersMade = a.value("ordersMade", qint64(0));
     const QString tenantId = text(account.tenant, "id");
     for (const Json& name : a.value("files", Json::array())) {
       QFile file(filePath(tenantId, name.get<QString>()));

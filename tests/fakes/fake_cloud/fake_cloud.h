@@ -2,7 +2,8 @@
 
 // Our stand-in for the maker's cloud service (a test fixture, never shipped): accounts made by
 // a link, devices with bearer tokens, one sequence of pushed rows per account given back by
-// pull in pages, photo files, one-time codes, proofs, invitations and notices.
+// pull in pages, photo files, one-time codes, proofs, invitations and notices; and per account the
+// online catalogue's settings and the orders placed on it, answered through their status.
 //
 // It speaks the service's HTTP interface as the client must use it and checks what it is sent:
 // header names and values, the bearer token, each body and the order of its keys, the encoding
@@ -141,6 +142,19 @@ class FakeCloud {
   void addRows(const QString& tenantId, const QString& deviceId, const std::vector<Json>& rows);
   void addFile(const QString& tenantId, const QString& name, QByteArray bytes);
 
+  // The account's catalogue as the service stores it (without "newOrders").
+  void setCatalogue(const QString& tenantId, Json settings);
+  Json catalogue(const QString& tenantId) const;
+  // A slug that another shop holds: saving it answers 409 "taken", and it is not free.
+  void takeSlug(QString slug) { takenSlugs_ << std::move(slug); }
+  // An order as a customer would place it: "id" ("o1", "o2", …), "number" (the next), "status"
+  // ("new") and "createdAt" (now) are filled in when absent. The order as stored.
+  Json addOrder(const QString& tenantId, Json order);
+  // The account's orders, newest (highest number) first.
+  std::vector<Json> orders(const QString& tenantId) const;
+  // Orders per page of GET /v1/catalogue/orders (20 unless told).
+  void setOrderPageSize(int orders) { orderPageSize_ = orders; }
+
   bool hasAccount(const QString& tenantId) const { return accounts_.count(tenantId) > 0; }
   // The account's rows in sequence order, as pull gives them.
   std::vector<Json> rows(const QString& tenantId) const;
@@ -181,6 +195,9 @@ class FakeCloud {
     std::map<QString, QByteArray> files;
     std::vector<Device> devices;
     int devicesMade = 0;
+    Json catalogue = Json::object();
+    std::vector<Json> orders;
+    qint64 ordersMade = 0;
   };
   struct Proof {
     QString proof;
@@ -223,6 +240,11 @@ class FakeCloud {
   FakeCloudReply verifyCode(const Json& body);
   FakeCloudReply pull(const FakeCloudRequest& request, Caller caller, const QString& where);
   FakeCloudReply push(const Json& body, Caller caller, const QString& where);
+  FakeCloudReply saveCatalogue(const Json& body, Account& account);
+  FakeCloudReply listOrders(const FakeCloudRequest& request, const Account& account) const;
+  FakeCloudReply orderStatus(const QString& id, const Json& body, Account& account);
+  Json catalogueReply(const Account& account) const;
+  bool slugFree(const QString& slug, const Account* asker) const;
 
   Account* accountWithTarget(const QString& channel, const QString& target);
   bool proofFor(const std::optional<QString>& proof, const Account& account, bool mark);
@@ -241,6 +263,8 @@ class FakeCloud {
   QStringList problems_;
   std::vector<Script> scripts_;
   int pageSize_ = 500;
+  int orderPageSize_ = 20;
+  QStringList takenSlugs_;
   QString code_ = QStringLiteral("123456");
   std::map<QString, Json> invites_;
   std::map<QString, std::vector<Json>> notices_;
