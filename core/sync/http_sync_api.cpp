@@ -1,69 +1,19 @@
 #include "core/sync/http_sync_api.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTimer>
 #include <QtCore/QUrl>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <cmath>
 
 #include "core/sync/cloud_base.h"
+#include "core/sync/cloud_http.h"
 
 namespace {
-
-const QString kNetwork = QStringLiteral("network");
 
 bool portInRange(const QString& digits) {
   bool ok = false;
   const int port = digits.toInt(&ok);
   return ok && port >= 1 && port <= 65535;
-}
-
-// Deleted later: the reply may still be inside its own finished signal when the call ends.
-struct ReplyHolder {
-  QPointer<QNetworkReply> reply;
-  ~ReplyHolder() {
-    if (reply) reply->deleteLater();
-  }
-};
-
-// An HTTP answer came back whole: a status and the complete body. Qt turns a status of 400 or
-// more into one of these errors; anything else (a refused connection, a name not found, a TLS
-// failure, a connection closed before the end of the body, a redirect to another origin) is a
-// transport failure.
-bool isHttpAnswer(int status, QNetworkReply::NetworkError error) {
-  switch (error) {
-    case QNetworkReply::NoError:
-      return true;
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-      return status >= 400;
-    default:
-      return false;
-  }
-}
-
-Json decodeObject(const QByteArray& body) {
-  if (body.isEmpty()) return Json::object();
-  std::optional<Json> decoded = parseJson(std::string_view(body.constData(), std::size_t(body.size())));
-  if (!decoded) throw CloudReplyError("cloud reply: the body is not JSON");
-  if (!decoded->is_object()) throw CloudReplyError("cloud reply: the body is not a JSON object");
-  return std::move(*decoded);
 }
 
 CloudReplyError wrongField(const char* key, const char* what) {
@@ -166,81 +116,18 @@ QString cloudBaseAddress() {
   return QStringLiteral(TALVORIN_CLOUD_BASE);
 }
 
-HttpSyncApi::HttpSyncApi(QString base) : base_(std::move(base)), http_(std::make_unique<QNetworkAccessManager>()) {
-  if (!isHttpsOrigin(base_))
-    throw TracedError("the cloud base address must be an https origin without a trailing slash");
-}
+HttpSyncApi::HttpSyncApi(QString base) : http_(std::make_unique<CloudHttp>(std::move(base), false)) {}
 
 HttpSyncApi::HttpSyncApi(QString base, Deadlines deadlines, LoopbackAllowed)
-    : base_(std::move(base)), deadlines_(deadlines), http_(std::make_unique<QNetworkAccessManager>()) {
-  if (!isHttpsOrigin(base_) && !isLoopbackOrigin(base_)) {
-    throw TracedError("the cloud base address must be an https origin or http://127.0.0.1:<port>");
-  }
-}
+    : deadlines_(deadlines), http_(std::make_unique<CloudHttp>(std::move(base), true)) {}
 
 HttpSyncApi::~HttpSyncApi() = default;
 
-QNetworkRequest HttpSyncApi::request(const QByteArray& path) const {
-  QNetworkRequest request(QUrl::fromEncoded(base_.toUtf8() + path, QUrl::StrictMode));
-  // A token goes to the service's own origin only; no cookie or credential is kept or added
-  // between calls (the headers are exactly the interface's).
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-  request.setMaximumRedirectsAllowed(5);
-  request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-  request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-  request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-  return request;
-}
-
-QCoro::Task<HttpSyncApi::Exchange> HttpSyncApi::exchange(QNetworkRequest request, Verb verb, QByteArray body,
-                                                         std::chrono::milliseconds deadline) {
-  ReplyHolder holder;
-  switch (verb) {
-    case Verb::get:
-      holder.reply = http_->get(request);
-      break;
-    case Verb::post:
-      holder.reply = http_->post(request, body);
-      break;
-    case Verb::put:
-      holder.reply = http_->put(request, body);
-      break;
-  }
-  QNetworkReply* reply = holder.reply.data();
-  // Qt's transfer time-out only notices a connection that went quiet: the deadline counts the
-  // whole exchange. TLS errors are never ignored: they end the reply like any transport failure.
-  bool late = false;
-  QTimer timer;
-  timer.setSingleShot(true);
-  timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer, &QTimer::timeout, reply, [reply, &late] {
-    late = true;
-    reply->abort();
-  });
-  timer.start(deadline);
-  auto finished = qCoro(reply).waitForFinished();
-  co_await finished;
-  timer.stop();
-  if (late || !holder.reply) throw CloudException(kNetwork);
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid() || !isHttpAnswer(status.toInt(), reply->error())) throw CloudException(kNetwork);
-  co_return Exchange{status.toInt(), reply->readAll()};
-}
-
 QCoro::Task<Json> HttpSyncApi::call(Verb verb, QByteArray path, std::optional<Json> body,
                                     std::optional<QString> token) {
-  QNetworkRequest request = this->request(path);
-  request.setRawHeader(QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json"));
-  if (token) request.setRawHeader(QByteArrayLiteral("authorization"), bearer(*token));
-  QByteArray bytes;
-  if (verb != Verb::get) bytes = QByteArray::fromStdString(writeJsonUtf8(body ? *body : Json::object()));
-  auto sent = exchange(std::move(request), verb, std::move(bytes), deadlines_.call);
-  const Exchange reply = co_await sent;
-  Json object = decodeObject(reply.body);
-  if (reply.status < 400) co_return object;
-  const JsonField<QString> error = jsonString(object, "error");
-  throw CloudException(error.present() ? error.value : QStringLiteral("http_") + QString::number(reply.status),
-                       reply.status, std::move(object));
+  std::optional<QByteArray> authorization;
+  if (token) authorization = bearer(*token);
+  return http_->call(verb, std::move(path), std::move(body), std::move(authorization), deadlines_.call);
 }
 
 QCoro::Task<CloudAccount> HttpSyncApi::me(QString token) {
@@ -389,21 +276,21 @@ QCoro::Task<void> HttpSyncApi::push(QString token, std::vector<Json> rows, qint6
 }
 
 QCoro::Task<std::optional<QByteArray>> HttpSyncApi::getFile(QString token, QString name) {
-  QNetworkRequest request = this->request("/v1/files/" + uriComponent(name));
+  QNetworkRequest request = http_->request("/v1/files/" + uriComponent(name));
   request.setRawHeader(QByteArrayLiteral("authorization"), bearer(token));
-  auto sent = exchange(std::move(request), Verb::get, QByteArray(), deadlines_.file);
-  Exchange reply = co_await sent;
+  auto sent = http_->exchange(std::move(request), Verb::get, QByteArray(), deadlines_.file);
+  CloudHttp::Exchange reply = co_await sent;
   if (reply.status == 404) co_return std::nullopt;
   if (reply.status >= 400) throw CloudException(QStringLiteral("file_") + QString::number(reply.status), reply.status);
   co_return std::move(reply.body);
 }
 
 QCoro::Task<void> HttpSyncApi::putFile(QString token, QString name, QByteArray bytes) {
-  QNetworkRequest request = this->request("/v1/files/" + uriComponent(name));
+  QNetworkRequest request = http_->request("/v1/files/" + uriComponent(name));
   request.setRawHeader(QByteArrayLiteral("authorization"), bearer(token));
   request.setRawHeader(QByteArrayLiteral("content-type"), QByteArrayLiteral("application/octet-stream"));
-  auto sent = exchange(std::move(request), Verb::put, std::move(bytes), deadlines_.file);
-  const Exchange reply = co_await sent;
+  auto sent = http_->exchange(std::move(request), Verb::put, std::move(bytes), deadlines_.file);
+  const CloudHttp::Exchange reply = co_await sent;
   if (reply.status >= 400) throw CloudException(QStringLiteral("file_") + QString::number(reply.status), reply.status);
 }
 

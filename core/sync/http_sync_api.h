@@ -12,9 +12,8 @@
 #include <memory>
 
 #include "core/diagnostics/stack_trace.h"
+#include "core/sync/cloud_http.h"
 #include "core/sync/sync_api.h"
-
-class QNetworkAccessManager;
 
 // A reply that is not what the interface promises: a body that is not JSON or not an object,
 // or a field of the wrong type. Not a CloudException, so that callers catching only those let
@@ -76,20 +75,11 @@ class HttpSyncApi : public SyncApi {
   HttpSyncApi(QString base, Deadlines deadlines, LoopbackAllowed);
 
  private:
-  struct Exchange {
-    int status = 0;
-    QByteArray body;
-  };
-  enum class Verb { get, post, put };
+  using Verb = CloudHttp::Verb;
 
-  // One request of the JSON interface: the decoded reply object of a status below 400.
+  // One request of the JSON interface, with the bearer token when one is given.
   QCoro::Task<Json> call(Verb verb, QByteArray path, std::optional<Json> body, std::optional<QString> token);
-  // The request on the wire under a deadline; "network" for anything but an HTTP answer.
-  QCoro::Task<Exchange> exchange(QNetworkRequest request, Verb verb, QByteArray body,
-                                 std::chrono::milliseconds deadline);
-  QNetworkRequest request(const QByteArray& path) const;
 
-  QString base_;
   Deadlines deadlines_;
-  std::unique_ptr<QNetworkAccessManager> http_;
+  std::unique_ptr<CloudHttp> http_;
 };
