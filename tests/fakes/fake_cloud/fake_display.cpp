@@ -163,6 +163,7 @@ FakeCloudReply FakeDisplay::route(const FakeCloudRequest& request, const QString
     states_[*account] = state;
     ++versions_[*account];
     pushed_[*account].push_back(state);
+    if (onPush) onPush(state);
     answerHeld(*account);
     return FakeCloudReply::json(200, Json{{"ok", true}});
   }

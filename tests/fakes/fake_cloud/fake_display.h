@@ -43,6 +43,9 @@ class FakeDisplay : public QObject {
   // The next `times` requests of the route ("POST /v1/display/push") get this reply.
   void reply(QString route, FakeCloudReply reply, int times = 1);
 
+  // Told of each state pushed, on the fake's thread.
+  std::function<void(const Json&)> onPush;
+
   // --- Looking
   // The states pushed for the account, in order of arrival.
   const std::vector<Json>& pushed(const QString& account) { return pushed_[account]; }
