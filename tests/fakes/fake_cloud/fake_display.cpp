@@ -158,8 +158,7 @@ FakeCloudReply FakeDisplay::route(const FakeCloudRequest& request, const QString
   if (!account) return error(401, "bad_token");
   if (where == QStringLiteral("POST /v1/display/push")) {
     const Json state = request.json();
-    if (!state.is_object() || !state.contains("mode") || !state.contains("at"))
-      problem(where, QStringLiteral("a state without \"mode\" or \"at\""));
+    if (!state.is_object() || !state.contains("at")) problem(where, QStringLiteral("a state without \"at\""));
     states_[*account] = state;
     ++versions_[*account];
     pushed_[*account].push_back(state);
@@ -243,8 +242,9 @@ void FakeDisplay::answerHeld(const QString& account) {
   }
   for (Held& h : due) {
     killTimer(h.timerId);
-    for (const Screen& s : screens_)
-      if (s.token == h.token) h.answer(FakeCloudReply::json(200, stateReply(s)));
+    const auto screen =
+        std::find_if(screens_.begin(), screens_.end(), [&](const Screen& s) { return s.token == h.token; });
+    h.answer(screen != screens_.end() ? FakeCloudReply::json(200, stateReply(*screen)) : error(401, "bad_token"));
   }
 }
 
