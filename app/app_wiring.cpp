@@ -66,6 +66,8 @@ void registerBuiltPages() {
   // The settings hub, the More page, the about pages, appearance and documents; the taxes.
   pages("Home", {"SettingsHubPage", "MorePage", "AboutPage", "PoliciesPage", "AppearancePage", "DocumentSettingsPage"});
   pages("Settings", {"TaxSettingsPage"});
+  // The customer display screen.
+  pages("Display", {"CustomerDisplayPage"});
   pages("Stock", {"StockPage", "ProductFormPage", "ProductDetailPage", "DocumentDetailPage", "DocumentFormPage",
                   "OptionGroupsPage", "DepotsPage", "CategoriesPage"});
 }
