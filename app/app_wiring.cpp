@@ -74,6 +74,8 @@ void registerBuiltPages() {
   pages("Home", {"SettingsPage", "ContactPage"});
   // The maker's hardware shop.
   pages("Shop", {"ShopPage"});
+  // The customer display screen.
+  pages("Display", {"CustomerDisplayPage"});
   pages("Stock", {"StockPage", "ProductFormPage", "ProductDetailPage", "DocumentDetailPage", "DocumentFormPage",
                   "OptionGroupsPage", "DepotsPage", "CategoriesPage"});
   pages("Reports", {"ReportsPage", "ReportPage"});

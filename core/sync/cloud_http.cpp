@@ -8,7 +8,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 
-#include "core/sync/sync_api.h"
+#include "core/sync/http_sync_api.h"
 
 namespace {
 
@@ -51,7 +51,21 @@ bool isHttpAnswer(int status, QNetworkReply::NetworkError error) {
 
 }  // namespace
 
-CloudHttp::CloudHttp(QString base) : base_(std::move(base)), http_(std::make_unique<QNetworkAccessManager>()) {}
+Json decodeCloudObject(const QByteArray& body) {
+  if (body.isEmpty()) return Json::object();
+  std::optional<Json> decoded = parseJson(std::string_view(body.constData(), std::size_t(body.size())));
+  if (!decoded) throw CloudReplyError("cloud reply: the body is not JSON");
+  if (!decoded->is_object()) throw CloudReplyError("cloud reply: the body is not a JSON object");
+  return std::move(*decoded);
+}
+
+CloudHttp::CloudHttp(QString base, bool loopbackAllowed)
+    : base_(std::move(base)), http_(std::make_unique<QNetworkAccessManager>()) {
+  if (!loopbackAllowed && !isHttpsOrigin(base_))
+    throw TracedError("the cloud base address must be an https origin without a trailing slash");
+  if (loopbackAllowed && !isHttpsOrigin(base_) && !isLoopbackOrigin(base_))
+    throw TracedError("the cloud base address must be an https origin or http://127.0.0.1:<port>");
+}
 
 CloudHttp::~CloudHttp() = default;
 
@@ -100,4 +114,21 @@ QCoro::Task<CloudHttp::Exchange> CloudHttp::exchange(QNetworkRequest request, Ve
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid() || !isHttpAnswer(status.toInt(), reply->error())) throw CloudException(kNetwork);
   co_return Exchange{status.toInt(), reply->readAll()};
+}
+
+QCoro::Task<Json> CloudHttp::call(Verb verb, QByteArray path, std::optional<Json> body,
+                                  std::optional<QByteArray> authorization, std::chrono::milliseconds deadline,
+                                  bool keepBody) {
+  QNetworkRequest request = this->request(path);
+  request.setRawHeader(QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json"));
+  if (authorization) request.setRawHeader(QByteArrayLiteral("authorization"), *authorization);
+  QByteArray bytes;
+  if (verb != Verb::get) bytes = QByteArray::fromStdString(writeJsonUtf8(body ? *body : Json::object()));
+  auto sent = exchange(std::move(request), verb, std::move(bytes), deadline);
+  const Exchange reply = co_await sent;
+  Json object = decodeCloudObject(reply.body);
+  if (reply.status < 400) co_return object;
+  const JsonField<QString> error = jsonString(object, "error");
+  throw CloudException(error.present() ? error.value : QStringLiteral("http_") + QString::number(reply.status),
+                       reply.status, keepBody ? std::move(object) : Json::object());
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/sync/cloud_base.h"
+#include "core/sync/cloud_http.h"
 
 namespace {
 
@@ -13,14 +14,6 @@ bool portInRange(const QString& digits) {
   bool ok = false;
   const int port = digits.toInt(&ok);
   return ok && port >= 1 && port <= 65535;
-}
-
-Json decodeObject(const QByteArray& body) {
-  if (body.isEmpty()) return Json::object();
-  std::optional<Json> decoded = parseJson(std::string_view(body.constData(), std::size_t(body.size())));
-  if (!decoded) throw CloudReplyError("cloud reply: the body is not JSON");
-  if (!decoded->is_object()) throw CloudReplyError("cloud reply: the body is not a JSON object");
-  return std::move(*decoded);
 }
 
 CloudReplyError wrongField(const char* key, const char* what) {
@@ -123,38 +116,22 @@ QString cloudBaseAddress() {
   return QStringLiteral(TALVORIN_CLOUD_BASE);
 }
 
-HttpSyncApi::HttpSyncApi(QString base) : http_(std::make_unique<CloudHttp>(base)) {
-  if (!isHttpsOrigin(base))
-    throw TracedError("the cloud base address must be an https origin without a trailing slash");
-}
+HttpSyncApi::HttpSyncApi(QString base) : http_(std::make_unique<CloudHttp>(std::move(base), false)) {}
 
 HttpSyncApi::HttpSyncApi(QString base, Deadlines deadlines, LoopbackAllowed)
-    : deadlines_(deadlines), http_(std::make_unique<CloudHttp>(base)) {
-  if (!isHttpsOrigin(base) && !isLoopbackOrigin(base)) {
-    throw TracedError("the cloud base address must be an https origin or http://127.0.0.1:<port>");
-  }
-}
+    : deadlines_(deadlines), http_(std::make_unique<CloudHttp>(std::move(base), true)) {}
 
 HttpSyncApi::~HttpSyncApi() = default;
 
-QCoro::Task<Json> HttpSyncApi::call(CloudHttp::Verb verb, QByteArray path, std::optional<Json> body,
+QCoro::Task<Json> HttpSyncApi::call(Verb verb, QByteArray path, std::optional<Json> body,
                                     std::optional<QString> token) {
-  QNetworkRequest request = http_->request(path);
-  request.setRawHeader(QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json"));
-  if (token) request.setRawHeader(QByteArrayLiteral("authorization"), bearer(*token));
-  QByteArray bytes;
-  if (verb != CloudHttp::Verb::get) bytes = QByteArray::fromStdString(writeJsonUtf8(body ? *body : Json::object()));
-  auto sent = http_->exchange(std::move(request), verb, std::move(bytes), deadlines_.call);
-  const CloudHttp::Exchange reply = co_await sent;
-  Json object = decodeObject(reply.body);
-  if (reply.status < 400) co_return object;
-  const JsonField<QString> error = jsonString(object, "error");
-  throw CloudException(error.present() ? error.value : QStringLiteral("http_") + QString::number(reply.status),
-                       reply.status, std::move(object));
+  std::optional<QByteArray> authorization;
+  if (token) authorization = bearer(*token);
+  return http_->call(verb, std::move(path), std::move(body), std::move(authorization), deadlines_.call);
 }
 
 QCoro::Task<CloudAccount> HttpSyncApi::me(QString token) {
-  auto sent = call(CloudHttp::Verb::get, QByteArrayLiteral("/v1/me"), std::nullopt, std::move(token));
+  auto sent = call(Verb::get, QByteArrayLiteral("/v1/me"), std::nullopt, std::move(token));
   const Json reply = co_await sent;
   co_return CloudAccount{
       .email = isTrue(reply, "emailVerified"),
@@ -174,7 +151,7 @@ QCoro::Task<CloudLogin> HttpSyncApi::link(Json tenant, Json user, QString passwo
   if (passwordHash) body["passwordHash"] = *passwordHash;
   if (invite) body["invite"] = *invite;
   body["device"] = deviceJson(device);
-  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/auth/link"), std::move(body), std::nullopt);
+  auto sent = call(Verb::post, QByteArrayLiteral("/v1/auth/link"), std::move(body), std::nullopt);
   const Json reply = co_await sent;
   co_return loginOf(reply);
 }
@@ -184,7 +161,7 @@ QCoro::Task<CloudLogin> HttpSyncApi::login(QString identifier, QString password,
   body["identifier"] = identifier;
   body["password"] = password;
   body["device"] = deviceJson(device);
-  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/auth/login"), std::move(body), std::nullopt);
+  auto sent = call(Verb::post, QByteArrayLiteral("/v1/auth/login"), std::move(body), std::nullopt);
   const Json reply = co_await sent;
   co_return loginOf(reply);
 }
@@ -194,7 +171,7 @@ QCoro::Task<bool> HttpSyncApi::requestCode(QString channel, QString target, QStr
   body["channel"] = channel;
   body["target"] = target;
   body["lang"] = lang;
-  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/auth/code"), std::move(body), std::nullopt);
+  auto sent = call(Verb::post, QByteArrayLiteral("/v1/auth/code"), std::move(body), std::nullopt);
   const Json reply = co_await sent;
   co_return isTrue(reply, "exists");
 }
@@ -207,7 +184,7 @@ QCoro::Task<CodeVerification> HttpSyncApi::verifyCode(QString channel, QString t
   body["code"] = code;
   body["device"] = deviceJson(device);
   if (newPassword) body["newPassword"] = *newPassword;
-  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/auth/code/verify"), std::move(body), std::nullopt);
+  auto sent = call(Verb::post, QByteArrayLiteral("/v1/auth/code/verify"), std::move(body), std::nullopt);
   const Json reply = co_await sent;
   const auto token = reply.find("token");
   if (token != reply.end() && !token->is_null()) co_return CodeVerification{loginOf(reply), std::nullopt};
@@ -218,7 +195,7 @@ QCoro::Task<void> HttpSyncApi::changePassword(QString token, QString current, QS
   Json body = Json::object();
   body["current"] = current;
   body["next"] = next;
-  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/auth/password"), std::move(body), std::move(token));
+  auto sent = call(Verb::post, QByteArrayLiteral("/v1/auth/password"), std::move(body), std::move(token));
   co_await sent;
 }
 
@@ -230,14 +207,14 @@ QCoro::Task<void> HttpSyncApi::deleteAccount(QString token, std::optional<QStrin
   } else {
     body["password"] = password ? Json(*password) : Json(nullptr);
   }
-  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/account/delete"), std::move(body), std::move(token));
+  auto sent = call(Verb::post, QByteArrayLiteral("/v1/account/delete"), std::move(body), std::move(token));
   co_await sent;
 }
 
 QCoro::Task<std::optional<qint64>> HttpSyncApi::checkInvite(QString code) {
   Json body = Json::object();
   body["code"] = code;
-  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/invite/check"), std::move(body), std::nullopt);
+  auto sent = call(Verb::post, QByteArrayLiteral("/v1/invite/check"), std::move(body), std::nullopt);
   Json reply;
   try {
     reply = co_await sent;
@@ -256,33 +233,31 @@ QCoro::Task<std::optional<qint64>> HttpSyncApi::checkInvite(QString code) {
 }
 
 QCoro::Task<std::vector<Json>> HttpSyncApi::devices(QString token) {
-  auto sent = call(CloudHttp::Verb::get, QByteArrayLiteral("/v1/devices"), std::nullopt, std::move(token));
+  auto sent = call(Verb::get, QByteArrayLiteral("/v1/devices"), std::nullopt, std::move(token));
   const Json reply = co_await sent;
   co_return objects(reply, "devices");
 }
 
 QCoro::Task<void> HttpSyncApi::revoke(QString token, QString id) {
   // The id came from a reply of the service: it goes into the path as one encoded segment.
-  auto sent =
-      call(CloudHttp::Verb::post, "/v1/devices/" + uriComponent(id) + "/revoke", Json::object(), std::move(token));
+  auto sent = call(Verb::post, "/v1/devices/" + uriComponent(id) + "/revoke", Json::object(), std::move(token));
   co_await sent;
 }
 
 QCoro::Task<std::vector<Json>> HttpSyncApi::notices(std::optional<QString> token, QString lang) {
-  auto sent = call(CloudHttp::Verb::get, "/v1/notices?lang=" + uriComponent(lang), std::nullopt, std::move(token));
+  auto sent = call(Verb::get, "/v1/notices?lang=" + uriComponent(lang), std::nullopt, std::move(token));
   const Json reply = co_await sent;
   co_return objects(reply, "notices");
 }
 
 QCoro::Task<void> HttpSyncApi::noticeEvent(QString token, qint64 id, QString event) {
-  auto sent = call(CloudHttp::Verb::post, "/v1/notices/" + QByteArray::number(id) + "/" + uriComponent(event),
-                   Json::object(), std::move(token));
+  auto sent = call(Verb::post, "/v1/notices/" + QByteArray::number(id) + "/" + uriComponent(event), Json::object(),
+                   std::move(token));
   co_await sent;
 }
 
 QCoro::Task<PullPage> HttpSyncApi::pull(QString token, qint64 since) {
-  auto sent =
-      call(CloudHttp::Verb::get, "/v1/sync/pull?since=" + QByteArray::number(since), std::nullopt, std::move(token));
+  auto sent = call(Verb::get, "/v1/sync/pull?since=" + QByteArray::number(since), std::nullopt, std::move(token));
   const Json reply = co_await sent;
   const JsonField<bool> more = jsonBool(reply, "more");
   if (!more.present()) throw wrongField("more", "a flag");
@@ -296,14 +271,14 @@ QCoro::Task<void> HttpSyncApi::push(QString token, std::vector<Json> rows, qint6
   body["rows"] = Json::array();
   for (Json& row : rows) body["rows"].push_back(std::move(row));
   body["since"] = since;
-  auto sent = call(CloudHttp::Verb::post, QByteArrayLiteral("/v1/sync/push"), std::move(body), std::move(token));
+  auto sent = call(Verb::post, QByteArrayLiteral("/v1/sync/push"), std::move(body), std::move(token));
   co_await sent;
 }
 
 QCoro::Task<std::optional<QByteArray>> HttpSyncApi::getFile(QString token, QString name) {
   QNetworkRequest request = http_->request("/v1/files/" + uriComponent(name));
   request.setRawHeader(QByteArrayLiteral("authorization"), bearer(token));
-  auto sent = http_->exchange(std::move(request), CloudHttp::Verb::get, QByteArray(), deadlines_.file);
+  auto sent = http_->exchange(std::move(request), Verb::get, QByteArray(), deadlines_.file);
   CloudHttp::Exchange reply = co_await sent;
   if (reply.status == 404) co_return std::nullopt;
   if (reply.status >= 400) throw CloudException(QStringLiteral("file_") + QString::number(reply.status), reply.status);
@@ -314,7 +289,7 @@ QCoro::Task<void> HttpSyncApi::putFile(QString token, QString name, QByteArray b
   QNetworkRequest request = http_->request("/v1/files/" + uriComponent(name));
   request.setRawHeader(QByteArrayLiteral("authorization"), bearer(token));
   request.setRawHeader(QByteArrayLiteral("content-type"), QByteArrayLiteral("application/octet-stream"));
-  auto sent = http_->exchange(std::move(request), CloudHttp::Verb::put, std::move(bytes), deadlines_.file);
+  auto sent = http_->exchange(std::move(request), Verb::put, std::move(bytes), deadlines_.file);
   const CloudHttp::Exchange reply = co_await sent;
   if (reply.status >= 400) throw CloudException(QStringLiteral("file_") + QString::number(reply.status), reply.status);
 }

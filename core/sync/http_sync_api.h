@@ -75,8 +75,10 @@ class HttpSyncApi : public SyncApi {
   HttpSyncApi(QString base, Deadlines deadlines, LoopbackAllowed);
 
  private:
-  // One request of the JSON interface: the decoded reply object of a status below 400.
-  QCoro::Task<Json> call(CloudHttp::Verb verb, QByteArray path, std::optional<Json> body, std::optional<QString> token);
+  using Verb = CloudHttp::Verb;
+
+  // One request of the JSON interface, with the bearer token when one is given.
+  QCoro::Task<Json> call(Verb verb, QByteArray path, std::optional<Json> body, std::optional<QString> token);
 
   Deadlines deadlines_;
   std::unique_ptr<CloudHttp> http_;

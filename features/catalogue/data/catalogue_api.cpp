@@ -14,16 +14,11 @@ class RunCatalogueApi final : public HttpCatalogueApi {
 
 }  // namespace
 
-HttpCatalogueApi::HttpCatalogueApi(QString base) : http_(std::make_unique<CloudHttp>(base)) {
-  if (!isHttpsOrigin(base))
-    throw TracedError("the cloud base address must be an https origin without a trailing slash");
-}
+// CloudHttp refuses any base but an https origin (or loopback, where allowed).
+HttpCatalogueApi::HttpCatalogueApi(QString base) : http_(std::make_unique<CloudHttp>(std::move(base), false)) {}
 
 HttpCatalogueApi::HttpCatalogueApi(QString base, std::chrono::milliseconds deadline, LoopbackAllowed)
-    : deadline_(deadline), http_(std::make_unique<CloudHttp>(base)) {
-  if (!isHttpsOrigin(base) && !isLoopbackOrigin(base))
-    throw TracedError("the cloud base address must be an https origin or http://127.0.0.1:<port>");
-}
+    : deadline_(deadline), http_(std::make_unique<CloudHttp>(std::move(base), true)) {}
 
 HttpCatalogueApi::~HttpCatalogueApi() = default;
 

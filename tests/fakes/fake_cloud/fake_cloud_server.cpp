@@ -152,6 +152,14 @@ bool FakeCloudServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
   for (const auto& header : request.headers()) received.headers.append(header);
   received.body = request.body();
   const QString where = QString::fromLatin1(received.method + ' ' + received.path());
+  if (display_ && FakeDisplay::isDisplayPath(received.path())) {
+    display_->handle(received, [this, where, socket = QPointer<QTcpSocket>(socket)](FakeCloudReply reply) {
+      if (socket) answer(socket, where, reply);
+    });
+    handlingNs_ += timer.nsecsElapsed();
+    ++handled_;
+    return true;
+  }
   const FakeCloudReply reply = cloud_.handle(received);
   answer(socket, where, reply);
   handlingNs_ += timer.nsecsElapsed();

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "tests/fakes/fake_cloud/fake_cloud.h"
+#include "tests/fakes/fake_cloud/fake_display.h"
 
 class FakeCloudServer : public QAbstractHttpServer {
  public:
@@ -29,6 +30,8 @@ class FakeCloudServer : public QAbstractHttpServer {
   // "http://127.0.0.1:<port>" ("https://…" with TLS): the client's base address.
   QString base() const;
   FakeCloud& cloud() { return cloud_; }
+  // The customer-display routes ("/v1/display/…") go to it, which may answer later.
+  void setDisplay(FakeDisplay* display) { display_ = display; }
 
   // Told after each request has been answered (or left unanswered).
   std::function<void(const FakeCloudRequest&, const FakeCloudReply&)> onAnswered;
@@ -65,6 +68,7 @@ class FakeCloudServer : public QAbstractHttpServer {
   void answer(QTcpSocket* socket, const QString& where, const FakeCloudReply& reply);
 
   FakeCloud& cloud_;
+  FakeDisplay* display_ = nullptr;
   quint16 port_ = 0;
   bool tls_ = false;
   QHash<QTcpSocket*, std::shared_ptr<Arriving>> arriving_;

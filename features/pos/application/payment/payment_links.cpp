@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "features/pos/application/cafe/kitchen_send.h"
+#include "features/pos/application/display_link.h"
 #include "features/pos/application/ticket/background_print.h"
 #include "features/pos/data/sale_service.h"
 
@@ -25,11 +26,16 @@ class EngineRecorder final : public SaleRecorder {
   std::shared_ptr<SaleService> sales_;
 };
 
-class SilentDisplay final : public CustomerDisplay {
+// The payment sheet's side of the run's display link.
+class LinkedDisplay final : public CustomerDisplay {
  public:
-  void paying() override {}
-  void thanks(QString, qint64, qint64) override {}
-  void cancelPaying() override {}
+  explicit LinkedDisplay(std::shared_ptr<DisplayLink> link) : link_(std::move(link)) {}
+  void paying() override { link_->paying(); }
+  void thanks(QString number, qint64 paid, qint64 total) override { link_->thanks(number, paid, total); }
+  void cancelPaying() override { link_->cancelPaying(); }
+
+ private:
+  std::shared_ptr<DisplayLink> link_;
 };
 
 // The kitchen display and the station printers of the run; the container outlives every
@@ -67,8 +73,9 @@ const Provider<SaleRecorder> saleRecorderProvider{
     }};
 
 const Provider<CustomerDisplay> customerDisplayProvider{
-    "customerDisplayProvider",
-    [](ServiceContainer&) { return std::shared_ptr<CustomerDisplay>(std::make_shared<SilentDisplay>()); }};
+    "customerDisplayProvider", [](ServiceContainer& c) {
+      return std::shared_ptr<CustomerDisplay>(std::make_shared<LinkedDisplay>(c.read(displayLinkProvider)));
+    }};
 
 const Provider<KitchenLink> kitchenLinkProvider{"kitchenLinkProvider", [](ServiceContainer& c) {
                                                   return std::shared_ptr<KitchenLink>(std::make_shared<RunKitchen>(c));

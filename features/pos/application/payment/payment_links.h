@@ -41,7 +41,7 @@ class CustomerDisplay {
   virtual void cancelPaying() = 0;
 };
 
-// Until the display is linked through the cloud service, a link that tells nobody.
+// The run's display link (displayLinkProvider), which pushes nothing while it is off.
 extern const Provider<CustomerDisplay> customerDisplayProvider;
 
 // The lines of a paid café order that the kitchen has not been told yet.

@@ -171,7 +171,7 @@ TEST_F(PosPageStateTest, LayoutAndTabsFollowTheWidthAndTheLanguage) {
 
 TEST_F(PosPageStateTest, TheTillKeepsTheCustomerDisplayLinkWhileShown) {
   EXPECT_TRUE(c.isBuilt(displayLinkProvider));
-  EXPECT_FALSE(c.get(displayLinkProvider).active());  // no cloud link on this device
+  EXPECT_FALSE(c.get(displayLinkProvider).active());  // off until turned on in the display settings
 }
 
 // A sale's receipt printed in the background fails after the till took the next sale: the till
