@@ -30,6 +30,7 @@
 #include "features/auth/data/local_auth_repository.h"
 #include "features/catalogue/application/online_orders.h"
 #include "features/home/application/kiosk_controller.h"
+#include "features/home/application/notices.h"
 #include "features/home/application/push_messages.h"
 #include "features/kds/application/kds_sound.h"
 #include "features/stock/data/product_images.h"
@@ -139,9 +140,11 @@ bool AppRuntime::finish(QString* error) {
       container_->override(kioskChannelProvider,
                            std::shared_ptr<host_api::MethodChannel>(kioskChannel_, [](host_api::MethodChannel*) {}));
     context_ = wireAppContext(*container_);
-    // The long-lived services of the run: the kiosk switch, and the cloud sync, which passes
-    // every 20 s on a linked device.
+    // The long-lived services of the run: the kiosk switch, the maker's notices (loaded and
+    // refreshed from the start, so the dashboard's bell counts them at once), and the cloud
+    // sync, which passes every 20 s on a linked device.
     container_->read(kioskProvider);
+    container_->read(noticesProvider);
     startCloudSync(*container_);
     auto* preferences = context_->preferences();
     L10n::instance().setLanguage(preferences->locale());

@@ -13,6 +13,7 @@
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
+#include "features/home/application/notices.h"
 #include "features/pos/application/sale_providers.h"
 #include "features/reports/application/chart_math.h"
 #include "features/stock/application/product_providers.h"
@@ -52,6 +53,7 @@ void DashboardPageState::attach(ServiceContainer& ref) {
       connect(ref.read(salesListProvider).get(), &SignedInQueryBase::changed, this, again),
       connect(ref.read(allProductsProvider).get(), &SignedInWatchBase::changed, this, again),
       connect(ref.read(currentEmployeeProvider).get(), &CurrentEmployee::changed, this, again),
+      connect(ref.read(noticesProvider).get(), &NoticesController::changed, this, again),
   };
   emit changed();
 }
@@ -81,8 +83,8 @@ int DashboardPageState::badgeCount() const {
   if (!ref_) return 0;
   const StockAlerts alerts =
       StockAlerts::from(ref_->get(allProductsProvider).value(), ref_->get(clockProvider).now().date());
-  // The unread notices join the count once the notices are on this page.
-  return int(alerts.lowCount) + (ref_->get(customerDebtsProvider).value() > 0 ? 1 : 0);
+  return int(alerts.lowCount) + (ref_->get(customerDebtsProvider).value() > 0 ? 1 : 0) +
+         ref_->get(noticesProvider).unread();
 }
 
 int DashboardPageState::spanIndex() const { return ref_ ? int(ref_->get(dashPeriodProvider).value().span()) : 0; }

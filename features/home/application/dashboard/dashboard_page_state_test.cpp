@@ -62,6 +62,8 @@ TEST(DashboardPageStateTest, RoutesOfTheButtons) {
 #include "core/settings/preferences.h"
 #include "core/time/clock.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/home/application/notice_list_state.h"
+#include "features/home/application/notices.h"
 #include "features/pos/application/today_window.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_day_timer.h"
@@ -146,6 +148,56 @@ TEST_F(DashboardFiguresTest, TheKeyFiguresWithTheChangeAndTheMarginRate) {
   cards = figures(page);
   EXPECT_EQ(field(cards, 0, "change"), QStringLiteral("▼ 75 % vs période précédente"));
   EXPECT_EQ(page.trendTitle(), QStringLiteral("Par jour"));
+}
+
+QCoro::Task<std::vector<Json>> served(std::vector<Json> list) { co_return list; }
+QCoro::Task<void> noEvent(qint64, QString) { co_return; }
+
+TEST_F(DashboardFiguresTest, TheBellCountsTheUnreadNoticesAndEachPopupOpensOnce) {
+  const auto list = std::make_shared<std::vector<Json>>();
+  c.overrideWith(noticesProvider, [list](ServiceContainer& ref) {
+    NoticesController::Services s;
+    s.database = ref.read(appDatabaseProvider);
+    s.clock = ref.read(clockProvider);
+    s.base = QStringLiteral("https://api.talvorin.test");
+    s.language = QStringLiteral("fr");
+    s.fetch = [list](QString) { return served(*list); };
+    s.event = noEvent;
+    s.askPermission = [] {};
+    return std::make_shared<NoticesController>(s);
+  });
+  ServiceScope scope(c);
+  DashboardPageState page;
+  page.setServices(&scope);
+  NoticePopupState popups;
+  popups.setServices(&scope);
+  QList<qint64> opened;
+  QObject::connect(&popups, &NoticePopupState::popup,
+                   [&](const QVariantMap& n) { opened << n.value(QStringLiteral("id")).toLongLong(); });
+  int pageChanges = 0;
+  QObject::connect(&page, &DashboardPageState::changed, [&] { ++pageChanges; });
+  const int alerts = page.badgeCount();
+
+  *list = {Json{{"id", 8}, {"title", "Nouveau"}, {"popup", true}, {"createdAt", 1766700000000LL}},
+           Json{{"id", 5}, {"title", "Maintenance"}, {"createdAt", 1766000000000LL}},
+           Json{{"id", 3}, {"title", "Astuce"}, {"createdAt", 1765000000000LL}}};
+  awaitTask(c.get(noticesProvider).refresh());
+  // The popup was marked seen as it was announced: two unread remain on the bell.
+  EXPECT_EQ(opened, QList<qint64>{8});
+  EXPECT_GT(pageChanges, 0);
+  EXPECT_EQ(page.badgeCount(), alerts + 2);
+
+  // The same list again, and a new plain notice: no second dialog, one more on the bell.
+  list->push_back(Json{{"id", 2}, {"title", "Info"}, {"createdAt", 1764000000000LL}});
+  awaitTask(c.get(noticesProvider).refresh());
+  EXPECT_EQ(opened, QList<qint64>{8});
+  EXPECT_EQ(page.badgeCount(), alerts + 3);
+
+  // Opening the sheet's list marks everything seen: the bell is back to the stock alerts.
+  NoticeListState sheet;
+  sheet.setServices(&scope);
+  sheet.shown();
+  EXPECT_EQ(page.badgeCount(), alerts);
 }
 
 }  // namespace

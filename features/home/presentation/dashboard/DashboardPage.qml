@@ -48,6 +48,30 @@ Item {
         noticesSheet.open();
     }
 
+    // The maker's popup notices: each newly selected one gets its dialog once the frame is
+    // drawn, over the ones already open (the listener has marked it seen by then).
+    NoticePopupState {
+        objectName: "noticePopups"
+        services: App.services
+        onPopup: notice => Qt.callLater(root.openNotice, notice)
+    }
+    // The dialogs' link button; also says whether the sheet has notices to list.
+    NoticeListState {
+        id: noticeLinks
+        services: App.services
+    }
+    Component {
+        id: noticeDialog
+        NoticeDialog {}
+    }
+    function openNotice(notice) {
+        const dialog = noticeDialog.createObject(root, {
+            notice: notice,
+            openLink: id => noticeLinks.openLink(id)
+        }) as NoticeDialog;
+        dialog.open();
+    }
+
     Rectangle {
         anchors.fill: parent
         color: TvThemeX.tv.background
@@ -647,25 +671,45 @@ Item {
         }
     }
 
-    // The notices sheet: the watch list (the maker's notices join it once they are built).
+    // The notices sheet: the maker's notices, then the watch list. The notice list is made each
+    // time the sheet opens, so its unread marks are those of that moment.
     Dialog {
         id: noticesSheet
+        objectName: "noticesSheet"
         modal: true
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(480, root.width - 24)
+        height: Math.min(implicitHeight, root.height * 0.85)
         title: L10n.notifications
         font: TvThemeX.text.bodyMedium.font
-        DashWatchList {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            LayoutMirroring.enabled: L10n.rightToLeft
-            LayoutMirroring.childrenInherit: true
-            state: dash
-            embedded: false
-            onExpiringWanted: {
-                noticesSheet.close();
-                root.showExpiring();
+        Flickable {
+            anchors.fill: parent
+            implicitHeight: sheetColumn.implicitHeight
+            contentHeight: sheetColumn.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ColumnLayout {
+                id: sheetColumn
+                width: parent.width
+                spacing: 8
+                LayoutMirroring.enabled: L10n.rightToLeft
+                LayoutMirroring.childrenInherit: true
+                Loader {
+                    Layout.fillWidth: true
+                    active: noticesSheet.visible
+                    visible: !noticeLinks.empty
+                    sourceComponent: NoticeList {}
+                }
+                DashWatchList {
+                    Layout.fillWidth: true
+                    state: dash
+                    embedded: false
+                    onExpiringWanted: {
+                        noticesSheet.close();
+                        root.showExpiring();
+                    }
+                }
             }
         }
     }
