@@ -1,8 +1,8 @@
 #pragma once
 
-// The view-models of the home shell, the desktop frame, the update gate, the notices, the settings hub, the More page, the about pages, the appearance and
-// document settings, the shop's settings page with its cards and the contact page, known to QML
-// by name.
+// The view-models of the home shell, the desktop frame, the update gate, the notices, the settings hub, the More page,
+// the about pages, the appearance and document settings, the shop's settings page with its cards and the contact page,
+// known to QML by name.
 
 #include <QtQml/qqml.h>
 
