@@ -49,12 +49,12 @@ void collectShown(QQuickItem* item, const char* typeName, QList<QQuickItem*>& ou
   for (QQuickItem* child : item->childItems()) collectShown(child, typeName, out);
 }
 
-// The one page on screen once transitions have settled (a placeholder, or the sale ticket page
-// the frame's test opens), or null.
+// The one page on screen once transitions have settled (a placeholder, or one of the built
+// pages the frame's test opens), or null.
 QQuickItem* shownPage(QQuickItem* root) {
   QList<QQuickItem*> shown;
-  collectShown(root, "PlaceholderPage", shown);
-  collectShown(root, "SaleDetailPage", shown);
+  for (const char* type : {"PlaceholderPage", "SaleDetailPage", "DashboardPage", "MorePage", "KdsPage"})
+    collectShown(root, type, shown);
   return shown.size() == 1 ? shown.front() : nullptr;
 }
 

@@ -35,7 +35,9 @@ Rectangle {
             delegate: TvText {
                 required property string modelData
                 required property int index
-                x: index === 0 ? 12 : (2.2 + index - 1) * root.unit
+                // Placed by hand, so mirrored by hand: in Arabic the first column is on the right.
+                readonly property real start: index === 0 ? 12 : (2.2 + index - 1) * root.unit
+                x: cells.LayoutMirroring.enabled ? cells.width - start - width : start
                 width: (index === 0 ? 2.2 * root.unit - 12 : root.unit - 12)
                 y: (cells.height - height) / 2
                 text: modelData

@@ -55,6 +55,8 @@ Column {
                     Layout.fillWidth: true
                     text: rank.modelData.label
                     textFormat: Text.PlainText
+                    // Set, so that it follows the mirrored row even for a label of digits (a day).
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
@@ -65,7 +67,8 @@ Column {
                 }
             }
             Item {
-                x: 22
+                // Under the label, clear of the rank number, on whichever side the row puts it.
+                x: rank.LayoutMirroring.enabled ? 0 : 22
                 width: parent.width - 22
                 height: 8
                 Rectangle {
@@ -75,6 +78,8 @@ Column {
                 }
                 Rectangle {
                     objectName: "rankBar"
+                    // An anchor, so that the bar grows from the mirrored side in Arabic.
+                    anchors.left: parent.left
                     height: parent.height
                     radius: 4
                     width: rank.modelData.value > 0 ? parent.width * (rank.modelData.value / root.scale) * rank.t : 0
