@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 
 #include <deque>
@@ -419,8 +420,13 @@ TEST_F(PosPageStateTest, ContinuousScanningAsksNothingAndAnswersEachCode) {
 // touches nothing of it and adds nothing.
 TEST_F(PosPageStateTest, AContinuousAnswerArrivingAfterTheTillWentDoesNothing) {
   for (const QString& code : {QStringLiteral("0000"), kCard, QStringLiteral("6111000000017")}) {
+    // The database's worker is held, so the lookup is surely still due when the till goes.
+    auto gate = std::make_shared<QSemaphore>();
+    auto held = db->run<void>([gate](Db&) { gate->acquire(); });
     auto pending = state->continuousAnswer(code);
     state.reset();
+    gate->release();
+    awaitTask(std::move(held));
     EXPECT_EQ(awaitTask(std::move(pending)), QString()) << code.toStdString();
     EXPECT_TRUE(lines().empty()) << code.toStdString();
     EXPECT_FALSE(c.get(cartExtrasProvider).value().hasCustomer()) << code.toStdString();
