@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 
 #include "core/db/app_database.h"
@@ -296,11 +297,15 @@ TEST_F(CartPanelStateTest, ACustomerThatCannotBeSavedIsToldAndThePickerStays) {
   EXPECT_EQ(picker.query(), "Nadia");
   EXPECT_EQ(extras().value(), held);
 
-  // Gone meanwhile: nothing is told.
+  // Gone meanwhile (the database's worker is held so the save is surely still due): nothing is told.
   auto pending = std::make_unique<CustomerPickerState>(c, false);
   QObject::connect(pending.get(), &CustomerPickerState::problem, [&](const QString& text) { problems << text; });
+  auto gate = std::make_shared<QSemaphore>();
+  auto busy = db->run<void>([gate](Db&) { gate->acquire(); });
   auto task = pending->createCustomer(CustomerInput{QStringLiteral("Nadia"), QString(), 0, 0, std::nullopt});
   pending.reset();
+  gate->release();
+  awaitTask(std::move(busy));
   awaitTask(std::move(task));
   EXPECT_EQ(problems.size(), 1);
 }
