@@ -63,7 +63,7 @@ void registerBuiltPages() {
   // invoices and quotes; the settings of printing and payments.
   pages("Pos", {"PosPage", "SalesPage", "EndOfDayPage", "SaleDetailPage", "CustomersPage", "CustomerDetailPage",
                 "InvoicesPage", "InvoiceDetailPage", "PaymentMethodsPage", "SheetPrinterPage", "PrinterSettingsPage",
-                "TicketSettingsPage"});
+                "TicketSettingsPage", "TablesPage", "TablesSetupPage"});
   // The home section's dashboard, the settings hub, the More page, the about pages, appearance
   // and documents; the taxes.
   pages("Home", {"DashboardPage", "SettingsHubPage", "MorePage", "AboutPage", "PoliciesPage", "AppearancePage",
