@@ -179,10 +179,12 @@ TvCard {
         }
 
         Repeater {
-            model: room.takeaways.slice(0, 4)
+            // The four oldest at most.
+            model: Math.min(room.takeaways.length, 4)
             TvPressable {
                 id: takeaway
-                required property var modelData
+                required property int index
+                readonly property var modelData: room.takeaways[index]
                 objectName: "cafeHomeTakeawayRow"
                 Layout.fillWidth: true
                 implicitHeight: 44

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -188,7 +189,7 @@ Item {
                                     id: tableTile
                                     required property var modelData
                                     objectName: "tableTile"
-                                    tile: modelData
+                                    tile: tableTile.modelData
                                     width: root.tileWidth
                                     height: 104
                                     tapAction: () => room.openTableById(tableTile.modelData.id)

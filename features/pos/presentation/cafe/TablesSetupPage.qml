@@ -195,22 +195,29 @@ Item {
                 hint: L10n.tableAreaHint
             }
         }
-        footer: DialogButtonBox {
+        footer: RowLayout {
+            spacing: 8
+            Item {
+                Layout.fillWidth: true
+            }
             Button {
                 flat: true
                 font.capitalization: Font.MixedCase
                 text: L10n.cancel
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: addDialog.close()
             }
             Button {
                 objectName: "tablesAddSave"
+                Layout.rightMargin: 16
                 highlighted: true
                 font.capitalization: Font.MixedCase
                 text: L10n.save
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                onClicked: {
+                    addDialog.saved = true
+                    addDialog.close()
+                }
             }
         }
-        onAccepted: saved = true
     }
 
     Dialog {
