@@ -63,7 +63,7 @@ void registerBuiltPages() {
   // invoices and quotes; the settings of printing and payments.
   pages("Pos", {"PosPage", "SalesPage", "EndOfDayPage", "SaleDetailPage", "CustomersPage", "CustomerDetailPage",
                 "InvoicesPage", "InvoiceDetailPage", "PaymentMethodsPage", "SheetPrinterPage", "PrinterSettingsPage",
-                "TicketSettingsPage"});
+                "TicketSettingsPage", "TablesPage", "TablesSetupPage"});
   // The settings hub, the More page, the about pages, appearance and documents; the taxes. The
   // home dashboard (DashboardPage) is built but not shown yet: kept alive by the home section and
   // then resized from a desk to a phone window, it crashes inside Qt's grid layout (the stock

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Talvorin.App
 import Talvorin.Home
 import Talvorin.L10n
+import Talvorin.Pos
 import Talvorin.Reports
 import Talvorin.Theme
 import Talvorin.Widgets
@@ -25,6 +26,12 @@ Item {
 
     LayoutMirroring.enabled: L10n.rightToLeft
     LayoutMirroring.childrenInherit: true
+
+    // Café mode puts the café's block in place of the new-sale row.
+    CafeRoomState {
+        id: cafe
+        services: App.services
+    }
 
     DashboardPageState {
         id: dash
@@ -448,9 +455,13 @@ Item {
                         }
                     }
 
-                    // New sale.
+                    // The café's block while café mode is on, else the new sale.
+                    CafeHome {
+                        visible: cafe.cafeMode
+                    }
                     Rectangle {
                         objectName: "newSaleRow"
+                        visible: !cafe.cafeMode
                         implicitHeight: 64
                         radius: 14
                         color: TvThemeX.colors.primary

@@ -16,6 +16,7 @@
 #include "features/employees/application/employees_list.h"
 #include "features/employees/application/pin_lock.h"
 #include "features/pos/application/cafe/kitchen_send.h"
+#include "features/pos/application/cafe/table_plan.h"
 #include "features/pos/application/cafe_providers.h"
 #include "features/pos/application/pos_providers.h"
 #include "features/pos/application/till/pos_page_state.h"
@@ -384,18 +385,7 @@ void CartPanelState::send() {
 
 QVariantMap CartPanelState::tableChoices() const {
   if (!ref_) return {};
-  const std::vector<OpenOrder>& open = ref_->get(openOrdersProvider).value();
-  const std::vector<DiningTable>& tables = ref_->get(diningTablesProvider).value();
-  QSet<QString> taken;
-  for (const OpenOrder& o : open)
-    if (o.row.tableId) taken.insert(*o.row.tableId);
-  QVariantList free;
-  for (const DiningTable& t : tables)
-    if (!taken.contains(t.id))
-      free.push_back(QVariantMap{{QStringLiteral("id"), t.id}, {QStringLiteral("name"), t.name}});
-  return {{QStringLiteral("takeaway"), nextTakeawayLabel(open, *l10n())},
-          {QStringLiteral("tables"), free},
-          {QStringLiteral("noTables"), tables.empty()}};
+  return tableChoicesOf(ref_->get(openOrdersProvider).value(), ref_->get(diningTablesProvider).value(), *l10n());
 }
 
 void CartPanelState::sendTo(const QString& tableId, const QString& label) {
