@@ -64,11 +64,10 @@ void registerBuiltPages() {
   pages("Pos", {"PosPage", "SalesPage", "EndOfDayPage", "SaleDetailPage", "CustomersPage", "CustomerDetailPage",
                 "InvoicesPage", "InvoiceDetailPage", "PaymentMethodsPage", "SheetPrinterPage", "PrinterSettingsPage",
                 "TicketSettingsPage", "TablesPage", "TablesSetupPage"});
-  // The settings hub, the More page, the about pages, appearance and documents; the taxes. The
-  // home dashboard (DashboardPage) is built but not shown yet: kept alive by the home section and
-  // then resized from a desk to a phone window, it crashes inside Qt's grid layout (the stock
-  // flow's swipe test shows it). "/home" keeps its placeholder until that is mended.
-  pages("Home", {"SettingsHubPage", "MorePage", "AboutPage", "PoliciesPage", "AppearancePage", "DocumentSettingsPage"});
+  // The home section's dashboard, the settings hub, the More page, the about pages, appearance
+  // and documents; the taxes.
+  pages("Home", {"DashboardPage", "SettingsHubPage", "MorePage", "AboutPage", "PoliciesPage", "AppearancePage",
+                 "DocumentSettingsPage"});
   pages("Settings", {"TaxSettingsPage"});
   pages("Kds", {"KdsPage", "KdsSettingsPage"});
   // The shop's and the account's settings.

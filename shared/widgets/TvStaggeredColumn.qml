@@ -3,7 +3,7 @@ import QtQuick
 import Talvorin.Widgets
 
 // Its items, stretched to its width, enter one after the other with the delays of
-// TvMotion.stagger; spacing pixels between them.
+// TvMotion.stagger; spacing pixels between the shown ones.
 Column {
     id: root
 
@@ -17,7 +17,8 @@ Column {
             required property int index
             readonly property Item item: root.items[index]
             width: root.width
-            height: item ? item.height : 0
+            // A hidden item takes no room (a column skips what has no height).
+            height: item && item.visible ? item.height : 0
             delay: TvMotion.stagger(index)
 
             Component.onCompleted: {

@@ -23,6 +23,35 @@ ColumnLayout {
 
     readonly property color warning: TvThemeX.dark ? TvThemeX.tv.warning : "#B45309"
 
+    function rowOf(name) {
+        if (name === "lowStock")
+            return {
+                name: name,
+                icon: "inventory_2",
+                label: L10n.alertLowStock,
+                value: root.state.lowStockText,
+                tone: root.state.lowStockAlert ? root.warning : TvThemeX.tv.success,
+                action: true
+            };
+        if (name === "expiring")
+            return {
+                name: name,
+                icon: "event",
+                label: L10n.alertExpiring,
+                value: root.state.expiringText,
+                tone: root.state.expiringAlert ? root.warning : TvThemeX.tv.success,
+                action: root.state.expiringAlert
+            };
+        return {
+            name: name,
+            icon: "account_balance_wallet",
+            label: L10n.alertCustomerDebts,
+            value: root.state.debtsText,
+            tone: root.state.debtsAlert ? TvThemeX.tv.danger : TvThemeX.tv.success,
+            action: true
+        };
+    }
+
     spacing: 8
 
     RowLayout {
@@ -57,37 +86,16 @@ ColumnLayout {
             anchors.right: parent.right
             spacing: 0
 
+            // A fixed model: the rows are made once and follow the state through their
+            // bindings. A model rebuilt on every change would destroy the rows while a hidden
+            // layout still holds them, which crashes Qt 6.4's layouts on the next resize.
             Repeater {
-                model: [
-                    {
-                        name: "lowStock",
-                        icon: "inventory_2",
-                        label: L10n.alertLowStock,
-                        value: root.state.lowStockText,
-                        tone: root.state.lowStockAlert ? root.warning : TvThemeX.tv.success,
-                        action: true
-                    },
-                    {
-                        name: "expiring",
-                        icon: "event",
-                        label: L10n.alertExpiring,
-                        value: root.state.expiringText,
-                        tone: root.state.expiringAlert ? root.warning : TvThemeX.tv.success,
-                        action: root.state.expiringAlert
-                    },
-                    {
-                        name: "debts",
-                        icon: "account_balance_wallet",
-                        label: L10n.alertCustomerDebts,
-                        value: root.state.debtsText,
-                        tone: root.state.debtsAlert ? TvThemeX.tv.danger : TvThemeX.tv.success,
-                        action: true
-                    }
-                ]
+                model: ["lowStock", "expiring", "debts"]
                 delegate: ColumnLayout {
                     id: row
-                    required property var modelData
+                    required property string modelData
                     required property int index
+                    readonly property var entry: root.rowOf(modelData)
                     Layout.fillWidth: true
                     spacing: 0
                     Rectangle {
@@ -97,16 +105,16 @@ ColumnLayout {
                         color: TvThemeX.tv.line
                     }
                     ItemDelegate {
-                        objectName: "watch_" + row.modelData.name
+                        objectName: "watch_" + row.entry.name
                         Layout.fillWidth: true
                         implicitHeight: root.rowHeight
-                        enabled: row.modelData.action
+                        enabled: row.entry.action
                         leftPadding: 12
                         rightPadding: 8
                         onClicked: {
-                            if (row.modelData.name === "lowStock")
+                            if (row.entry.name === "lowStock")
                                 App.router.go(root.state.routeTo("stock"))
-                            else if (row.modelData.name === "expiring")
+                            else if (row.entry.name === "expiring")
                                 root.expiringWanted()
                             else
                                 App.router.push(root.state.routeTo("customers"))
@@ -114,28 +122,28 @@ ColumnLayout {
                         contentItem: RowLayout {
                             spacing: 12
                             TvIcon {
-                                name: row.modelData.icon
+                                name: row.entry.icon
                                 size: 22
                                 color: TvThemeX.tv.muted
                             }
                             TvText {
                                 horizontalAlignment: Text.AlignLeft
                                 Layout.fillWidth: true
-                                text: row.modelData.label
+                                text: row.entry.label
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                             }
                             TvText {
-                                objectName: "watchValue_" + row.modelData.name
-                                text: row.modelData.value
+                                objectName: "watchValue_" + row.entry.name
+                                text: row.entry.value
                                 weight: 700
-                                color: row.modelData.tone
+                                color: row.entry.tone
                             }
                             TvIcon {
                                 name: L10n.rightToLeft ? "chevron_left" : "chevron_right"
                                 size: 20
                                 color: TvThemeX.tv.muted
-                                opacity: row.modelData.action ? 1 : 0
+                                opacity: row.entry.action ? 1 : 0
                             }
                         }
                     }

@@ -47,6 +47,30 @@ Item {
         picker.open();
     }
 
+    // The summary card's figures: cost, margin and tickets with the details, else tickets and
+    // the average basket.
+    function statOf(name) {
+        const details = dash.showDetails;
+        const plain = TvThemeX.colors.onSurface;
+        if (name === "cost")
+            return { shown: details, first: true, label: L10n.costShort, value: dash.costText, tone: plain, pill: "", share: 5 };
+        if (name === "margin")
+            return { shown: details, first: false, label: L10n.marginShort, value: dash.marginText, tone: dash.marginNegative ? TvThemeX.tv.danger : TvThemeX.tv.success, pill: dash.marginPill, share: 7 };
+        if (name === "tickets")
+            return { shown: true, first: !details, label: L10n.kpiTransactions, value: dash.ticketsText, tone: plain, pill: "", share: details ? 4 : 1 };
+        return { shown: !details, first: false, label: L10n.kpiAverageBasket, value: dash.averageText, tone: plain, pill: "", share: 1 };
+    }
+
+    function quickActionOf(route) {
+        if (route === "newProduct")
+            return { icon: "add_box", label: L10n.addProduct };
+        if (route === "stockEntry")
+            return { icon: "inbox", label: L10n.colStock };
+        if (route === "delivery")
+            return { icon: "local_shipping", label: L10n.moveDelivery };
+        return { icon: "group", label: L10n.customersTitle };
+    }
+
     function showExpiring() {
         expiringSheet.open();
     }
@@ -236,14 +260,22 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            DesktopDashboard {
-                anchors.fill: parent
-                visible: root.wide
-                state: dash
-                onPickRange: root.pickRange()
-                onExpiringWanted: root.showExpiring()
+            // The desktop dashboard exists only on a wide window: its lists are remade with each
+            // read, and Qt 6.4's layouts crash on the next resize when a hidden layout's repeater
+            // remade its rows. (A repeater of one: this version's Loader cannot make a bound
+            // file's own components.)
+            Repeater {
+                model: root.wide ? 1 : 0
+                delegate: DesktopDashboard {
+                    width: body.width
+                    height: body.height
+                    state: dash
+                    onPickRange: root.pickRange()
+                    onExpiringWanted: root.showExpiring()
+                }
             }
 
+            // The phone dashboard stays: its repeaters have fixed models, so hiding it is safe.
             Flickable {
                 id: phone
                 anchors.fill: parent
@@ -359,47 +391,19 @@ Item {
                                 Layout.fillWidth: true
                                 spacing: 0
                                 readonly property real shares: dash.showDetails ? 16 : 2
+                                // Fixed rows shown or hidden by the details switch (see DashWatchList).
                                 Repeater {
-                                    model: dash.showDetails ? [{
-                                            "label": L10n.costShort,
-                                            "value": dash.costText,
-                                            "tone": TvThemeX.colors.onSurface,
-                                            "pill": "",
-                                            "share": 5
-                                        }, {
-                                            "label": L10n.marginShort,
-                                            "value": dash.marginText,
-                                            "tone": dash.marginNegative ? TvThemeX.tv.danger : TvThemeX.tv.success,
-                                            "pill": dash.marginPill,
-                                            "share": 7
-                                        }, {
-                                            "label": L10n.kpiTransactions,
-                                            "value": dash.ticketsText,
-                                            "tone": TvThemeX.colors.onSurface,
-                                            "pill": "",
-                                            "share": 4
-                                        }] : [{
-                                            "label": L10n.kpiTransactions,
-                                            "value": dash.ticketsText,
-                                            "tone": TvThemeX.colors.onSurface,
-                                            "pill": "",
-                                            "share": 1
-                                        }, {
-                                            "label": L10n.kpiAverageBasket,
-                                            "value": dash.averageText,
-                                            "tone": TvThemeX.colors.onSurface,
-                                            "pill": "",
-                                            "share": 1
-                                        }]
+                                    model: ["cost", "margin", "tickets", "average"]
                                     delegate: RowLayout {
                                         id: stat
-                                        required property var modelData
-                                        required property int index
-                                        Layout.preferredWidth: summary.width * modelData.share / statRow.shares
+                                        required property string modelData
+                                        readonly property var entry: root.statOf(modelData)
+                                        visible: entry.shown
+                                        Layout.preferredWidth: summary.width * entry.share / statRow.shares
                                         Layout.maximumWidth: Layout.preferredWidth
                                         spacing: 8
                                         Rectangle {
-                                            visible: stat.index > 0
+                                            visible: !stat.entry.first
                                             Layout.fillHeight: true
                                             implicitWidth: 1
                                             color: TvThemeX.tv.line
@@ -410,7 +414,7 @@ Item {
                                             TvText {
                                                 horizontalAlignment: Text.AlignLeft
                                                 Layout.fillWidth: true
-                                                text: stat.modelData.label
+                                                text: stat.entry.label
                                                 textStyle: TvThemeX.text.bodySmall
                                                 color: TvThemeX.tv.muted
                                                 fontSizeMode: Text.HorizontalFit
@@ -424,27 +428,27 @@ Item {
                                                     horizontalAlignment: Text.AlignLeft
                                                     Layout.fillWidth: true
                                                     Layout.preferredHeight: lineHeight
-                                                    text: stat.modelData.value
+                                                    text: stat.entry.value
                                                     weight: 700
-                                                    color: stat.modelData.tone
+                                                    color: stat.entry.tone
                                                     fontSizeMode: Text.HorizontalFit
                                                     minimumPixelSize: 9
                                                     maximumLineCount: 1
                                                 }
                                                 Rectangle {
-                                                    visible: stat.modelData.pill.length > 0
+                                                    visible: stat.entry.pill.length > 0
                                                     implicitWidth: pillText.implicitWidth + 10
                                                     implicitHeight: pillText.implicitHeight + 2
                                                     radius: height / 2
-                                                    color: Qt.rgba(stat.modelData.tone.r, stat.modelData.tone.g, stat.modelData.tone.b, 0.14)
+                                                    color: Qt.rgba(stat.entry.tone.r, stat.entry.tone.g, stat.entry.tone.b, 0.14)
                                                     TvText {
                                                         id: pillText
                                                         anchors.centerIn: parent
                                                         LayoutMirroring.enabled: false
-                                                        text: stat.modelData.pill
+                                                        text: stat.entry.pill
                                                         size: 10
                                                         weight: 700
-                                                        color: stat.modelData.tone
+                                                        color: stat.entry.tone
                                                     }
                                                 }
                                             }
@@ -524,45 +528,30 @@ Item {
                             Layout.fillWidth: true
                             spacing: 8
                             Repeater {
-                                model: [{
-                                        "icon": "add_box",
-                                        "label": L10n.addProduct,
-                                        "route": "newProduct"
-                                    }, {
-                                        "icon": "inbox",
-                                        "label": L10n.colStock,
-                                        "route": "stockEntry"
-                                    }, {
-                                        "icon": "local_shipping",
-                                        "label": L10n.moveDelivery,
-                                        "route": "delivery"
-                                    }, {
-                                        "icon": "group",
-                                        "label": L10n.customersTitle,
-                                        "route": "customers"
-                                    }]
+                                model: ["newProduct", "stockEntry", "delivery", "customers"]
                                 delegate: TvPressable {
                                     id: tile
-                                    required property var modelData
+                                    required property string modelData
+                                    readonly property var entry: root.quickActionOf(modelData)
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
                                     Layout.alignment: Qt.AlignTop
                                     implicitHeight: tileColumn.implicitHeight
                                     pressedScale: 0.94
-                                    tapAction: () => App.router.push(dash.routeTo(tile.modelData.route))
+                                    tapAction: () => App.router.push(dash.routeTo(tile.modelData))
                                     ColumnLayout {
                                         id: tileColumn
                                         width: parent.width
                                         spacing: 4
                                         TvIconTile {
                                             Layout.alignment: Qt.AlignHCenter
-                                            icon: tile.modelData.icon
+                                            icon: tile.entry.icon
                                             size: root.sizes.compact ? 46 : 52
                                         }
                                         TvText {
                                             Layout.fillWidth: true
                                             horizontalAlignment: Text.AlignHCenter
-                                            text: tile.modelData.label
+                                            text: tile.entry.label
                                             textStyle: TvThemeX.text.bodySmall
                                             fontSizeMode: Text.HorizontalFit
                                             minimumPixelSize: 8
@@ -708,9 +697,8 @@ Item {
                 LayoutMirroring.childrenInherit: true
                 Loader {
                     Layout.fillWidth: true
-                    active: noticesSheet.visible
                     visible: !noticeLinks.empty
-                    sourceComponent: NoticeList {}
+                    source: noticesSheet.visible ? "NoticeList.qml" : ""
                 }
                 DashWatchList {
                     Layout.fillWidth: true
