@@ -1,7 +1,6 @@
 // The home page ("/home") after a few sales: the desktop dashboard at desk size, the phone
 // dashboard at phone width.
 
-#include "core/context/app_context.h"
 #include "core/router/router.h"
 #include "tests/screens/demo_sales.h"
 #include "tests/screens/demo_shop.h"
@@ -19,10 +18,6 @@ TV_SCREEN_SCENE({.name = QStringLiteral("dashboard"),
                    co_await signup;
                    auto seed = seedDemoSales(stage);
                    co_await seed;
-                   // The program does not show it yet (app/app_wiring.cpp says why); its picture is
-                   // still drawn, at one size per window.
-                   AppContext::registerPage(QStringLiteral("DashboardPage"),
-                                            QUrl(QStringLiteral("qrc:/qt/qml/Talvorin/Home/DashboardPage.qml")));
                    stage.router().go(QStringLiteral("/home"));
                    waitForItem(stage, QStringLiteral("summaryCard"));
                  }});

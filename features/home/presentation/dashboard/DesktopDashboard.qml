@@ -169,6 +169,7 @@ Flickable {
                             }
                             TvText {
                                 horizontalAlignment: Text.AlignLeft
+                                objectName: "keyFigureValue"
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: lineHeight
                                 text: kpi.modelData.value
