@@ -4,6 +4,8 @@
 #include "core/router/router.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/auth_router.h"
+#include "features/catalogue/application/catalogue_controller.h"
+#include "features/catalogue/application/online_orders.h"
 #include "features/home/application/app_version.h"
 #include "features/pos/application/pos_providers.h"
 
@@ -79,6 +81,24 @@ DesktopFrameState::DesktopFrameState(QObject* parent) : QObject(parent) {}
 
 DesktopFrameState::~DesktopFrameState() = default;
 
+void followOnlineOrders(ServiceContainer& ref, QObject* receiver, std::function<void(bool takes, int count)> told) {
+  if (!ref.isBuilt(onlineOrdersProvider) || !ref.isBuilt(catalogueProvider)) return;
+  std::shared_ptr<OnlineOrdersController> orders = ref.read(onlineOrdersProvider);
+  std::shared_ptr<CatalogueController> catalogue = ref.read(catalogueProvider);
+  std::weak_ptr<OnlineOrdersController> weakOrders = orders;
+  std::weak_ptr<CatalogueController> weakCatalogue = catalogue;
+  auto tell = [weakOrders, weakCatalogue, told = std::move(told)] {
+    const auto o = weakOrders.lock();
+    const auto c = weakCatalogue.lock();
+    if (!o || !c) return;
+    const bool takes = c->takesOrders();
+    told(takes, takes ? int(o->newOrders()) : 0);
+  };
+  QObject::connect(orders.get(), &OnlineOrdersController::stateChanged, receiver, tell);
+  QObject::connect(catalogue.get(), &CatalogueController::stateChanged, receiver, tell);
+  tell();
+}
+
 void DesktopFrameState::setServices(QObject* services) {
   if (services == services_) return;
   services_ = services;
@@ -98,6 +118,10 @@ void DesktopFrameState::attach(ServiceContainer& ref) {
   connect(cafeMode_.get(), &SavedFlag::changed, this, &DesktopFrameState::changed);
   connect(collapsed_.get(), &Toggle::changed, this, &DesktopFrameState::changed);
   connect(auth_.get(), &AuthController::changed, this, &DesktopFrameState::changed);
+  followOnlineOrders(ref, this, [this](bool takes, int count) {
+    setTakesOrders(takes);
+    setNewOrders(count);
+  });
   emit changed();
 }
 

@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,11 @@ bool tillHidesMenu(bool posFullScreen, const QString& path);
 // The path of a location (without query or fragment).
 QString locationPath(const QString& location);
 
+// The online orders the running program keeps: whether the catalogue takes orders and how many
+// orders are new, told now and on every change, while `receiver` lives. Nothing before the
+// program keeps them (a screen on its own reads no service for its badge).
+void followOnlineOrders(ServiceContainer& ref, QObject* receiver, std::function<void(bool takes, int count)> told);
+
 // The sidebar's collapsed flag, expanded at every start and never saved.
 extern const Provider<Toggle> sidebarCollapsedProvider;
 
@@ -99,7 +105,7 @@ class DesktopFrameState : public QObject {
   QString storeName() const;
   QString userName() const;
   QString versionLine() const;
-  // Whether the online catalogue takes orders (no catalogue state is kept yet: false).
+  // Whether the online catalogue takes orders (followed from the online orders, see above).
   void setTakesOrders(bool takes);
   void setNewOrders(int count);
 

@@ -4,9 +4,13 @@
 #include "core/router/router.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/auth_router.h"
+#include "features/catalogue/application/online_orders.h"
+#include "features/employees/application/current_employee.h"
 #include "features/home/application/app_version.h"
 #include "features/home/application/desktop_frame_state.h"
+#include "features/home/application/home_shell_state.h"
 #include "features/pos/application/pos_providers.h"
+#include "tests/fakes/fake_cloud/catalogue_shop.h"
 
 namespace {
 
@@ -139,6 +143,46 @@ TEST_F(DesktopFrameStateTest, EntriesCarryKeyHintsAndTheOnlineOrdersBadge) {
   EXPECT_EQ(settings.value(QStringLiteral("badge")).toInt(), 0);
   EXPECT_EQ(settings.value(QStringLiteral("keyHint")).toString(), QStringLiteral("F9"));
   EXPECT_EQ(invoices.value(QStringLiteral("keyHint")).toString(), QString());
+}
+
+// The running program keeps the online orders: the frame's entry and the shell's "More" section
+// follow the new orders of a catalogue that takes them.
+TEST(OnlineOrdersBadgeTest, TheFrameAndTheShellFollowTheNewOrders) {
+  CatalogueShop shop;
+  shop.cloud.addOrder("t1", Json{{"name", "Amine"}, {"total", 4500}});
+  ASSERT_TRUE(shop.start());
+  ServiceContainer c;
+  c.override(routerProvider, std::make_shared<Router>(
+                                 [] {
+                                   return Router::SignInState{false, true, false};
+                                 },
+                                 QStringLiteral("/home")));
+  c.override(posFullScreenProvider, std::make_shared<SavedFlag>(nullptr, QStringLiteral("pos.fullScreen"), false));
+  c.override(cafeModeProvider, std::make_shared<SavedFlag>(nullptr, QStringLiteral("pos.cafeMode"), false));
+  c.override(authControllerProvider, shop.auth);
+  c.override(currentEmployeeProvider, shop.employee);
+  c.override(catalogueProvider, shop.catalogue);
+  c.override(onlineOrdersProvider, shop.orders);
+  c.read(catalogueProvider);
+  c.read(onlineOrdersProvider);
+  ServiceScope scope(c);
+  DesktopFrameState frame;
+  frame.setServices(&scope);
+  HomeShellState shell;
+  shell.setServices(&scope);
+  const auto badge = [&] {
+    for (const auto& g : frame.groups())
+      for (const auto& e : g.toMap().value(QStringLiteral("entries")).toList())
+        if (e.toMap().value(QStringLiteral("route")) == QLatin1String("/online-orders"))
+          return e.toMap().value(QStringLiteral("badge")).toInt();
+    return -1;  // no entry: the catalogue takes no orders
+  };
+  EXPECT_EQ(badge(), 1);
+  EXPECT_EQ(shell.badge(int(HomeSection::more)), QStringLiteral("1"));
+  shop.cloud.addOrder("t1", Json{{"name", "Nadia"}, {"total", 990}});
+  ASSERT_TRUE(shop.poll());
+  EXPECT_EQ(badge(), 2);
+  EXPECT_EQ(shell.badge(int(HomeSection::more)), QStringLiteral("2"));
 }
 
 TEST_F(DesktopFrameStateTest, TheFootShowsTheSignedInUserAndTheVersion) {

@@ -4,6 +4,7 @@
 #include "core/router/router.h"
 #include "features/auth/application/auth_router.h"
 #include "features/employees/application/current_employee.h"
+#include "features/home/application/desktop_frame_state.h"
 #include "features/pos/application/pos_providers.h"
 
 namespace {
@@ -60,6 +61,7 @@ void HomeShellState::attach(ServiceContainer& ref) {
   connect(fullScreen_.get(), &SavedFlag::changed, this, &HomeShellState::changed);
   // Changes only: the employee already chosen when the shell appears moves nobody.
   connect(employee_.get(), &CurrentEmployee::changed, this, &HomeShellState::employeeChanged);
+  followOnlineOrders(ref, this, [this](bool, int count) { setNewOrders(count); });
   emit changed();
 }
 
