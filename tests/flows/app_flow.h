@@ -19,6 +19,7 @@
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/app_runtime.h"
@@ -69,6 +70,9 @@ class AppFlow : public ::testing::Test {
   }
 
   // The program on a fresh device in its window, on its first page: nobody signed up yet.
+  // A test's own services, put in before the program starts.
+  virtual void beforeStart(ServiceContainer&) {}
+
   void startProgram() {
     window.resize(1366, 820);
     window.show();
@@ -77,6 +81,7 @@ class AppFlow : public ::testing::Test {
     c.override(splashMinDurationProvider, std::make_shared<int>(0));
     printing->dialogConfirms = true;
     c.override(systemPrintingProvider, std::static_pointer_cast<SystemPrinting>(printing));
+    beforeStart(c);
     QObject::connect(runtime->engine(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
       for (const QQmlError& w : warnings) ADD_FAILURE() << w.toString().toStdString();
     });
@@ -158,6 +163,20 @@ class AppFlow : public ::testing::Test {
         },
         3000);
     return last;
+  }
+  // Scrolls the form that holds the item until the item shows, as the user would.
+  QQuickItem* reveal(const QString& name) {
+    QQuickItem* target = waitFor(name);
+    if (!target) return nullptr;
+    for (QQuickItem* at = target->parentItem(); at; at = at->parentItem()) {
+      if (!at->inherits("QQuickFlickable")) continue;
+      auto* content = at->property("contentItem").value<QQuickItem*>();
+      const qreal y = target->mapToItem(content, QPointF(0, 0)).y();
+      const qreal most = std::max(0.0, at->property("contentHeight").toReal() - at->height());
+      at->setProperty("contentY", std::clamp(y - (at->height() - target->height()) / 2, 0.0, most));
+      break;
+    }
+    return target;
   }
   // A press at the item's centre, once it stands still.
   void click(QQuickItem* target) {

@@ -23,20 +23,6 @@ class AuthFlowTest : public AppFlow {
     ASSERT_TRUE(waitFor(QStringLiteral("welcomePage")));
   }
 
-  // Scrolls the form that holds the item until the item shows, as the user would.
-  QQuickItem* reveal(const QString& name) {
-    QQuickItem* target = waitFor(name);
-    if (!target) return nullptr;
-    for (QQuickItem* at = target->parentItem(); at; at = at->parentItem()) {
-      if (!at->inherits("QQuickFlickable")) continue;
-      auto* content = at->property("contentItem").value<QQuickItem*>();
-      const qreal y = target->mapToItem(content, QPointF(0, 0)).y();
-      const qreal most = std::max(0.0, at->property("contentHeight").toReal() - at->height());
-      at->setProperty("contentY", std::clamp(y - (at->height() - target->height()) / 2, 0.0, most));
-      break;
-    }
-    return target;
-  }
   void press(const QString& name) {
     QQuickItem* target = reveal(name);
     ASSERT_TRUE(target) << "nothing named " << name.toStdString() << " at " << router().location().toStdString();

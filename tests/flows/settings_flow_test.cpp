@@ -7,6 +7,8 @@
 #include <QtGui/QGuiApplication>
 
 #include "core/json/json.h"
+#include "features/home/application/kiosk_controller.h"
+#include "host/api/host_api.h"
 #include "shared/printing/printer_config.h"
 #include "shared/printing/ticket_layout.h"
 #include "talvorin_qml_modules.h"
@@ -170,6 +172,66 @@ TEST_F(SettingsFlowTest, APaymentMethodsNameIsTyped) {
   EXPECT_TRUE(processEventsUntil([&] { return methodsNamed(QStringLiteral("Carte cadeau")) == 1; }));
   EXPECT_EQ(methodsNamed(QStringLiteral("Bon cadeau")), 0);
   EXPECT_EQ(methodKind(QStringLiteral("Carte cadeau")), QStringLiteral("card"));
+}
+
+// The host's kiosk side, recorded: every call and its argument.
+class RecordedKioskChannel : public host_api::MethodChannel {
+ public:
+  QString name() const override { return QString::fromLatin1(host_api::kKioskChannel); }
+  host_api::MethodReply invokeMethod(const QString& method, const QVariant& arguments) override {
+    calls << method + QLatin1Char('=') + arguments.toString();
+    return host_api::MethodReply::success(true);
+  }
+  QStringList calls;
+};
+
+class SettingsEffectFlowTest : public SettingsFlowTest {
+ protected:
+  void beforeStart(ServiceContainer& c) override {
+    c.override(kioskChannelProvider, std::static_pointer_cast<host_api::MethodChannel>(kiosk));
+  }
+  std::shared_ptr<RecordedKioskChannel> kiosk = std::make_shared<RecordedKioskChannel>();
+};
+
+// A newcomer changes the theme, the tax rates, the currency and the kiosk switch, and each takes
+// effect at once: the theme of the program, a rate offered and stored, the amounts of the home
+// page, the host asked to lock the session.
+TEST_F(SettingsEffectFlowTest, TheThemeTheTaxesTheCurrencyAndTheKioskTakeEffect) {
+  PreferencesController& preferences = *c().read(preferencesProvider);
+  router().go(QStringLiteral("/settings/appearance"));
+  click(QStringLiteral("appearanceTheme_dark"));
+  EXPECT_TRUE(processEventsUntil([&] { return preferences.themeModeText() == QLatin1String("dark"); }));
+  click(QStringLiteral("appearanceTheme_light"));
+  EXPECT_TRUE(processEventsUntil([&] { return preferences.themeModeText() == QLatin1String("light"); }));
+
+  router().go(QStringLiteral("/settings/tax"));
+  click(QStringLiteral("taxEnabled"));
+  click(QStringLiteral("taxRateAdd"));
+  typeInto(QStringLiteral("taxRateField"), QStringLiteral("5,5"));
+  click(QStringLiteral("taxRateSave"));
+  EXPECT_NE(waitFor(QStringLiteral("taxRate_550")), nullptr);
+  EXPECT_TRUE(processEventsUntil([&] {
+    return stored(QStringLiteral("settings.tax")).dump().find("550") != std::string::npos;
+  })) << stored(QStringLiteral("settings.tax")).dump();
+
+  router().go(QStringLiteral("/settings/shop"));
+  reveal(QStringLiteral("currencySymbolField"));
+  typeInto(QStringLiteral("currencySymbolField"), QStringLiteral("EUR"));
+  EXPECT_TRUE(processEventsUntil([&] {
+    return text(QStringLiteral("SELECT value FROM app_settings WHERE key = 'currency.symbol'"), {}) ==
+           QLatin1String("EUR");
+  }));
+  reveal(QStringLiteral("kioskSwitch"));
+  click(QStringLiteral("kioskSwitch"));
+  EXPECT_TRUE(processEventsUntil([&] { return kiosk->calls.contains(QStringLiteral("set=true")); }))
+      << kiosk->calls.join(' ').toStdString();
+
+  router().go(QStringLiteral("/home"));
+  EXPECT_TRUE(processEventsUntil([&] {
+    QQuickItem* figure = item(QStringLiteral("keyFigure0"));
+    QQuickItem* value = figure ? item(QStringLiteral("keyFigureValue"), figure) : nullptr;
+    return value && value->property("text").toString().contains(QLatin1String("EUR"));
+  }));
 }
 
 }  // namespace
