@@ -1,11 +1,14 @@
 #pragma once
 
 // The customer display page's view-model for QML: it makes the screen's state from the run's
-// services (App.services) once they are known.
+// services (App.services) once they are known, and gives the views what they show of the last
+// state and the configuration (customer_display_views.h). The catalogue's words that go into a
+// joined line are handed in by the page, so a change of language joins them again.
 
 #include <QtQml/qqml.h>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QVariantList>
 
 #include <memory>
 
@@ -16,8 +19,39 @@ class CustomerDisplayPageState : public QObject {
   QML_ELEMENT
   Q_PROPERTY(QObject* services READ services WRITE setServices NOTIFY servicesChanged)
   Q_PROPERTY(CustomerDisplayState* screen READ screen NOTIFY servicesChanged)
-  // The idle screen's message from the configuration (empty: the welcome word).
+  // The display token, for the media requests (empty when none).
+  Q_PROPERTY(QString token READ token NOTIFY configChanged)
+
+  // The catalogue's words of the joined lines.
+  Q_PROPERTY(QString discountLabel MEMBER discountLabel_ NOTIFY configChanged)
+  Q_PROPERTY(QString itemsText MEMBER itemsText_ NOTIFY configChanged)
+  Q_PROPERTY(QString paidWord MEMBER paidWord_ NOTIFY configChanged)
+  Q_PROPERTY(QString seeYouWord MEMBER seeYouWord_ NOTIFY configChanged)
+  Q_PROPERTY(QString welcomeWord MEMBER welcomeWord_ NOTIFY configChanged)
+
+  // Cart and paying: [{id, qty, name, detail, total}].
+  Q_PROPERTY(QVariantList cartRows READ cartRows NOTIFY configChanged)
+  Q_PROPERTY(bool paying READ paying NOTIFY configChanged)
+  Q_PROPERTY(QString total READ total NOTIFY configChanged)
+  Q_PROPERTY(int count READ count NOTIFY configChanged)
+  Q_PROPERTY(QString footer READ footer NOTIFY configChanged)
+  // Thanks.
+  Q_PROPERTY(QString thanksNumber READ thanksNumber NOTIFY configChanged)
+  Q_PROPERTY(bool hasNumber READ hasNumber NOTIFY configChanged)
+  Q_PROPERTY(QString thanksPaid READ thanksPaid NOTIFY configChanged)
+  Q_PROPERTY(QString thanksChange READ thanksChange NOTIFY configChanged)
+  Q_PROPERTY(bool hasChange READ hasChange NOTIFY configChanged)
+  Q_PROPERTY(QString thanksFooter READ thanksFooter NOTIFY configChanged)
+  // Idle: "logo", "photos" or "video"; the media names; the message; the shop name (empty: none).
+  Q_PROPERTY(QString idleScreen READ idleScreen NOTIFY configChanged)
+  Q_PROPERTY(QStringList slides READ slides NOTIFY configChanged)
+  Q_PROPERTY(QString video READ video NOTIFY configChanged)
+  Q_PROPERTY(QString logo READ logo NOTIFY configChanged)
   Q_PROPERTY(QString message READ message NOTIFY configChanged)
+  Q_PROPERTY(QString idleShopName READ idleShopName NOTIFY configChanged)
+  // Board: [{name, last, orders: [text]}].
+  Q_PROPERTY(QVariantList boardColumns READ boardColumns NOTIFY configChanged)
+  Q_PROPERTY(bool boardEmpty READ boardEmpty NOTIFY configChanged)
 
  public:
   using QObject::QObject;
@@ -26,21 +60,49 @@ class CustomerDisplayPageState : public QObject {
   QObject* services() const { return services_; }
   void setServices(QObject* services);
   CustomerDisplayState* screen() const { return screen_.get(); }
+  QString token() const;
+
+  QVariantList cartRows() const;
+  bool paying() const;
+  QString total() const;
+  int count() const;
+  QString footer() const;
+  QString thanksNumber() const;
+  bool hasNumber() const;
+  QString thanksPaid() const;
+  QString thanksChange() const;
+  bool hasChange() const;
+  QString thanksFooter() const;
+  QString idleScreen() const;
+  QStringList slides() const;
+  QString video() const;
+  QString logo() const;
   QString message() const;
+  QString idleShopName() const;
+  QVariantList boardColumns() const;
+  bool boardEmpty() const;
 
   // The page is shown / goes.
   Q_INVOKABLE void open();
   Q_INVOKABLE void close();
+  // The board's size unit for its height; the slide after this one.
+  Q_INVOKABLE double boardUnit(double height) const;
+  Q_INVOKABLE int nextSlide(int index, int count) const;
+  Q_INVOKABLE bool sideBySide(double width) const;
 
  signals:
   void servicesChanged();
   void configChanged();
 
  private:
+  const Json& state() const;
+  DisplayConfig config() const;
+
   QPointer<QObject> services_;
   std::shared_ptr<DisplayApi> api_;
   std::unique_ptr<CustomerDisplayState> screen_;
   bool openWanted_ = false;
+  QString discountLabel_, itemsText_, paidWord_, seeYouWord_, welcomeWord_;
 };
 
 // Timers of the customer display (Qt timers; tests give FakeTimers).

@@ -191,6 +191,7 @@ FakeCloudReply FakeDisplay::route(const FakeCloudRequest& request, const QString
       entry["lastSeenAt"] = QDateTime::currentMSecsSinceEpoch();
       entry["mine"] = s.pairedBy == token;
       entry["name"] = s.name;
+      if (tillNames_.contains(s.pairedBy)) entry["till"] = tillNames_.value(s.pairedBy);
       list.push_back(entry);
     }
     return FakeCloudReply::json(200, Json{{"screens", list}});
