@@ -267,3 +267,25 @@ TEST_F(DisplaySettingsStateTest, APhotoUploadThatFailsKeepsThoseBeforeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen fetches the media it shows with its display token's header; without it the service
+// answers 401.
+TEST_F(DisplaySettingsStateTest, MediaAreFetchedWithTheDisplayTokensHeader) {
+  const DisplayHello hello = awaitTask(api->hello(std::nullopt));
+  awaitTask(api->pair(kTill, *hello.code, QStringLiteral("Vitrine")));
+  display.addMedia(kAccount, QStringLiteral("p 1.png"), QByteArray("picture bytes"));
+  EXPECT_EQ(awaitTask(api->media(*hello.token, QStringLiteral("p 1.png"))), "picture bytes");
+  const auto requests = display.requestsTo("GET /v1/display/media/p%201.png");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests.front().header("authorization"), "Display " + hello.token->toUtf8());
+  try {
+    awaitTask(api->media(QStringLiteral("not-a-token"), QStringLiteral("p 1.png")));
+    ADD_FAILURE() << "no failure";
+  } catch (const CloudException& e) {
+    EXPECT_EQ(e.status(), 401);
+  }
+}
+
+}  // namespace

@@ -187,6 +187,26 @@ TV_SCREEN_SCENE({.name = "display_idle_photos",
                                                           {"updatedAt", 1}});
                  }});
 
+// A video the service cannot hand over: the dark panel with the brand mark and the message.
+TV_SCREEN_SCENE({.name = "display_idle_video",
+                 .dark = false,
+                 .settleMs = 1800,
+                 .before = useFake,
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   FakeDisplay& d = service().display;
+                   d.setConfig(QStringLiteral("t1"), Json{{"mode", "video"},
+                                                          {"message", "Nouveau : le café glacé"},
+                                                          {"video", "missing.mp4"},
+                                                          {"shopName", "Épicerie Atlas"},
+                                                          {"updatedAt", 6}});
+                   auto shown = pairedWith(stage, Json{{"mode", "idle"}, {"config", 6}, {"at", 6}});
+                   co_await shown;
+                   d.setConfig(QStringLiteral("t1"), Json{{"mode", "logo"},
+                                                          {"message", "Bienvenue chez nous"},
+                                                          {"shopName", "Épicerie Atlas"},
+                                                          {"updatedAt", 1}});
+                 }});
+
 TV_SCREEN_SCENE({.name = "display_board",
                  .dark = false,
                  .settleMs = 1500,

@@ -278,7 +278,7 @@ Item {
                 // After every new state the list shows its end, once the frame is drawn.
                 Connections {
                     target: vm
-                    function onConfigChanged() {
+                    function onStateChanged() {
                         if (root.view === "cart") toEnd.restart()
                     }
                 }
@@ -691,54 +691,44 @@ Item {
                 color: "#0a1a33"
                 clip: true
 
-                Loader {
+                // Made only while shown: a new configuration or another view starts them again
+                // (the slide show at its first picture, the video's file fetched anew).
+                DisplaySlides {
                     id: slides
+                    readonly property bool shown: root.view === "idle" && idleView.screenKind === "photos"
                     anchors.fill: parent
-                    // A new slide show (another configuration) starts again at its first picture.
-                    active: root.view === "idle" && idleView.screenKind === "photos"
-                    sourceComponent: Item {
-                        id: show
-                        objectName: "displaySlides"
-                        property int index: 0
-                        readonly property var names: vm.slides
-                        onNamesChanged: index = 0
-                        Timer {
-                            interval: 6000
-                            running: show.names.length > 1
-                            repeat: true
-                            onTriggered: show.index = vm.nextSlide(show.index, show.names.length)
-                        }
-                        Repeater {
-                            model: show.names
-                            delegate: DisplayPicture {
-                                id: slide
-                                required property string modelData
-                                required property int index
-                                readonly property bool current: slide.index === show.index
-                                anchors.fill: parent
-                                crop: true
-                                services: App.services
-                                token: vm.token
-                                name: slide.modelData
-                                opacity: slide.current ? 1 : 0
-                                Behavior on opacity { NumberAnimation { duration: 900 } }
-                                onCurrentChanged: if (slide.current) zoom.restart()
-                                Component.onCompleted: if (slide.current) zoom.restart()
-                                NumberAnimation { id: zoom; target: slide; property: "scale"; from: 1; to: 1.06; duration: 7000 }
-                            }
-                        }
-                    }
+                    visible: shown
+                    services: App.services
+                    token: vm.token
+                    names: shown ? vm.slides : []
+                    next: (index, count) => vm.nextSlide(index, count)
                 }
 
+                // The player exists only while the video shows: it is released when the view goes,
+                // and a device without video playback builds none for the other screens.
                 Loader {
                     id: video
+                    readonly property bool shown: root.view === "idle" && idleView.screenKind === "video"
                     anchors.fill: parent
-                    active: root.view === "idle" && idleView.screenKind === "video"
-                    sourceComponent: DisplayVideoPanel {
-                        services: App.services
-                        token: vm.token
-                        name: vm.video
-                    }
+                    source: shown ? "DisplayVideoPanel.qml" : ""
+                }
+                Binding {
+                    target: video.item
+                    when: video.item !== null
+                    property: "services"
+                    value: App.services
+                }
+                Binding {
+                    target: video.item
+                    when: video.item !== null
+                    property: "token"
+                    value: vm.token
+                }
+                Binding {
+                    target: video.item
+                    when: video.item !== null
+                    property: "name"
+                    value: vm.video
                 }
 
                 Rectangle {

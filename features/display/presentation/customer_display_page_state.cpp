@@ -19,7 +19,10 @@ void CustomerDisplayPageState::setServices(QObject* services) {
     api_ = ref->read(displayApiProvider);
     screen_ = std::make_unique<CustomerDisplayState>(CustomerDisplayState::Services{
         ref->read(appDatabaseProvider), api_, ref->read(clockProvider), *ref->read(customerDisplayTimersProvider)});
-    connect(screen_.get(), &CustomerDisplayState::changed, this, &CustomerDisplayPageState::configChanged);
+    connect(screen_.get(), &CustomerDisplayState::changed, this, [this] {
+      emit stateChanged();
+      emit viewChanged();
+    });
     if (openWanted_) screen_->open();
   }
   emit servicesChanged();
@@ -33,6 +36,13 @@ void CustomerDisplayPageState::open() {
 void CustomerDisplayPageState::close() {
   openWanted_ = false;
   if (screen_) screen_->close();
+}
+
+void CustomerDisplayPageState::setWord(QString& word, const QString& value) {
+  if (word == value) return;
+  word = value;
+  emit wordsChanged();
+  emit viewChanged();
 }
 
 const Json& CustomerDisplayPageState::state() const {

@@ -20,38 +20,39 @@ class CustomerDisplayPageState : public QObject {
   Q_PROPERTY(QObject* services READ services WRITE setServices NOTIFY servicesChanged)
   Q_PROPERTY(CustomerDisplayState* screen READ screen NOTIFY servicesChanged)
   // The display token, for the media requests (empty when none).
-  Q_PROPERTY(QString token READ token NOTIFY configChanged)
+  Q_PROPERTY(QString token READ token NOTIFY viewChanged)
 
-  // The catalogue's words of the joined lines.
-  Q_PROPERTY(QString discountLabel MEMBER discountLabel_ NOTIFY configChanged)
-  Q_PROPERTY(QString itemsText MEMBER itemsText_ NOTIFY configChanged)
-  Q_PROPERTY(QString paidWord MEMBER paidWord_ NOTIFY configChanged)
-  Q_PROPERTY(QString seeYouWord MEMBER seeYouWord_ NOTIFY configChanged)
-  Q_PROPERTY(QString welcomeWord MEMBER welcomeWord_ NOTIFY configChanged)
+  // The catalogue's words of the joined lines. Their own signal: the page binds itemsText to the
+  // count, which must not change when a word does.
+  Q_PROPERTY(QString discountLabel READ discountLabel WRITE setDiscountLabel NOTIFY wordsChanged)
+  Q_PROPERTY(QString itemsText READ itemsText WRITE setItemsText NOTIFY wordsChanged)
+  Q_PROPERTY(QString paidWord READ paidWord WRITE setPaidWord NOTIFY wordsChanged)
+  Q_PROPERTY(QString seeYouWord READ seeYouWord WRITE setSeeYouWord NOTIFY wordsChanged)
+  Q_PROPERTY(QString welcomeWord READ welcomeWord WRITE setWelcomeWord NOTIFY wordsChanged)
 
   // Cart and paying: [{id, qty, name, detail, total}].
-  Q_PROPERTY(QVariantList cartRows READ cartRows NOTIFY configChanged)
-  Q_PROPERTY(bool paying READ paying NOTIFY configChanged)
-  Q_PROPERTY(QString total READ total NOTIFY configChanged)
-  Q_PROPERTY(int count READ count NOTIFY configChanged)
-  Q_PROPERTY(QString footer READ footer NOTIFY configChanged)
+  Q_PROPERTY(QVariantList cartRows READ cartRows NOTIFY viewChanged)
+  Q_PROPERTY(bool paying READ paying NOTIFY viewChanged)
+  Q_PROPERTY(QString total READ total NOTIFY viewChanged)
+  Q_PROPERTY(int count READ count NOTIFY stateChanged)
+  Q_PROPERTY(QString footer READ footer NOTIFY viewChanged)
   // Thanks.
-  Q_PROPERTY(QString thanksNumber READ thanksNumber NOTIFY configChanged)
-  Q_PROPERTY(bool hasNumber READ hasNumber NOTIFY configChanged)
-  Q_PROPERTY(QString thanksPaid READ thanksPaid NOTIFY configChanged)
-  Q_PROPERTY(QString thanksChange READ thanksChange NOTIFY configChanged)
-  Q_PROPERTY(bool hasChange READ hasChange NOTIFY configChanged)
-  Q_PROPERTY(QString thanksFooter READ thanksFooter NOTIFY configChanged)
+  Q_PROPERTY(QString thanksNumber READ thanksNumber NOTIFY viewChanged)
+  Q_PROPERTY(bool hasNumber READ hasNumber NOTIFY viewChanged)
+  Q_PROPERTY(QString thanksPaid READ thanksPaid NOTIFY viewChanged)
+  Q_PROPERTY(QString thanksChange READ thanksChange NOTIFY viewChanged)
+  Q_PROPERTY(bool hasChange READ hasChange NOTIFY viewChanged)
+  Q_PROPERTY(QString thanksFooter READ thanksFooter NOTIFY viewChanged)
   // Idle: "logo", "photos" or "video"; the media names; the message; the shop name (empty: none).
-  Q_PROPERTY(QString idleScreen READ idleScreen NOTIFY configChanged)
-  Q_PROPERTY(QStringList slides READ slides NOTIFY configChanged)
-  Q_PROPERTY(QString video READ video NOTIFY configChanged)
-  Q_PROPERTY(QString logo READ logo NOTIFY configChanged)
-  Q_PROPERTY(QString message READ message NOTIFY configChanged)
-  Q_PROPERTY(QString idleShopName READ idleShopName NOTIFY configChanged)
+  Q_PROPERTY(QString idleScreen READ idleScreen NOTIFY viewChanged)
+  Q_PROPERTY(QStringList slides READ slides NOTIFY viewChanged)
+  Q_PROPERTY(QString video READ video NOTIFY viewChanged)
+  Q_PROPERTY(QString logo READ logo NOTIFY viewChanged)
+  Q_PROPERTY(QString message READ message NOTIFY viewChanged)
+  Q_PROPERTY(QString idleShopName READ idleShopName NOTIFY viewChanged)
   // Board: [{name, last, orders: [text]}].
-  Q_PROPERTY(QVariantList boardColumns READ boardColumns NOTIFY configChanged)
-  Q_PROPERTY(bool boardEmpty READ boardEmpty NOTIFY configChanged)
+  Q_PROPERTY(QVariantList boardColumns READ boardColumns NOTIFY viewChanged)
+  Q_PROPERTY(bool boardEmpty READ boardEmpty NOTIFY viewChanged)
 
  public:
   using QObject::QObject;
@@ -61,6 +62,17 @@ class CustomerDisplayPageState : public QObject {
   void setServices(QObject* services);
   CustomerDisplayState* screen() const { return screen_.get(); }
   QString token() const;
+
+  QString discountLabel() const { return discountLabel_; }
+  void setDiscountLabel(const QString& v) { setWord(discountLabel_, v); }
+  QString itemsText() const { return itemsText_; }
+  void setItemsText(const QString& v) { setWord(itemsText_, v); }
+  QString paidWord() const { return paidWord_; }
+  void setPaidWord(const QString& v) { setWord(paidWord_, v); }
+  QString seeYouWord() const { return seeYouWord_; }
+  void setSeeYouWord(const QString& v) { setWord(seeYouWord_, v); }
+  QString welcomeWord() const { return welcomeWord_; }
+  void setWelcomeWord(const QString& v) { setWord(welcomeWord_, v); }
 
   QVariantList cartRows() const;
   bool paying() const;
@@ -92,9 +104,14 @@ class CustomerDisplayPageState : public QObject {
 
  signals:
   void servicesChanged();
-  void configChanged();
+  // The screen's state or configuration changed.
+  void stateChanged();
+  void wordsChanged();
+  // What a view shows may have changed (either of the two above).
+  void viewChanged();
 
  private:
+  void setWord(QString& word, const QString& value);
   const Json& state() const;
   DisplayConfig config() const;
 
