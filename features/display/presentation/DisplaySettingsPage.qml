@@ -157,6 +157,8 @@ Item {
                                             Layout.fillWidth: true
                                             text: screenRow.modelData.name
                                             textFormat: Text.PlainText
+                                            // At the start of the row whatever the name's script.
+                                            horizontalAlignment: L10n.rightToLeft ? Text.AlignRight : Text.AlignLeft
                                             textStyle: TvThemeX.text.titleSmall
                                             elide: Text.ElideRight
                                         }
@@ -165,6 +167,7 @@ Item {
                                             text: screenRow.modelData.mine ? L10n.displayThisTill
                                                                            : L10n.messages.displayOtherTill(screenRow.modelData.till)
                                             textFormat: Text.PlainText
+                                            horizontalAlignment: L10n.rightToLeft ? Text.AlignRight : Text.AlignLeft
                                             textStyle: TvThemeX.text.bodySmall
                                             color: TvThemeX.tv.muted
                                             elide: Text.ElideRight
@@ -294,6 +297,7 @@ Item {
                                     Layout.fillWidth: true
                                     text: root.settings ? root.settings.video : ""
                                     textFormat: Text.PlainText
+                                    horizontalAlignment: L10n.rightToLeft ? Text.AlignRight : Text.AlignLeft
                                     elide: Text.ElideMiddle
                                 }
                             }

@@ -7,6 +7,18 @@
 #include "core/container/service_scope.h"
 #include "core/sync/display_api.h"
 
+namespace {
+
+// Takes the new value; false when it is the same.
+template <class T, class V>
+bool changes(T& field, const V& value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+
+}  // namespace
+
 std::shared_ptr<DisplayApi> displayApiOf(QObject* services) {
   ServiceContainer* ref = ServiceScope::containerOf(services);
   return ref ? ref->read(displayApiProvider) : nullptr;
@@ -17,29 +29,22 @@ DisplayPicture::DisplayPicture(QQuickItem* parent) : QQuickPaintedItem(parent) {
 }
 
 void DisplayPicture::setServices(QObject* services) {
-  if (services == services_) return;
-  services_ = services;
-  emit sourceChanged();
-  reload();
+  if (changes(services_, services)) sourceSet();
 }
 
 void DisplayPicture::setToken(const QString& token) {
-  if (token == token_) return;
-  token_ = token;
-  emit sourceChanged();
-  reload();
+  if (changes(token_, token)) sourceSet();
 }
 
 void DisplayPicture::setName(const QString& name) {
-  if (name == name_) return;
-  name_ = name;
-  emit sourceChanged();
-  reload();
+  if (changes(name_, name)) sourceSet();
 }
 
 void DisplayPicture::setBytes(const QByteArray& bytes) {
-  if (bytes == bytes_) return;
-  bytes_ = bytes;
+  if (changes(bytes_, bytes)) sourceSet();
+}
+
+void DisplayPicture::sourceSet() {
   emit sourceChanged();
   reload();
 }
@@ -98,22 +103,18 @@ void DisplayPicture::paint(QPainter* painter) {
 DisplayVideoFile::~DisplayVideoFile() = default;
 
 void DisplayVideoFile::setServices(QObject* services) {
-  if (services == services_) return;
-  services_ = services;
-  emit sourceChanged();
-  reload();
+  if (changes(services_, services)) sourceSet();
 }
 
 void DisplayVideoFile::setToken(const QString& token) {
-  if (token == token_) return;
-  token_ = token;
-  emit sourceChanged();
-  reload();
+  if (changes(token_, token)) sourceSet();
 }
 
 void DisplayVideoFile::setName(const QString& name) {
-  if (name == name_) return;
-  name_ = name;
+  if (changes(name_, name)) sourceSet();
+}
+
+void DisplayVideoFile::sourceSet() {
   emit sourceChanged();
   reload();
 }

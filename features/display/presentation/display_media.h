@@ -55,6 +55,7 @@ class DisplayPicture : public QQuickPaintedItem {
   void statusChanged();
 
  private:
+  void sourceSet();
   void reload();
   void setStatus(const QString& status);
 
@@ -95,6 +96,7 @@ class DisplayVideoFile : public QObject {
   void statusChanged();
 
  private:
+  void sourceSet();
   void reload();
 
   QPointer<QObject> services_;
