@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "features/display/application/customer_display_views.h"
+#include "features/display/application/keyed_rows_model.h"
 
 namespace dv = display_views;
 
@@ -145,6 +146,49 @@ TEST(CustomerDisplayViews, OrderBoard) {
   EXPECT_DOUBLE_EQ(dv::boardUnit(400), 30);
   EXPECT_DOUBLE_EQ(dv::boardUnit(1200), 72);
   EXPECT_DOUBLE_EQ(dv::boardUnit(200), 22);
+}
+
+// The cart's rows from one state to the next: a row that stays keeps its place in the view (no
+// entrance, no scroll reset); a new line or a new quantity is a new row; removed lines go.
+TEST(CustomerDisplayViews, CartRowsKeepTheirDelegatesAcrossStates) {
+  KeyedRowsModel model({QStringLiteral("id"), QStringLiteral("total")});
+  QStringList events;
+  QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                   [&](const QModelIndex&, int first, int) { events << "+" + model.idAt(first); });
+  QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved,
+                   [&](const QModelIndex&, int first, int) { events << "-" + model.idAt(first); });
+  QObject::connect(
+      &model, &QAbstractItemModel::rowsMoved,
+      [&](const QModelIndex&, int, int, const QModelIndex&, int to) { events << "~" + QString::number(to); });
+  QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& at, const QModelIndex&) { events << "=" + model.idAt(at.row()); });
+  auto rows = [](std::initializer_list<std::pair<const char*, const char*>> list) {
+    QVariantList out;
+    for (const auto& [id, total] : list)
+      out.append(QVariantMap{{QStringLiteral("id"), QString::fromLatin1(id)}, {QStringLiteral("total"), total}});
+    return out;
+  };
+  model.setRows(rows({{"1/1", "7"}, {"2/1", "5"}}));
+  EXPECT_EQ(events, (QStringList{"+1/1", "+2/1"}));
+  events.clear();
+  // A third line scanned; the second's quantity raised; the first unchanged.
+  model.setRows(rows({{"1/1", "7"}, {"2/2", "10"}, {"3/1", "4"}}));
+  EXPECT_EQ(events, (QStringList{"-2/1", "+2/2", "+3/1"}));
+  events.clear();
+  // The same state again changes nothing; a total changed in place is an update.
+  model.setRows(rows({{"1/1", "7"}, {"2/2", "10"}, {"3/1", "4"}}));
+  EXPECT_TRUE(events.isEmpty());
+  model.setRows(rows({{"1/1", "6"}, {"2/2", "10"}, {"3/1", "4"}}));
+  EXPECT_EQ(events, QStringList{"=1/1"});
+  events.clear();
+  // Reordered, then emptied.
+  model.setRows(rows({{"3/1", "4"}, {"1/1", "6"}, {"2/2", "10"}}));
+  EXPECT_EQ(events, QStringList{"~0"});
+  EXPECT_EQ(model.idAt(0), "3/1");
+  EXPECT_EQ(model.idAt(2), "2/2");
+  EXPECT_EQ(model.data(model.index(1), Qt::UserRole + 1), "6");
+  model.setRows({});
+  EXPECT_EQ(model.count(), 0);
 }
 
 }  // namespace

@@ -301,8 +301,12 @@ Item {
                 }
                 delegate: Rectangle {
                     id: row
-                    required property var modelData
                     required property int index
+                    required property string id
+                    required property string qty
+                    required property string name
+                    required property string detail
+                    required property string total
                     readonly property bool lastRow: row.index === ListView.view.count - 1
                     width: ListView.view.width
                     height: Math.max(64, rowContent.implicitHeight + 20)
@@ -310,9 +314,7 @@ Item {
                     color: row.lastRow ? "white" : Qt.rgba(1, 1, 1, 0.78)
                     border.width: row.lastRow ? 1 : 0
                     border.color: Qt.rgba(0.12, 0.44, 0.92, 0.25)
-                    // A row enters when its key or quantity is new.
-                    property string rowId: row.modelData.id
-                    onRowIdChanged: enter.restart()
+                    // A row enters when it is new: another line, or the same with another quantity.
                     Component.onCompleted: enter.restart()
                     transform: Translate { id: rise }
                     ParallelAnimation {
@@ -334,7 +336,7 @@ Item {
                             Text {
                                 id: qtyText
                                 anchors.centerIn: parent
-                                text: row.modelData.qty + "\u00d7"
+                                text: row.qty + "\u00d7"
                                 textFormat: Text.PlainText
                                 font.bold: true
                                 color: root.ink
@@ -345,7 +347,7 @@ Item {
                             spacing: 2
                             Text {
                                 Layout.fillWidth: true
-                                text: row.modelData.name
+                                text: row.name
                                 textFormat: Text.PlainText
                                 font.bold: true
                                 font.pixelSize: 17
@@ -356,7 +358,7 @@ Item {
                             }
                             Text {
                                 Layout.fillWidth: true
-                                text: row.modelData.detail
+                                text: row.detail
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.pixelSize: 14
@@ -364,7 +366,7 @@ Item {
                             }
                         }
                         Text {
-                            text: row.modelData.total
+                            text: row.total
                             textFormat: Text.PlainText
                             font.bold: true
                             font.pixelSize: 17
@@ -842,7 +844,7 @@ Item {
                                             border.color: Qt.rgba(0.05, 0.16, 0.29, 0.08)
                                             scale: 1
                                             opacity: Math.max(0, Math.min(1, (scale - 0.85) / 0.15))
-                                            Component.onCompleted: chipIn.start()
+                                            Component.onCompleted: if (vm.chipEnters(chip.chipId)) chipIn.start()
                                             NumberAnimation {
                                                 id: chipIn
                                                 target: chip

@@ -20,6 +20,7 @@ void CustomerDisplayPageState::setServices(QObject* services) {
     screen_ = std::make_unique<CustomerDisplayState>(CustomerDisplayState::Services{
         ref->read(appDatabaseProvider), api_, ref->read(clockProvider), *ref->read(customerDisplayTimersProvider)});
     connect(screen_.get(), &CustomerDisplayState::changed, this, [this] {
+      updateRows();
       emit stateChanged();
       emit viewChanged();
     });
@@ -41,6 +42,7 @@ void CustomerDisplayPageState::close() {
 void CustomerDisplayPageState::setWord(QString& word, const QString& value) {
   if (word == value) return;
   word = value;
+  updateRows();
   emit wordsChanged();
   emit viewChanged();
 }
@@ -56,7 +58,7 @@ DisplayConfig CustomerDisplayPageState::config() const {
 
 QString CustomerDisplayPageState::token() const { return screen_ && screen_->token() ? *screen_->token() : QString(); }
 
-QVariantList CustomerDisplayPageState::cartRows() const {
+void CustomerDisplayPageState::updateRows() {
   QVariantList out;
   for (const dv::CartRow& r : dv::cartRows(state(), discountLabel_))
     out.append(QVariantMap{{QStringLiteral("id"), r.id},
@@ -64,7 +66,17 @@ QVariantList CustomerDisplayPageState::cartRows() const {
                            {QStringLiteral("name"), r.name},
                            {QStringLiteral("detail"), r.detail},
                            {QStringLiteral("total"), r.total}});
-  return out;
+  cartRows_.setRows(out);
+
+  QSet<QString> chips;
+  enteringChips_.clear();
+  for (const dv::BoardColumn& c : dv::boardColumns(state()))
+    for (const QString& order : c.orders) {
+      const QString id = c.name + u'/' + order;
+      chips.insert(id);
+      if (!shownChips_.contains(id)) enteringChips_.insert(id);
+    }
+  shownChips_ = std::move(chips);
 }
 
 bool CustomerDisplayPageState::paying() const { return dv::isPaying(state()); }

@@ -8,11 +8,13 @@
 #include <QtQml/qqml.h>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QVariantList>
 
 #include <memory>
 
 #include "features/display/application/customer_display_state.h"
+#include "features/display/application/keyed_rows_model.h"
 
 class CustomerDisplayPageState : public QObject {
   Q_OBJECT
@@ -30,8 +32,8 @@ class CustomerDisplayPageState : public QObject {
   Q_PROPERTY(QString seeYouWord READ seeYouWord WRITE setSeeYouWord NOTIFY wordsChanged)
   Q_PROPERTY(QString welcomeWord READ welcomeWord WRITE setWelcomeWord NOTIFY wordsChanged)
 
-  // Cart and paying: [{id, qty, name, detail, total}].
-  Q_PROPERTY(QVariantList cartRows READ cartRows NOTIFY viewChanged)
+  // Cart and paying: rows {id, qty, name, detail, total}, kept by id from one state to the next.
+  Q_PROPERTY(KeyedRowsModel* cartRows READ cartRows CONSTANT)
   Q_PROPERTY(bool paying READ paying NOTIFY viewChanged)
   Q_PROPERTY(QString total READ total NOTIFY viewChanged)
   Q_PROPERTY(int count READ count NOTIFY stateChanged)
@@ -74,7 +76,7 @@ class CustomerDisplayPageState : public QObject {
   QString welcomeWord() const { return welcomeWord_; }
   void setWelcomeWord(const QString& v) { setWord(welcomeWord_, v); }
 
-  QVariantList cartRows() const;
+  KeyedRowsModel* cartRows() { return &cartRows_; }
   bool paying() const;
   QString total() const;
   int count() const;
@@ -93,6 +95,8 @@ class CustomerDisplayPageState : public QObject {
   QString idleShopName() const;
   QVariantList boardColumns() const;
   bool boardEmpty() const;
+  // Whether the board's chip ("column/order") came with the last state: only those enter.
+  Q_INVOKABLE bool chipEnters(const QString& id) const { return enteringChips_.contains(id); }
 
   // The page is shown / goes.
   Q_INVOKABLE void open();
@@ -112,6 +116,7 @@ class CustomerDisplayPageState : public QObject {
 
  private:
   void setWord(QString& word, const QString& value);
+  void updateRows();
   const Json& state() const;
   DisplayConfig config() const;
 
@@ -120,6 +125,17 @@ class CustomerDisplayPageState : public QObject {
   std::unique_ptr<CustomerDisplayState> screen_;
   bool openWanted_ = false;
   QString discountLabel_, itemsText_, paidWord_, seeYouWord_, welcomeWord_;
+  QSet<QString> shownChips_;
+  QSet<QString> enteringChips_;
+  KeyedRowsModel cartRows_{{QStringLiteral("id"), QStringLiteral("qty"), QStringLiteral("name"),
+                            QStringLiteral("detail"), QStringLiteral("total")}};
+};
+
+struct KeyedRowsModelForeign {
+  Q_GADGET
+  QML_FOREIGN(KeyedRowsModel)
+  QML_NAMED_ELEMENT(KeyedRowsModel)
+  QML_UNCREATABLE("made by the page's view-model")
 };
 
 // Timers of the customer display (Qt timers; tests give FakeTimers).
