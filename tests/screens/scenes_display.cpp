@@ -21,6 +21,7 @@
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtQuick/QQuickItem>
 
 namespace {
 
@@ -269,6 +270,26 @@ TV_SCREEN_SCENE({.name = "display_settings",
                    stage.router().push(QStringLiteral("/settings/display"));
                    if (!waitForItem(stage, QStringLiteral("displaySettingsPage")))
                      throw std::runtime_error("no display settings");
+                 }});
+
+// The pair dialog over the page, a code half typed.
+TV_SCREEN_SCENE({.name = "display_settings_pair",
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = linkedTill,
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   stage.router().push(QStringLiteral("/settings/display"));
+                   QQuickItem* page = waitForItem(stage, QStringLiteral("displaySettingsPage"));
+                   if (!page) throw std::runtime_error("no display settings");
+                   processEventsUntil([] { return false; }, 400);
+                   QObject* settings = page->property("settings").value<QObject*>();
+                   if (!settings) throw std::runtime_error("the page has no state");
+                   QMetaObject::invokeMethod(settings, "askPair");
+                   QQuickItem* code = waitForItem(stage, QStringLiteral("displayCodeField"));
+                   if (!code) throw std::runtime_error("no pair dialog");
+                   code->setProperty("text", QStringLiteral("482"));
                  }});
 
 }  // namespace
