@@ -176,6 +176,15 @@ QList<QPair<QByteArray, QByteArray>> DisplayApi::mediaHeaders(const QString& tok
   return {{QByteArrayLiteral("authorization"), display(token)}};
 }
 
+QCoro::Task<QByteArray> DisplayApi::media(QString token, QString name) {
+  QNetworkRequest request = http_->request("/v1/display/media/" + uriComponent(name));
+  for (const auto& [key, value] : mediaHeaders(token)) request.setRawHeader(key, value);
+  auto sent = http_->exchange(std::move(request), Verb::get, QByteArray(), deadlines_.upload);
+  CloudHttp::Exchange reply = co_await sent;
+  if (reply.status >= 400) throw CloudException(QStringLiteral("http_") + QString::number(reply.status), reply.status);
+  co_return std::move(reply.body);
+}
+
 const Provider<DisplayApi> displayApiProvider{"displayApiProvider",
                                               [](ServiceContainer&) -> std::shared_ptr<DisplayApi> {
                                                 const QString base = cloudBaseAddress();

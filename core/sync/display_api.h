@@ -85,6 +85,9 @@ class DisplayApi {
   // A media file of the configuration, fetched by the screen with mediaHeaders.
   QUrl mediaUrl(const QString& name) const;
   static QList<QPair<QByteArray, QByteArray>> mediaHeaders(const QString& token);
+  // The bytes of a media file, fetched at mediaUrl with mediaHeaders; a status of 400 or more is
+  // "http_" + status. Under the upload's deadline: a video may be 40 MiB.
+  QCoro::Task<QByteArray> media(QString token, QString name);
 
  protected:
   struct Deadlines {

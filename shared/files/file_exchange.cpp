@@ -52,6 +52,24 @@ QCoro::Task<bool> FileExchange::saveFile(QString suggestedName, QByteArray bytes
   co_return true;
 }
 
+QCoro::Task<QStringList> FileDialogs::askOpenPaths(QStringList extensions) {
+  auto ask = askOpenPath(std::move(extensions));
+  const std::optional<QString> path = co_await ask;
+  if (!path || path->isEmpty()) co_return QStringList();
+  co_return QStringList{*path};
+}
+
+QCoro::Task<QStringList> FileExchange::pickPaths(QStringList extensions, bool several) {
+  if (several) {
+    auto ask = dialogs_->askOpenPaths(std::move(extensions));
+    co_return co_await ask;
+  }
+  auto ask = dialogs_->askOpenPath(std::move(extensions));
+  const std::optional<QString> path = co_await ask;
+  if (!path || path->isEmpty()) co_return QStringList();
+  co_return QStringList{*path};
+}
+
 QCoro::Task<std::optional<PickedFile>> FileExchange::pickFile(QStringList extensions, qint64 maxBytes) {
   auto ask = dialogs_->askOpenPath(extensions);
   const std::optional<QString> path = co_await ask;

@@ -45,6 +45,9 @@ class FileDialogs {
   virtual QCoro::Task<std::optional<QString>> askSavePath(QString suggestedName) = 0;
   // The open dialog filtered to these extensions (without the dot).
   virtual QCoro::Task<std::optional<QString>> askOpenPath(QStringList extensions) = 0;
+  // The open dialog for several files at once; the paths in the order given (empty on cancel).
+  // A platform without it offers one file.
+  virtual QCoro::Task<QStringList> askOpenPaths(QStringList extensions);
 };
 
 class FileExchange {
@@ -61,6 +64,10 @@ class FileExchange {
   // above maxBytes fails with FileTooLargeError before anything is read; a failed read with
   // FileExchangeError.
   QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions, qint64 maxBytes = kDefaultPickLimit);
+
+  // The paths the user chose, without reading them (the caller checks and reads each with
+  // readWhole); empty on cancel. several: the dialog takes several files.
+  QCoro::Task<QStringList> pickPaths(QStringList extensions, bool several);
 
   // The two steps after the dialog, for a path already chosen.
   static void writeWhole(const QString& path, const QByteArray& bytes);

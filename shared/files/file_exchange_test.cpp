@@ -88,6 +88,15 @@ TEST_F(FileExchangeTest, CancelledPickGivesNothing) {
   EXPECT_EQ(awaitTask(files.pickFile({QStringLiteral("mp4")})), std::nullopt);
 }
 
+// Paths only, read by the caller; a platform without a several-files dialog offers one file.
+TEST_F(FileExchangeTest, PickPathsGivesThePathsWithoutReadingThem) {
+  dialogs->answers = {path("a.jpg"), std::nullopt, path("b.mp4")};
+  EXPECT_EQ(awaitTask(files.pickPaths({QStringLiteral("jpg")}, true)), QStringList{path("a.jpg")});
+  EXPECT_TRUE(awaitTask(files.pickPaths({QStringLiteral("jpg")}, true)).isEmpty());
+  EXPECT_EQ(awaitTask(files.pickPaths({QStringLiteral("mp4")}, false)), QStringList{path("b.mp4")});
+  EXPECT_EQ(dialogs->extensionLists.back(), QStringList{"mp4"});
+}
+
 TEST_F(FileExchangeTest, PickRefusesAFileOverTheLimitWithoutReadingIt) {
   write("video.mp4", QByteArray(1001, 'v'));
   dialogs->answers = {path("video.mp4"), path("video.mp4")};

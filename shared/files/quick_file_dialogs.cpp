@@ -21,8 +21,9 @@ class DialogWaiter : public QObject {
   void finished(bool accepted);
 };
 
-constexpr int kOpenFile = 0;  // FileDialog.OpenFile
-constexpr int kSaveFile = 2;  // FileDialog.SaveFile
+constexpr int kOpenFile = 0;   // FileDialog.OpenFile
+constexpr int kOpenFiles = 1;  // FileDialog.OpenFiles
+constexpr int kSaveFile = 2;   // FileDialog.SaveFile
 
 }  // namespace
 
@@ -37,24 +38,34 @@ QStringList QuickFileDialogs::nameFilters(const QStringList& extensions) {
 }
 
 QCoro::Task<std::optional<QString>> QuickFileDialogs::askSavePath(QString suggestedName) {
-  auto task = run(true, suggestedName, {});
-  co_return co_await task;
+  auto task = run(kSaveFile, suggestedName, {});
+  const QStringList paths = co_await task;
+  if (paths.isEmpty()) co_return std::nullopt;
+  co_return paths.front();
 }
 
 QCoro::Task<std::optional<QString>> QuickFileDialogs::askOpenPath(QStringList extensions) {
-  auto task = run(false, QString(), extensions);
+  auto task = run(kOpenFile, QString(), extensions);
+  const QStringList paths = co_await task;
+  if (paths.isEmpty()) co_return std::nullopt;
+  co_return paths.front();
+}
+
+QCoro::Task<QStringList> QuickFileDialogs::askOpenPaths(QStringList extensions) {
+  auto task = run(kOpenFiles, QString(), extensions);
   co_return co_await task;
 }
 
-QCoro::Task<std::optional<QString>> QuickFileDialogs::run(bool save, QString suggestedName, QStringList extensions) {
-  if (!engine_ || !window_) co_return std::nullopt;
+QCoro::Task<QStringList> QuickFileDialogs::run(int fileMode, QString suggestedName, QStringList extensions) {
+  const bool save = fileMode == kSaveFile;
+  if (!engine_ || !window_) co_return QStringList();
   QQmlComponent component(engine_);
   component.setData("import QtQuick.Dialogs\nFileDialog {}\n", QUrl());
   QObject* dialog = component.beginCreate(engine_->rootContext());
   if (!dialog) throw FileExchangeError(QStringLiteral("no file dialog: ") + component.errorString());
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   dialog->setProperty("parentWindow", QVariant::fromValue<QWindow*>(window_.data()));
-  dialog->setProperty("fileMode", save ? kSaveFile : kOpenFile);
+  dialog->setProperty("fileMode", fileMode);
   dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
   if (save) dialog->setProperty("currentFile", QUrl::fromLocalFile(QDir(folder).filePath(suggestedName)));
   dialog->setProperty("nameFilters", nameFilters(extensions));
@@ -66,10 +77,21 @@ QCoro::Task<std::optional<QString>> QuickFileDialogs::run(bool save, QString sug
   QMetaObject::invokeMethod(dialog, "open");
   auto answer = qCoro(&waiter, &DialogWaiter::finished);
   const bool accepted = co_await answer;
-  const QUrl chosen = dialog->property("selectedFile").toUrl();
+  QList<QUrl> chosen;
+  if (fileMode == kOpenFiles) {
+    const QVariant files = dialog->property("selectedFiles");
+    if (files.metaType() == QMetaType::fromType<QList<QUrl>>())
+      chosen = files.value<QList<QUrl>>();
+    else
+      for (const QVariant& url : files.toList()) chosen.append(url.toUrl());
+  } else
+    chosen.append(dialog->property("selectedFile").toUrl());
   dialog->deleteLater();
-  if (!accepted || !chosen.isLocalFile()) co_return std::nullopt;
-  co_return chosen.toLocalFile();
+  QStringList paths;
+  if (!accepted) co_return paths;
+  for (const QUrl& url : chosen)
+    if (url.isLocalFile()) paths.append(url.toLocalFile());
+  co_return paths;
 }
 
 #include "quick_file_dialogs.moc"

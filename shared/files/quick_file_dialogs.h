@@ -16,12 +16,14 @@ class QuickFileDialogs final : public FileDialogs {
 
   QCoro::Task<std::optional<QString>> askSavePath(QString suggestedName) override;
   QCoro::Task<std::optional<QString>> askOpenPath(QStringList extensions) override;
+  QCoro::Task<QStringList> askOpenPaths(QStringList extensions) override;
 
   // "CSV, TXT (*.csv *.txt)" for {"csv", "txt"}; empty for none.
   static QStringList nameFilters(const QStringList& extensions);
 
  private:
-  QCoro::Task<std::optional<QString>> run(bool save, QString suggestedName, QStringList extensions);
+  // fileMode: FileDialog's OpenFile, OpenFiles or SaveFile. The chosen local paths.
+  QCoro::Task<QStringList> run(int fileMode, QString suggestedName, QStringList extensions);
 
   QPointer<QQmlEngine> engine_;
   QPointer<QQuickWindow> window_;

@@ -1,17 +1,27 @@
 // The customer display screen against the fake service on this machine: the pairing code of a
-// new screen, the cart while the cashier scans (with a customer and a discount), and the thanks.
+// new screen, the cart while the cashier scans (with a customer and a discount), the thanks, the
+// idle slide show and the order board; the till's display settings with two paired screens.
 
 #include "core/container/service_container.h"
 #include "core/db/app_database.h"
 #include "core/money/money.h"
 #include "core/router/router.h"
 #include "core/sync/display_api.h"
+#include "core/sync/sync_engine.h"
 #include "tests/fakes/fake_cloud/fake_cloud.h"
 #include "tests/fakes/fake_cloud/fake_cloud_server.h"
 #include "tests/fakes/fake_cloud/fake_display.h"
 #include "tests/fakes/fake_cloud/loopback_display_api.h"
+#include "tests/fakes/fake_sync_engine.h"
+#include "tests/screens/demo_shop.h"
+#include "tests/screens/demo_staff.h"
 #include "tests/screens/screen_scene.h"
 #include "tests/support/event_loop.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtQuick/QQuickItem>
 
 namespace {
 
@@ -132,6 +142,154 @@ TV_SCREEN_SCENE({.name = "display_idle",
                  .show = [](ScreenStage& stage) -> QCoro::Task<void> {
                    auto shown = pairedWith(stage, Json{{"mode", "idle"}, {"config", 1}, {"at", 3}});
                    co_await shown;
+                 }});
+
+// A picture for the slide show: a soft gradient with a word on it.
+QByteArray slidePicture(const QColor& from, const QColor& to, const QString& word) {
+  QImage image(960, 540, QImage::Format_RGB32);
+  QPainter p(&image);
+  QLinearGradient g(0, 0, 960, 540);
+  g.setColorAt(0, from);
+  g.setColorAt(1, to);
+  p.fillRect(image.rect(), g);
+  p.setPen(Qt::white);
+  QFont f = p.font();
+  f.setPixelSize(72);
+  f.setBold(true);
+  p.setFont(f);
+  p.drawText(image.rect(), Qt::AlignCenter, word);
+  p.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+TV_SCREEN_SCENE({.name = "display_idle_photos",
+                 .dark = false,
+                 .settleMs = 1800,
+                 .before = useFake,
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   FakeDisplay& d = service().display;
+                   d.addMedia(QStringLiteral("t1"), QStringLiteral("p1.png"),
+                              slidePicture(QColor("#1f6feb"), QColor("#0a1a33"), QStringLiteral("Atlas")));
+                   d.setConfig(QStringLiteral("t1"), Json{{"mode", "photos"},
+                                                          {"message", "Jus d'orange pressé : 12 DH"},
+                                                          {"images", Json::array({"p1.png"})},
+                                                          {"shopName", "Épicerie Atlas"},
+                                                          {"updatedAt", 2}});
+                   auto shown = pairedWith(stage, Json{{"mode", "idle"}, {"config", 2}, {"at", 4}});
+                   co_await shown;
+                   // The next scenes read the logo configuration again.
+                   d.setConfig(QStringLiteral("t1"), Json{{"mode", "logo"},
+                                                          {"message", "Bienvenue chez nous"},
+                                                          {"shopName", "Épicerie Atlas"},
+                                                          {"updatedAt", 1}});
+                 }});
+
+// A video the service cannot hand over: the dark panel with the brand mark and the message.
+TV_SCREEN_SCENE({.name = "display_idle_video",
+                 .dark = false,
+                 .settleMs = 1800,
+                 .before = useFake,
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   FakeDisplay& d = service().display;
+                   d.setConfig(QStringLiteral("t1"), Json{{"mode", "video"},
+                                                          {"message", "Nouveau : le café glacé"},
+                                                          {"video", "missing.mp4"},
+                                                          {"shopName", "Épicerie Atlas"},
+                                                          {"updatedAt", 6}});
+                   auto shown = pairedWith(stage, Json{{"mode", "idle"}, {"config", 6}, {"at", 6}});
+                   co_await shown;
+                   d.setConfig(QStringLiteral("t1"), Json{{"mode", "logo"},
+                                                          {"message", "Bienvenue chez nous"},
+                                                          {"shopName", "Épicerie Atlas"},
+                                                          {"updatedAt", 1}});
+                 }});
+
+TV_SCREEN_SCENE({.name = "display_board",
+                 .dark = false,
+                 .settleMs = 1500,
+                 .before = useFake,
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto keep = stage.container()
+                                   .read(appDatabaseProvider)
+                                   ->writeSetting(QStringLiteral("display.board"), QStringLiteral("1"));
+                   co_await keep;
+                   Json board = Json::array();
+                   board.push_back(Json{
+                       {"name", "En préparation"}, {"last", false}, {"orders", Json::array({"12", "14", "15", "T4"})}});
+                   board.push_back(Json{{"name", "Prêt"}, {"last", true}, {"orders", Json::array({"9", "11"})}});
+                   auto shown = pairedWith(stage, Json{{"mode", "idle"}, {"board", board}, {"at", 5}});
+                   co_await shown;
+                 }});
+
+// The till is linked to an account of its own for each picture (the fake keeps its screens for the
+// program's run); one screen follows it, another follows a second till.
+int settingsRun = 0;
+QString settingsSuffix() { return QString::number(settingsRun); }
+
+void linkedTill(ServiceContainer& c) {
+  useFake(c);
+  ++settingsRun;
+  service().display.addTill(QStringLiteral("tok_settings_") + settingsSuffix(),
+                            QStringLiteral("settings_") + settingsSuffix());
+  service().display.addTill(QStringLiteral("tok_terrace_") + settingsSuffix(),
+                            QStringLiteral("settings_") + settingsSuffix());
+  auto sync = std::make_shared<FakeSyncEngine>();
+  sync->linked = CloudSession{QStringLiteral("tok_settings_") + settingsSuffix(), 0, std::nullopt};
+  c.override(syncEngineProvider, std::static_pointer_cast<SyncEngine>(sync));
+}
+
+TV_SCREEN_SCENE({.name = "display_settings",
+                 .dark = true,
+                 .settleMs = 1200,
+                 .before = linkedTill,
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   FakeDisplay& d = service().display;
+                   DisplayApi& api = *service().api;
+                   const QString till = QStringLiteral("tok_settings_") + settingsSuffix();
+                   const QString other = QStringLiteral("tok_terrace_") + settingsSuffix();
+                   d.setTillName(other, QStringLiteral("Caisse terrasse"));
+                   auto first = api.hello(std::nullopt);
+                   const DisplayHello a = co_await first;
+                   auto pairA = api.pair(till, *a.code, QStringLiteral("Comptoir <b>principal</b>"));
+                   co_await pairA;
+                   auto second = api.hello(std::nullopt);
+                   const DisplayHello b = co_await second;
+                   auto pairB = api.pair(other, *b.code, QStringLiteral("Terrasse"));
+                   co_await pairB;
+                   d.setConfig(QStringLiteral("settings_") + settingsSuffix(),
+                               Json{{"mode", "photos"},
+                                    {"message", "Bienvenue chez Atlas"},
+                                    {"images", Json::array({"p1.png", "p2.png", "p3.png"})},
+                                    {"updatedAt", 3}});
+                   stage.router().push(QStringLiteral("/settings/display"));
+                   if (!waitForItem(stage, QStringLiteral("displaySettingsPage")))
+                     throw std::runtime_error("no display settings");
+                 }});
+
+// The pair dialog over the page, a code half typed.
+TV_SCREEN_SCENE({.name = "display_settings_pair",
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = linkedTill,
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   stage.router().push(QStringLiteral("/settings/display"));
+                   QQuickItem* page = waitForItem(stage, QStringLiteral("displaySettingsPage"));
+                   if (!page) throw std::runtime_error("no display settings");
+                   processEventsUntil([] { return false; }, 400);
+                   QObject* settings = page->property("settings").value<QObject*>();
+                   if (!settings) throw std::runtime_error("the page has no state");
+                   QMetaObject::invokeMethod(settings, "askPair");
+                   QQuickItem* code = waitForItem(stage, QStringLiteral("displayCodeField"));
+                   if (!code) throw std::runtime_error("no pair dialog");
+                   code->setProperty("text", QStringLiteral("482"));
                  }});
 
 }  // namespace

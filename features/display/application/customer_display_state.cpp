@@ -9,6 +9,7 @@
 #include "core/async/detached.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_api.h"
+#include "features/display/application/customer_display_views.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ constexpr int kPauseMs = 3000;
 // A cycle that went wrong without an error of the service's (a hello with neither a code nor a
 // pairing): treated like any failed cycle.
 struct FailedCycle {};
-
-QString modeOf(const Json& state) {
-  const JsonField<QString> mode = jsonString(state, "mode");
-  return mode.present() ? mode.value : QStringLiteral("idle");
-}
 
 }  // namespace
 
@@ -178,23 +174,10 @@ void CustomerDisplayState::unpair() {
   version_ = -1;
 }
 
-QString CustomerDisplayState::view() const {
-  if (!paired_) return QStringLiteral("pair");
-  if (board_) return QStringLiteral("board");
-  const QString mode = modeOf(state_);
-  if (mode == QLatin1String("cart") || mode == QLatin1String("paying")) return QStringLiteral("cart");
-  if (mode == QLatin1String("thanks")) return QStringLiteral("thanks");
-  return QStringLiteral("idle");
-}
+QString CustomerDisplayState::view() const { return display_views::viewFor(paired_, board_, state_); }
 
 QString CustomerDisplayState::viewIdentity() const {
-  const QString v = view();
-  if (v == QLatin1String("thanks")) {
-    const auto at = state_.find("at");
-    return v + (at != state_.end() ? QString::fromStdString(at->dump()) : QString());
-  }
-  if (v == QLatin1String("idle")) return v + QString::number(config_ ? config_->updatedAt : 0);
-  return v;
+  return display_views::viewIdentity(paired_, board_, state_, config_);
 }
 
 QVariantMap CustomerDisplayState::stateMap() const {

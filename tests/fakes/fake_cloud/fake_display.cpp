@@ -99,7 +99,9 @@ FakeCloudReply FakeDisplay::route(const FakeCloudRequest& request, const QString
   const QString path = QString::fromLatin1(request.path());
   const bool get = request.method == "GET";
   const bool isUpload = request.method == "PUT";
-  if (!isUpload && request.header("content-type") != QByteArrayLiteral("application/json"))
+  // A media file is fetched like a picture: the display token's header, nothing of the JSON calls.
+  const bool isMedia = get && path.startsWith(QStringLiteral("/v1/display/media/"));
+  if (!isUpload && !isMedia && request.header("content-type") != QByteArrayLiteral("application/json"))
     problem(where, QStringLiteral("no JSON content type"));
   if (get && !request.body.isEmpty()) problem(where, QStringLiteral("a body on a GET"));
 
@@ -191,6 +193,7 @@ FakeCloudReply FakeDisplay::route(const FakeCloudRequest& request, const QString
       entry["lastSeenAt"] = QDateTime::currentMSecsSinceEpoch();
       entry["mine"] = s.pairedBy == token;
       entry["name"] = s.name;
+      if (tillNames_.contains(s.pairedBy)) entry["till"] = tillNames_.value(s.pairedBy);
       list.push_back(entry);
     }
     return FakeCloudReply::json(200, Json{{"screens", list}});

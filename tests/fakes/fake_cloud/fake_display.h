@@ -30,6 +30,8 @@ class FakeDisplay : public QObject {
   // --- The service's world
   // A till's cloud token and the account it belongs to.
   void addTill(QString token, QString account);
+  // The name the screens list gives as "till" for the screens this till paired (none unless told).
+  void setTillName(const QString& token, QString name) { tillNames_[token] = std::move(name); }
   // The code the next hello hands out ("111111", "111112", … unless told).
   void setNextCode(QString code) { nextCode_ = std::move(code); }
   // Screens an account may pair before "too_many" (4 unless told).
@@ -84,6 +86,7 @@ class FakeDisplay : public QObject {
   void answerHeld(const QString& account);
 
   QHash<QString, QString> tills_;
+  QHash<QString, QString> tillNames_;
   std::vector<Screen> screens_;
   std::map<QString, Json> states_;
   std::map<QString, qint64> versions_;
