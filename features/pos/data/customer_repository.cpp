@@ -13,15 +13,9 @@
 
 namespace {
 
-// The debt of the customer row c.
-const QString kDebtRule = QStringLiteral(
-    "c.opening_debt + COALESCE((SELECT SUM(p.amount) FROM sale_payments p JOIN sales s ON s.id = p.sale_id WHERE "
-    "s.customer_id = c.id AND s.status = 'completed' AND p.kind = 'credit'), 0) - COALESCE((SELECT SUM(cp.amount) "
-    "FROM customer_payments cp WHERE cp.customer_id = c.id), 0) - COALESCE((SELECT SUM(r.total) FROM sale_refunds r "
-    "JOIN sales s ON s.id = r.sale_id WHERE s.customer_id = c.id AND r.kind = 'credit'), 0)");
-
 QString customerSelect() {
-  return QStringLiteral("SELECT c.*, ") + kDebtRule + QStringLiteral(" AS debt FROM customers c ");
+  return QStringLiteral("SELECT c.*, ") + QLatin1String(kCustomerDebtSql) +
+         QStringLiteral(" AS debt FROM customers c ");
 }
 
 CustomerWithDebt withDebtOf(const SqlRow& row) {

@@ -39,13 +39,6 @@ constexpr char kRefundsIn[] =
     "WHERE rs.id = r.sale_id AND rs.register_id = ?4))";
 // The value of a stock document line l in whole centimes, half up; no unit cost counts 0.
 constexpr char kLineValue[] = "(l.qty_milli * COALESCE(l.unit_cost, 0) + 500) / 1000";
-// The debt of the customer row c, over every store and all time.
-constexpr char kCustomerDebt[] =
-    "c.opening_debt + COALESCE((SELECT SUM(p.amount) FROM sale_payments p JOIN sales s ON s.id = p.sale_id WHERE "
-    "s.customer_id = c.id AND s.status = 'completed' AND p.kind = 'credit'), 0) - COALESCE((SELECT SUM(cp.amount) "
-    "FROM customer_payments cp WHERE cp.customer_id = c.id), 0) - COALESCE((SELECT SUM(r.total) FROM sale_refunds r "
-    "JOIN sales s ON s.id = r.sale_id WHERE s.customer_id = c.id AND r.kind = 'credit'), 0)";
-
 QString sql(std::initializer_list<const char*> parts) {
   QString out;
   for (const char* p : parts) out += QString::fromUtf8(p);
@@ -194,7 +187,7 @@ ReportTable customers(Db& d, const ReportRequest& r) {
   d.each(sql({"SELECT * FROM (SELECT c.name AS name, (SELECT COUNT(*) FROM sales s WHERE ", kInPeriod,
               ") AS n, (SELECT COALESCE(SUM(s.total), 0) FROM sales s WHERE ", kInPeriod,
               ") AS t, (SELECT COALESCE(SUM(p.amount), 0) FROM sale_payments p JOIN sales s ON s.id = p.sale_id WHERE ",
-              kInPeriod, " AND p.kind = 'credit') AS credit, ", kCustomerDebt,
+              kInPeriod, " AND p.kind = 'credit') AS credit, ", kCustomerDebtSql,
               " AS debt FROM customers c WHERE c.tenant_id = ?4 AND c.is_active = 1) WHERE n > 0 OR debt <> 0 "
               "ORDER BY t DESC, debt DESC"}),
          periodParams(r, r.tenantId), [&](const SqlRow& row) {
