@@ -2,6 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTemporaryDir>
+
+#include <map>
+
+#include "core/container/service_scope.h"
+#include "core/db/app_database.h"
+#include "core/money/money.h"
+#include "features/auth/application/auth_controller.h"
+#include "l10n/app_localizations.h"
+#include "tests/fakes/sales_world.h"
+#include "tests/support/event_loop.h"
+
 namespace {
 
 QDateTime local(int y, int m, int d, int h = 0, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
@@ -64,6 +76,79 @@ TEST(ReportPageStateTest, TheRouteNameChoosesTheKindAndACustomRangeIncludesBothD
   EXPECT_EQ(state.range(), (ReportRange{local(2024, 6, 9), local(2024, 6, 10)}));
   state.setKindName(QStringLiteral("inventory"));
   EXPECT_EQ(state.periodText(), QStringLiteral("À ce jour"));
+}
+
+// The key figures over a report read from the database: two sales of today at the shop (one at
+// a loss), a cancelled one and another shop's left out.
+class ReportKeyFiguresTest : public ::testing::Test {
+ protected:
+  ReportKeyFiguresTest() {
+    c.override(appDatabaseProvider, db);
+    c.override(authControllerProvider, auth);
+    awaitTask(db->transaction<void>([](Tx& tx) {
+      SalesWorld::seed(tx);
+      const qint64 t = QDateTime(QDate::currentDate(), QTime(9, 0)).toSecsSinceEpoch();
+      auto sale = [&](const char* id, const QString& store, const char* status, qint64 total, qint64 cost) {
+        tx.execute(
+            QStringLiteral("INSERT INTO sales (id, created_at, updated_at, tenant_id, store_id, depot_id, number, "
+                           "status, subtotal, discount, total, paid, change_given, cost_total, user_id) VALUES "
+                           "(?1, ?2, ?2, 't1', ?3, 'd1', ?1, ?4, ?5, 0, ?5, ?5, 0, ?6, 'u')"),
+            {QString::fromLatin1(id), t, store, QString::fromLatin1(status), total, cost});
+        tx.execute(QStringLiteral("INSERT INTO sale_payments (id, sale_id, method_id, method_name, kind, amount) "
+                                  "VALUES (?1, ?1, 'cash', 'Espèces', 'cash', ?2)"),
+                   {QString::fromLatin1(id), total});
+      };
+      sale("S1", SalesWorld::kStore, "completed", 12000, 5000);
+      sale("S2", SalesWorld::kStore, "completed", 3000, 4000);
+      sale("S3", SalesWorld::kStore, "cancelled", 9000, 1000);
+      sale("S4", SalesWorld::kOtherStore, "completed", 99900, 100);
+    }));
+    auth->setSession(AuthSession{SalesWorld::userIn(SalesWorld::kStore)});
+  }
+  // label → value, and the tones in order, once the report has been read.
+  std::pair<std::map<QString, QString>, QStringList> figures(const char* kind) {
+    ReportPageState state;
+    state.setLanguage(QStringLiteral("fr"));
+    state.setKindName(QString::fromLatin1(kind));
+    state.setServices(&scope);
+    EXPECT_TRUE(processEventsUntil([&] { return state.ready(); })) << kind;
+    std::map<QString, QString> out;
+    QStringList tones;
+    for (const QVariant& k : state.kpis()) {
+      out[k.toMap().value(QStringLiteral("label")).toString()] = k.toMap().value(QStringLiteral("value")).toString();
+      tones << k.toMap().value(QStringLiteral("tone")).toString();
+    }
+    return {out, tones};
+  }
+
+  QTemporaryDir dir;
+  std::shared_ptr<AppDatabase> db = AppDatabase::open({dir.filePath(QStringLiteral("talvorin.sqlite")), {}});
+  std::shared_ptr<AuthController> auth = std::make_shared<AuthController>(0);
+  ServiceContainer c;
+  ServiceScope scope{c};
+  std::unique_ptr<AppLocalizations> fr = lookupAppLocalizations(QLocale(QStringLiteral("fr")));
+  MoneyFormatter money{QStringLiteral("fr")};
+};
+
+TEST_F(ReportKeyFiguresTest, TheProfitCardsAddTheShopsCompletedSalesOfThePeriod) {
+  const auto [cards, tones] = figures("profit");
+  // Net 150,00; cost 90,00; margin 60,00, that is 40 % of the net.
+  EXPECT_EQ(cards.size(), 4u);
+  EXPECT_EQ(cards.at(fr->reportNet()), money.format(15000));
+  EXPECT_EQ(cards.at(fr->profitCostOfGoods()), money.format(9000));
+  EXPECT_EQ(cards.at(fr->marginShort()), money.format(6000));
+  // The rate as the ticket writes it: one decimal after a point.
+  EXPECT_EQ(cards.at(fr->profitMarginRate()), QStringLiteral("40.0 %"));
+  EXPECT_EQ(tones, (QStringList{"", "success", "", ""}));
+}
+
+TEST_F(ReportKeyFiguresTest, TheDailyCardsAreTheTotalsOfTheTable) {
+  const auto [cards, tones] = figures("daily");
+  EXPECT_EQ(cards, (std::map<QString, QString>{{QStringLiteral("Ventes"), money.format(15000)},
+                                               {QStringLiteral("Nombre de ventes"), QStringLiteral("2")},
+                                               {QStringLiteral("Remboursements"), money.format(0)},
+                                               {QStringLiteral("Marge brute"), money.format(6000)}}));
+  EXPECT_EQ(tones.count(QStringLiteral("success")), 1);
 }
 
 }  // namespace
