@@ -1,11 +1,8 @@
 #include "features/catalogue/application/catalogue_pages/catalogue_page_state.h"
 
-#include <QtCore/QFuture>
 #include <QtCore/QLocale>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
-
-#include <QCoro/QCoroFuture>
 
 #include "core/async/detached.h"
 #include "core/container/service_scope.h"
@@ -29,10 +26,8 @@ QString withoutScheme(const QString& url) { return url.startsWith(QLatin1String(
 
 CataloguePageState::CataloguePageState(QObject* parent) : QObject(parent) {}
 
-CataloguePageState::~CataloguePageState() {
-  // A PIN asked for while the page goes: nothing is saved.
-  answerPermission(false);
-}
+// A PIN asked for while the page goes is answered no by the prompt: nothing is saved.
+CataloguePageState::~CataloguePageState() = default;
 
 void CataloguePageState::setServices(QObject* services) {
   if (services == services_) return;
@@ -200,7 +195,7 @@ QString CataloguePageState::linkUrl() const { return held_ ? held_->url().value_
 
 QString CataloguePageState::linkText() const { return withoutScheme(linkUrl()); }
 
-qint64 CataloguePageState::newOrders() const { return s_ && s_->orders ? s_->orders->newOrders() : 0; }
+int CataloguePageState::newOrderCount() const { return s_ && s_->orders ? int(s_->orders->newOrders()) : 0; }
 
 int CataloguePageState::shownProducts() const {
   return s_ && s_->products ? catalogueProductCounts(s_->products->value()).shown : 0;
@@ -354,29 +349,13 @@ bool CataloguePageState::openable(const QString& url) {
   return u.isValid() && u.scheme() == QLatin1String("https") && !u.host().isEmpty() && u.userInfo().isEmpty();
 }
 
-void CataloguePageState::answerPermission(bool allowed) {
-  if (!asking_) return;
-  const std::unique_ptr<QPromise<bool>> asking = std::move(asking_);
-  asking->addResult(allowed);
-  asking->finish();
-}
+void CataloguePageState::answerPermission(bool allowed) { prompt_.answer(allowed); }
 
 QCoro::Task<bool> CataloguePageState::allowed() {
-  switch (s_->permission ? s_->permission(Permission::catalogue) : PermissionAnswer::allowed) {
-    case PermissionAnswer::allowed:
-      co_return true;
-    case PermissionAnswer::refused:
-      co_return false;
-    case PermissionAnswer::ask:
-      break;
-  }
-  answerPermission(false);
-  asking_ = std::make_unique<QPromise<bool>>();
-  asking_->start();
-  QFuture<bool> answer = asking_->future();
-  emit permissionWanted(permissionName(Permission::catalogue));
-  co_await answer;
-  co_return answer.resultCount() > 0 && answer.result();
+  QPointer<CataloguePageState> self(this);
+  return prompt_.allowed(s_->permission, Permission::catalogue, [self](const QString& name) {
+    if (self) emit self->permissionWanted(name);
+  });
 }
 
 std::unique_ptr<AppLocalizations> CataloguePageState::texts() const {

@@ -11,7 +11,6 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
-#include <QtCore/QPromise>
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
@@ -25,6 +24,7 @@
 #include "features/auth/domain/auth_model.h"
 #include "features/catalogue/domain/catalogue_model.h"
 #include "features/employees/application/permission_checks.h"
+#include "features/employees/application/permission_prompt.h"
 #include "features/stock/application/stock_providers.h"
 #include "shared/widgets/tv_timer.h"
 
@@ -60,7 +60,7 @@ class CataloguePageState : public QObject {
   Q_PROPERTY(bool linkOn READ linkOn NOTIFY changed)
   Q_PROPERTY(QString linkUrl READ linkUrl NOTIFY changed)
   Q_PROPERTY(QString linkText READ linkText NOTIFY changed)
-  Q_PROPERTY(qint64 newOrders READ newOrders NOTIFY changed)
+  Q_PROPERTY(int newOrderCount READ newOrderCount NOTIFY changed)
   Q_PROPERTY(int shownProducts READ shownProducts NOTIFY changed)
   Q_PROPERTY(int totalProducts READ totalProducts NOTIFY changed)
   Q_PROPERTY(QString ordersLocation READ ordersLocation CONSTANT)
@@ -130,7 +130,7 @@ class CataloguePageState : public QObject {
   bool linkOn() const;
   QString linkUrl() const;
   QString linkText() const;
-  qint64 newOrders() const;
+  int newOrderCount() const;
   int shownProducts() const;
   int totalProducts() const;
   QString ordersLocation() const { return QStringLiteral("/online-orders"); }
@@ -192,5 +192,5 @@ class CataloguePageState : public QObject {
   std::optional<bool> free_;
   std::unique_ptr<TvTimer> checkTimer_;
   bool checkDue_ = false;
-  std::unique_ptr<QPromise<bool>> asking_;
+  PermissionPrompt prompt_;
 };

@@ -1,9 +1,6 @@
 #include "features/catalogue/application/catalogue_pages/catalogue_products_state.h"
 
-#include <QtCore/QFuture>
 #include <QtCore/QVariantMap>
-
-#include <QCoro/QCoroFuture>
 
 #include "core/async/detached.h"
 #include "core/container/service_scope.h"
@@ -30,7 +27,7 @@ QObject* CatalogueProductsState::rowsModel() const { return model_; }
 
 void CatalogueProductsState::update() { model_->setRows(rows()); }
 
-CatalogueProductsState::~CatalogueProductsState() { answerPermission(false); }
+CatalogueProductsState::~CatalogueProductsState() = default;
 
 void CatalogueProductsState::setServices(QObject* services) {
   if (services == services_) return;
@@ -145,27 +142,11 @@ QCoro::Task<void> CatalogueProductsState::changing(std::vector<QString> ids, boo
   co_await writing;
 }
 
-void CatalogueProductsState::answerPermission(bool allowed) {
-  if (!asking_) return;
-  const std::unique_ptr<QPromise<bool>> asking = std::move(asking_);
-  asking->addResult(allowed);
-  asking->finish();
-}
+void CatalogueProductsState::answerPermission(bool allowed) { prompt_.answer(allowed); }
 
 QCoro::Task<bool> CatalogueProductsState::allowed() {
-  switch (s_->permission ? s_->permission(Permission::catalogue) : PermissionAnswer::allowed) {
-    case PermissionAnswer::allowed:
-      co_return true;
-    case PermissionAnswer::refused:
-      co_return false;
-    case PermissionAnswer::ask:
-      break;
-  }
-  answerPermission(false);
-  asking_ = std::make_unique<QPromise<bool>>();
-  asking_->start();
-  QFuture<bool> answer = asking_->future();
-  emit permissionWanted(permissionName(Permission::catalogue));
-  co_await answer;
-  co_return answer.resultCount() > 0 && answer.result();
+  QPointer<CatalogueProductsState> self(this);
+  return prompt_.allowed(s_->permission, Permission::catalogue, [self](const QString& name) {
+    if (self) emit self->permissionWanted(name);
+  });
 }

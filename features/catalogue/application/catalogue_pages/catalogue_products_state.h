@@ -8,7 +8,6 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
-#include <QtCore/QPromise>
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
@@ -20,6 +19,7 @@
 
 #include "core/container/service_container.h"
 #include "features/employees/application/permission_checks.h"
+#include "features/employees/application/permission_prompt.h"
 #include "features/stock/application/product_form/rows_model.h"
 #include "features/stock/application/stock_providers.h"
 
@@ -97,6 +97,6 @@ class CatalogueProductsState : public QObject {
   std::optional<Services> s_;
   QString language_ = QStringLiteral("fr");
   QString search_;
-  std::unique_ptr<QPromise<bool>> asking_;
+  PermissionPrompt prompt_;
   RowsModel* model_;
 };
