@@ -140,7 +140,21 @@ Item {
                     highlighted: true
                     font.capitalization: Font.MixedCase
                     icon.source: ""
-                    text: L10n.permSettings
+                    Accessible.name: L10n.permSettings
+                    contentItem: RowLayout {
+                        spacing: 8
+                        TvIcon {
+                            name: "settings"
+                            size: 18
+                            color: TvThemeX.colors.onPrimary
+                        }
+                        TvText {
+                            text: L10n.permSettings
+                            color: TvThemeX.colors.onPrimary
+                            textStyle: TvThemeX.text.labelLarge
+                            weight: 600
+                        }
+                    }
                     onClicked: App.router.push(pageState.settingsLocation)
                 }
                 TvEmptyState {
