@@ -45,14 +45,15 @@ Item {
         id: notices
     }
 
-    // A field shows the state's text; the caret keeps its distance from the end.
+    // A field shows the state's text; while typed in, the caret keeps its distance from the end,
+    // otherwise the text shows from its start.
     function follow(field, value) {
         if (field.text === value)
             return
         const input = field.input
         const fromEnd = input.text.length - input.cursorPosition
         field.text = value
-        input.cursorPosition = Math.max(0, Math.min(value.length, value.length - fromEnd))
+        input.cursorPosition = input.activeFocus ? Math.max(0, Math.min(value.length, value.length - fromEnd)) : 0
     }
 
     function toneColor(tone) {
