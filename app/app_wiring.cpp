@@ -81,6 +81,8 @@ void registerBuiltPages() {
   pages("Reports", {"ReportsPage", "ReportPage"});
   pages("Suppliers", {"SuppliersPage", "SupplierDetailPage"});
   pages("Expenses", {"ExpensesPage"});
+  // The online catalogue: its settings and link, and the products it shows.
+  pages("Catalogue", {"CataloguePage", "CatalogueProductsPage"});
 }
 
 SharedSettingsReloads sharedSettingsReloads(ServiceContainer& container) {

@@ -9,7 +9,17 @@ std::vector<QRectF> barcodeBars(const QString& text, BarcodeSymbology symbology,
   if (text.isEmpty() || box.isEmpty()) return bars;
   std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
   if (!symbol) return bars;
-  symbol->symbology = symbology == BarcodeSymbology::ean13 ? BARCODE_EANX : BARCODE_CODE128;
+  switch (symbology) {
+    case BarcodeSymbology::code128:
+      symbol->symbology = BARCODE_CODE128;
+      break;
+    case BarcodeSymbology::ean13:
+      symbol->symbology = BARCODE_EANX;
+      break;
+    case BarcodeSymbology::qr:
+      symbol->symbology = BARCODE_QRCODE;
+      break;
+  }
   symbol->input_mode = UNICODE_MODE;
   symbol->show_hrt = 0;
   symbol->whitespace_width = 0;
