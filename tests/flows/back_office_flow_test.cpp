@@ -11,6 +11,7 @@
 #include "features/pos/data/sale_service.h"
 #include "features/registers/application/pos_products.h"
 #include "l10n/app_localizations.h"
+#include "shared/files/file_exchange.h"
 #include "shared/printing/pdf_tools_test.h"
 #include "talvorin_qml_modules.h"
 #include "tests/flows/app_flow.h"
@@ -327,6 +328,49 @@ TEST_F(BackOfficeFlowTest, TheInvoiceOfASaleIsMadeAndPrintedAsAPdf) {
       EXPECT_TRUE(pdfTextHas(document, expected)) << expected.toStdString() << " in " << document.toStdString();
   }
   (void)number;
+}
+
+// The save dialog answered with a file of the test's folder.
+class SaveInto : public FileDialogs {
+ public:
+  explicit SaveInto(QString path) : path_(std::move(path)) {}
+  QCoro::Task<std::optional<QString>> askSavePath(QString) override { co_return path_; }
+  QCoro::Task<std::optional<QString>> askOpenPath(QStringList) override { co_return std::nullopt; }
+
+ private:
+  QString path_;
+};
+
+// The day's report after two sales: on screen, saved as a PDF where the save dialog says, and
+// printed on the network receipt printer.
+TEST_F(BackOfficeFlowTest, AReportIsSavedAsAPdfAndPrintedOnTheReceiptPrinter) {
+  paymentMethods();
+  sale(3850);
+  sale(3850);
+  TcpJobListener printer;
+  ASSERT_TRUE(printer.listen());
+  receiptPrinterAt(printer, false);
+  const QString saved = folder.filePath(QStringLiteral("rapport.pdf"));
+  c().override(fileExchangeProvider, std::make_shared<FileExchange>(std::make_shared<SaveInto>(saved)));
+
+  router().go(QStringLiteral("/reports/daily"));
+  QQuickItem* page = waitFor(QStringLiteral("reportPage"));
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(showsText(QStringLiteral("77,00"), page));
+  click(QStringLiteral("reportPrint"), page);
+  click(QStringLiteral("reportPdf"));
+  ASSERT_TRUE(processEventsUntil([&] { return QFile::exists(saved); }));
+  QFile file(saved);
+  ASSERT_TRUE(processEventsUntil([&] { return file.size() > 0; }));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray pdf = file.readAll();
+  EXPECT_TRUE(pdf.startsWith("%PDF"));
+  if (havePoppler()) EXPECT_EQ(pdfPages(pdf).count, 1);
+
+  click(QStringLiteral("reportTicket"));
+  ASSERT_TRUE(jobsArrive(printer, 1)) << printer.jobs.size();
+  EXPECT_TRUE(printer.jobs[0].startsWith("\x1B@"));
+  EXPECT_TRUE(printer.jobs[0].contains(QByteArray("\x1Dv0", 3)));
 }
 
 }  // namespace
