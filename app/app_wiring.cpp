@@ -82,6 +82,8 @@ void registerBuiltPages() {
   pages("Reports", {"ReportsPage", "ReportPage"});
   pages("Suppliers", {"SuppliersPage", "SupplierDetailPage"});
   pages("Expenses", {"ExpensesPage"});
+  // The online orders and one order with its hand-over to the till.
+  pages("Catalogue", {"OnlineOrdersPage", "OnlineOrderPage"});
 }
 
 SharedSettingsReloads sharedSettingsReloads(ServiceContainer& container) {

@@ -77,6 +77,7 @@ class AppFlow : public ::testing::Test {
     c.override(splashMinDurationProvider, std::make_shared<int>(0));
     printing->dialogConfirms = true;
     c.override(systemPrintingProvider, std::static_pointer_cast<SystemPrinting>(printing));
+    beforeStart(c);
     QObject::connect(runtime->engine(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
       for (const QQmlError& w : warnings) ADD_FAILURE() << w.toString().toStdString();
     });
@@ -88,6 +89,9 @@ class AppFlow : public ::testing::Test {
     ASSERT_TRUE(runtime->start(options, &error)) << error.toStdString();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   }
+
+  // Overrides of a test before the program starts (fakes the start-up services already read).
+  virtual void beforeStart(ServiceContainer&) {}
 
   void TearDown() override {
     stage.reset();

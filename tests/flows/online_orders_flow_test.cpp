@@ -1,0 +1,62 @@
+// An online order in the running program, on the fake cloud service over HTTP: placed through
+// the fake's tester's door as a customer would, it rings at the linked till with a notice whose
+// action opens it; accepted, then handed over to the till, it fills the cart with its lines,
+// customer note and the order's number, and is paid there as any sale.
+
+#include "features/catalogue/application/online_orders.h"
+#include "features/pos/application/pos_providers.h"
+#include "talvorin_qml_modules.h"
+#include "tests/flows/app_flow.h"
+#include "tests/screens/demo_online_orders.h"
+
+namespace {
+
+class OnlineOrdersFlowTest : public AppFlow {
+ protected:
+  void beforeStart(ServiceContainer& c) override { shop.use(c); }
+  Json stored() { return shop.cloud.orders(QString::fromLatin1(OnlineShop::kTenant)).front(); }
+
+  OnlineShop shop;
+};
+
+TEST_F(OnlineOrdersFlowTest, AnOrderPlacedOnTheFakeRingsIsOpenedAndPaidAtTheTill) {
+  Json line = Json{{"productId", products.tea}, {"name", "Thé vert Sultan 200 g"}, {"qty", 2000}, {"price", 1850}};
+  const Json placed = awaitTask(shop.place(Json{{"name", "Amine <b>B.</b>"},
+                                                {"phone", "06 12 34 56 78"},
+                                                {"note", "Sans sucre"},
+                                                {"lines", Json::array({line})}}));
+  ASSERT_EQ(placed["number"], 1) << placed.dump();
+  EXPECT_EQ(placed["total"], 3700);
+
+  // The shop links its device: the watch reads the orders at once and announces the new one.
+  awaitTask(linkDemoShop(*stage, shop), 20000);
+  ASSERT_TRUE(processEventsUntil([&] { return c().get(onlineOrdersProvider).arrived().has_value(); }, 15000));
+  ASSERT_TRUE(processEventsUntil([&] { return showsText(QStringLiteral("Voir")); }));
+  clickText(QStringLiteral("Voir"));
+  ASSERT_TRUE(waitFor(QStringLiteral("onlineOrderPage")));
+  ASSERT_TRUE(processEventsUntil([&] { return router().location() == QLatin1String("/online-orders/o1"); }));
+  // What the customer typed shows as it was typed.
+  ASSERT_TRUE(processEventsUntil([&] { return showsText(QStringLiteral("Amine <b>B.</b>")); }));
+
+  click(QStringLiteral("onlineOrderAccept"));
+  ASSERT_TRUE(processEventsUntil([&] { return stored()["status"] == "accepted"; }));
+  click(QStringLiteral("onlineOrderToTill"));
+  ASSERT_TRUE(processEventsUntil([&] { return router().location() == QLatin1String("/pos"); }));
+  EXPECT_EQ(stored()["status"], "done");
+  const std::vector<CartLine>& lines = c().get(cartProvider).value();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].productId, products.tea);
+  EXPECT_EQ(lines[0].qtyMilli, 2000);
+  EXPECT_EQ(c().get(cartExtrasProvider).value().note,
+            QStringLiteral("Commande n° 1 · Amine <b>B.</b> · 06 12 34 56 78\nSans sucre"));
+
+  // Paid at the till as any other sale, the note on the ticket.
+  click(QStringLiteral("cartCharge"));
+  ASSERT_TRUE(waitFor(QStringLiteral("paymentSheet")));
+  click(QStringLiteral("paymentConfirm"));
+  ASSERT_TRUE(processEventsUntil([&] { return router().location().startsWith(QLatin1String("/sale/")); }));
+  EXPECT_EQ(integer(QStringLiteral("SELECT total FROM sales WHERE tenant_id = ?"), {user().tenantId}), 3700);
+  EXPECT_TRUE(c().get(cartProvider).value().empty());
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The online orders on a fake cloud service on this machine: the list of orders to handle, a new
+// delivery order with its options and note, and an accepted one ready for the till.
+
+#include <QtCore/QDateTime>
+
+#include <memory>
+
+#include "core/container/service_container.h"
+#include "core/router/router.h"
+#include "core/router/routes.h"
+#include "features/catalogue/application/online_orders.h"
+#include "tests/screens/demo_online_orders.h"
+#include "tests/screens/demo_shop.h"
+#include "tests/screens/screen_scene.h"
+#include "tests/support/event_loop.h"
+
+namespace {
+
+// A fresh service for each picture, so that the orders of one do not pile up in the next.
+std::unique_ptr<OnlineShop>& shop() {
+  static std::unique_ptr<OnlineShop> s;
+  return s;
+}
+
+void useShop(ServiceContainer& c) {
+  shop() = std::make_unique<OnlineShop>();
+  shop()->use(c);
+}
+
+qint64 minutesAgo(int minutes) { return QDateTime::currentMSecsSinceEpoch() - qint64(minutes) * 60'000; }
+
+Json line(const char* name, const char* nameAr, qint64 qty, qint64 price) {
+  Json l = Json{{"productId", "unknown"}, {"name", name}, {"qty", qty}, {"price", price}};
+  if (nameAr) l["nameAr"] = nameAr;
+  return l;
+}
+
+void seedOrders() {
+  OnlineShop& s = *shop();
+  Json mint = line("Thé vert à la menthe 200 g", "شاي أخضر بالنعناع 200 غ", 2000, 1850);
+  mint["options"] = Json::array({Json{{"name", "Bien emballé"}, {"price", 0}}});
+  auto place = [&](Json order) { s.cloud.placeOrder(std::move(order)); };
+  place(Json{{"name", "Karim Benali"},
+             {"phone", "0661234567"},
+             {"status", "done"},
+             {"createdAt", minutesAgo(60 * 26)},
+             {"lines", Json::array({line("Pain complet", nullptr, 3000, 150)})}});
+  place(Json{{"name", "Samira Idrissi"},
+             {"phone", "0612345678"},
+             {"status", "accepted"},
+             {"createdAt", minutesAgo(95)},
+             {"handledBy", "Samira"},
+             {"lines", Json::array({line("Coca-Cola 33 cl", "كوكا كولا 33 سل", 6000, 700)})}});
+  place(Json{{"name", "Youssef El Amrani, livraison au troisième étage sans ascenseur"},
+             {"phone", "+212 6 70 11 22 33"},
+             {"createdAt", minutesAgo(12)},
+             {"lines", Json::array({line("Riz basmati 5 kg", nullptr, 1000, 9500)})}});
+  place(Json{{"name", "Nadia <b>Tazi</b>"},
+             {"phone", "06 12 34 56 78"},
+             {"delivery", true},
+             {"address", "12 rue des Orangers, Maârif, Casablanca"},
+             {"note", "Sonner deux fois <i>svp</i>"},
+             {"createdAt", minutesAgo(3)},
+             {"lines", Json::array({mint, line("Olives noires en vrac", "زيتون أسود", 2500, 400)})}});
+}
+
+// Signed up, linked, the orders placed and read.
+QCoro::Task<void> ready(ScreenStage& stage) {
+  auto signedUp = signUpDemoShop(stage);
+  co_await signedUp;
+  seedOrders();
+  auto linked = linkDemoShop(stage, *shop());
+  co_await linked;
+  auto orders = stage.container().read(onlineOrdersProvider);
+  auto read = orders->refresh();
+  co_await read;
+}
+
+TV_SCREEN_SCENE({.name = "online_orders",
+                 .dark = true,
+                 .settleMs = 900,
+                 .before = useShop,
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto r = ready(stage);
+                   co_await r;
+                   stage.router().go(QStringLiteral("/online-orders"));
+                 }});
+
+TV_SCREEN_SCENE({.name = "online_order_new",
+                 .dark = true,
+                 .settleMs = 900,
+                 .before = useShop,
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto r = ready(stage);
+                   co_await r;
+                   stage.router().go(Routes::onlineOrder(QStringLiteral("o4")));
+                 }});
+
+TV_SCREEN_SCENE({.name = "online_order_accepted",
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = useShop,
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto r = ready(stage);
+                   co_await r;
+                   stage.router().go(Routes::onlineOrder(QStringLiteral("o2")));
+                 }});
+
+}  // namespace
