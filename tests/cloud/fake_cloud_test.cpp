@@ -346,6 +346,7 @@ TEST(FakeCloudTest, TheTestersDoorPlacesAnOrderOnTheShopTakingOrders) {
   // Shut: not a route of the service.
   EXPECT_EQ(cloud.handle(request("POST", "/fake/orders", order)).status, 404);
   EXPECT_TRUE(cloud.orders("t1").empty());
+  cloud.clearRequests();
   cloud.clearProblems();
 
   cloud.openTesterDoor();

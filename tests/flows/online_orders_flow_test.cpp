@@ -3,6 +3,7 @@
 // action opens it; accepted, then handed over to the till, it fills the cart with its lines,
 // customer note and the order's number, and is paid there as any sale.
 
+#include "features/catalogue/application/catalogue_controller.h"
 #include "features/catalogue/application/online_orders.h"
 #include "features/pos/application/pos_providers.h"
 #include "talvorin_qml_modules.h"
@@ -14,12 +15,17 @@ namespace {
 class OnlineOrdersFlowTest : public AppFlow {
  protected:
   void beforeStart(ServiceContainer& c) override { shop.use(c); }
-  Json stored() { return shop.cloud.orders(QString::fromLatin1(OnlineShop::kTenant)).front(); }
+  Json stored() { return shop.cloud.orders(user().tenantId).front(); }
 
   OnlineShop shop;
 };
 
 TEST_F(OnlineOrdersFlowTest, AnOrderPlacedOnTheFakeRingsIsOpenedAndPaidAtTheTill) {
+  // The shop publishes its catalogue on the account its sign-up linked.
+  awaitTask(linkDemoShop(*stage, shop), 20000);
+  ASSERT_TRUE(c().get(catalogueProvider).takesOrders());
+
+  // A customer orders: the watch reads the orders (as its poll would) and announces the new one.
   Json line = Json{{"productId", products.tea}, {"name", "Thé vert Sultan 200 g"}, {"qty", 2000}, {"price", 1850}};
   const Json placed = awaitTask(shop.place(Json{{"name", "Amine <b>B.</b>"},
                                                 {"phone", "06 12 34 56 78"},
@@ -28,8 +34,7 @@ TEST_F(OnlineOrdersFlowTest, AnOrderPlacedOnTheFakeRingsIsOpenedAndPaidAtTheTill
   ASSERT_EQ(placed["number"], 1) << placed.dump();
   EXPECT_EQ(placed["total"], 3700);
 
-  // The shop links its device: the watch reads the orders at once and announces the new one.
-  awaitTask(linkDemoShop(*stage, shop), 20000);
+  awaitTask(c().get(onlineOrdersProvider).refresh());
   ASSERT_TRUE(processEventsUntil([&] { return c().get(onlineOrdersProvider).arrived().has_value(); }, 15000));
   ASSERT_TRUE(processEventsUntil([&] { return showsText(QStringLiteral("Voir")); }));
   clickText(QStringLiteral("Voir"));
@@ -57,6 +62,12 @@ TEST_F(OnlineOrdersFlowTest, AnOrderPlacedOnTheFakeRingsIsOpenedAndPaidAtTheTill
   ASSERT_TRUE(processEventsUntil([&] { return router().location().startsWith(QLatin1String("/sale/")); }));
   EXPECT_EQ(integer(QStringLiteral("SELECT total FROM sales WHERE tenant_id = ?"), {user().tenantId}), 3700);
   EXPECT_TRUE(c().get(cartProvider).value().empty());
+
+  // The order is listed with the closed ones.
+  router().go(QStringLiteral("/online-orders"));
+  ASSERT_TRUE(waitFor(QStringLiteral("onlineOrdersPage")));
+  clickText(QStringLiteral("Terminées"));
+  ASSERT_TRUE(itemShowing(QStringLiteral("onlineOrderCard"), QStringLiteral("Commande n° 1")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/screens/demo_online_orders.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
@@ -8,19 +9,14 @@
 #include "core/container/service_container.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_api.h"
+#include "features/auth/application/auth_controller.h"
 #include "features/catalogue/application/catalogue_controller.h"
 #include "tests/fakes/fake_cloud/loopback_catalogue_api.h"
 #include "tests/fakes/fake_cloud/loopback_sync_api.h"
 #include "tests/screens/screen_scene.h"
 #include "tests/support/event_loop.h"
 
-OnlineShop::OnlineShop() {
-  const QString tenant = QString::fromLatin1(kTenant);
-  cloud.addAccount(Json{{"id", kTenant}}, Json{{"id", "u-demo"}}, QStringLiteral("pw"));
-  token = cloud.addDevice(tenant, {QStringLiteral("d-demo"), QStringLiteral("Caisse"), QStringLiteral("linux")});
-  cloud.setCatalogue(tenant, Json{{"base", "https://talvorin.ma/c/"}, {"slug", "epicerie-atlas"}, {"enabled", true}});
-  cloud.openTesterDoor();
-}
+OnlineShop::OnlineShop() { cloud.openTesterDoor(); }
 
 void OnlineShop::use(ServiceContainer& c) const {
   c.override(catalogueApiProvider,
@@ -42,11 +38,19 @@ QCoro::Task<Json> OnlineShop::place(Json order) {
 QCoro::Task<void> linkDemoShop(ScreenStage& stage, OnlineShop& shop) {
   ServiceContainer& c = stage.container();
   std::shared_ptr<AppDatabase> db = c.read(appDatabaseProvider);
-  auto device = db->writeSetting(QStringLiteral("cloud.deviceId"), QStringLiteral("d-demo"));
-  co_await device;
-  auto token = db->writeSetting(QStringLiteral("cloud.token"), shop.token);
-  co_await token;
+  const std::optional<AuthUser> user = c.get(authControllerProvider).currentUser();
+  if (!user) co_return;
+  const QDeadlineTimer deadline(15000);
+  for (;;) {
+    auto read = db->readSetting(QStringLiteral("cloud.token"));
+    const std::optional<QString> token = co_await read;
+    if ((token && shop.cloud.hasAccount(user->tenantId)) || deadline.hasExpired()) break;
+    processEventsUntil([] { return false; }, 50);
+  }
+  shop.cloud.setCatalogue(user->tenantId,
+                          Json{{"base", "https://talvorin.ma/c/"}, {"slug", "epicerie-du-port"}, {"enabled", true}});
   std::shared_ptr<CatalogueController> catalogue = c.read(catalogueProvider);
-  auto read = catalogue->refresh();
-  co_await read;
+  auto refreshed = catalogue->refresh();
+  co_await refreshed;
+  processEventsUntil([&] { return catalogue->takesOrders(); }, 5000);
 }

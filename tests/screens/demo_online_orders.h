@@ -2,11 +2,12 @@
 
 // The demo shop linked to a fake cloud service on this machine, its catalogue published and
 // taking orders, for the pictures and the flow tests of the online orders. Make the service
-// before start-up and hand it to the container (useOnlineShop), then link the signed-in shop.
+// before start-up and hand it to the container (use), sign the demo shop up (which links it to
+// the fake, as a sign-up does), then publish its catalogue (linkDemoShop).
+
+#include <QtCore/QString>
 
 #include <QCoro/QCoroTask>
-
-#include <memory>
 
 #include "core/json/json.h"
 #include "tests/fakes/fake_cloud/fake_cloud.h"
@@ -16,8 +17,6 @@ class ServiceContainer;
 class ScreenStage;
 
 struct OnlineShop {
-  static constexpr const char* kTenant = "t-demo";
-
   OnlineShop();
   // The catalogue and sync clients on the fake.
   void use(ServiceContainer& c) const;
@@ -26,8 +25,8 @@ struct OnlineShop {
 
   FakeCloud cloud;
   FakeCloudServer server{cloud};
-  QString token;
 };
 
-// Stores the device's link and reads the catalogue again; ends once it takes orders.
+// Waits for the sign-up's link to the fake, publishes the account's catalogue there and reads
+// it again; ends once the catalogue takes orders (or after 15 s).
 QCoro::Task<void> linkDemoShop(ScreenStage& stage, OnlineShop& shop);

@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "core/container/service_container.h"
+#include "core/db/app_database.h"
 #include "core/router/router.h"
 #include "core/router/routes.h"
+#include "features/auth/application/auth_controller.h"
 #include "features/catalogue/application/online_orders.h"
 #include "tests/screens/demo_online_orders.h"
 #include "tests/screens/demo_shop.h"
@@ -68,12 +70,20 @@ void seedOrders() {
 QCoro::Task<void> ready(ScreenStage& stage) {
   auto signedUp = signUpDemoShop(stage);
   co_await signedUp;
-  seedOrders();
+  // Announced already: the pictures show the pages, not the new-order notice.
+  const QString tenant = stage.container().get(authControllerProvider).currentUser()->tenantId;
+  auto told = stage.container()
+                  .read(appDatabaseProvider)
+                  ->writeSetting(QStringLiteral("catalogue.last.") + tenant, QStringLiteral("99"));
+  co_await told;
   auto linked = linkDemoShop(stage, *shop());
   co_await linked;
+  seedOrders();
   auto orders = stage.container().read(onlineOrdersProvider);
   auto read = orders->refresh();
   co_await read;
+  // The watch's own first read may be the one running.
+  processEventsUntil([&] { return orders->state().open.size() == 3 && !orders->busy(); }, 10000);
 }
 
 TV_SCREEN_SCENE({.name = "online_orders",

@@ -80,53 +80,55 @@ Item {
                 visible: !orders.listShown
                 running: visible
             }
-            ListView {
+            Flickable {
                 id: list
                 objectName: "onlineOrdersList"
                 anchors.fill: parent
                 visible: orders.listShown
                 clip: true
-                spacing: 8
+                contentHeight: cards.implicitHeight
                 // Always pullable, even when the list is short or empty.
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds
-                model: orders.orders
                 onDragEnded: {
                     if (verticalOvershoot < -64)
                         orders.pull()
                 }
-                header: Item {
+                ScrollBar.vertical: ScrollBar {}
+
+                ColumnLayout {
+                    id: cards
                     width: list.width
-                    height: orders.pulling ? 48 : (orders.empty ? emptyState.implicitHeight + 24 : 0)
+                    spacing: 8
                     BusyIndicator {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        y: 4
+                        Layout.alignment: Qt.AlignHCenter
                         visible: orders.pulling
                         running: visible
                     }
                     TvEmptyState {
-                        id: emptyState
                         objectName: "onlineOrdersEmpty"
-                        width: parent.width
-                        y: orders.pulling ? 48 : 24
+                        Layout.fillWidth: true
+                        Layout.topMargin: 24
                         visible: orders.empty
                         icon: "shopping_bag"
                         title: L10n.onlineOrdersEmpty
                         body: L10n.onlineOrdersEmptyBody
                     }
-                }
-                delegate: OrderCard {
-                    width: list.width
-                }
-                footer: Item {
-                    width: list.width
-                    height: orders.more ? 56 : 16
+                    Repeater {
+                        model: orders.orders
+                        delegate: OrderCard {
+                            Layout.fillWidth: true
+                        }
+                    }
                     TextActionButton {
                         objectName: "onlineOrdersMore"
-                        anchors.centerIn: parent
+                        Layout.alignment: Qt.AlignHCenter
                         visible: orders.more
                         label: L10n.showMore
                         onClicked: orders.showMore()
+                    }
+                    Item {
+                        implicitHeight: 16
                     }
                 }
             }
