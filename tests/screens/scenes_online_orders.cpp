@@ -86,34 +86,24 @@ QCoro::Task<void> ready(ScreenStage& stage) {
   processEventsUntil([&] { return orders->state().open.size() == 3 && !orders->busy(); }, 10000);
 }
 
-TV_SCREEN_SCENE({.name = "online_orders",
-                 .dark = true,
-                 .settleMs = 900,
-                 .before = useShop,
-                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
-                   auto r = ready(stage);
-                   co_await r;
-                   stage.router().go(QStringLiteral("/online-orders"));
-                 }});
+// The shop ready, then the page of that location.
+ScreenScene orderScene(const char* name, bool dark, QString location) {
+  return ScreenScene{.name = QString::fromLatin1(name),
+                     .dark = dark,
+                     .settleMs = 900,
+                     .before = useShop,
+                     .show = [location](ScreenStage& stage) -> QCoro::Task<void> {
+                       // Copied before the first wait: the closure is not the frame's.
+                       const QString where = location;
+                       auto r = ready(stage);
+                       co_await r;
+                       stage.router().go(where);
+                     }};
+}
 
-TV_SCREEN_SCENE({.name = "online_order_new",
-                 .dark = true,
-                 .settleMs = 900,
-                 .before = useShop,
-                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
-                   auto r = ready(stage);
-                   co_await r;
-                   stage.router().go(Routes::onlineOrder(QStringLiteral("o4")));
-                 }});
-
-TV_SCREEN_SCENE({.name = "online_order_accepted",
-                 .dark = false,
-                 .settleMs = 900,
-                 .before = useShop,
-                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
-                   auto r = ready(stage);
-                   co_await r;
-                   stage.router().go(Routes::onlineOrder(QStringLiteral("o2")));
-                 }});
+const ScreenSceneRegistrar list{orderScene("online_orders", true, QStringLiteral("/online-orders"))};
+const ScreenSceneRegistrar fresh{orderScene("online_order_new", true, Routes::onlineOrder(QStringLiteral("o4")))};
+const ScreenSceneRegistrar accepted{
+    orderScene("online_order_accepted", false, Routes::onlineOrder(QStringLiteral("o2")))};
 
 }  // namespace
