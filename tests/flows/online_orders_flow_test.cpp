@@ -1,7 +1,8 @@
 // An online order in the running program, on the fake cloud service over HTTP: placed through
 // the fake's tester's door as a customer would, it rings at the linked till with a notice whose
 // action opens it; accepted, then handed over to the till, it fills the cart with its lines,
-// customer note and the order's number, and is paid there as any sale.
+// customer note and the order's number (the line the stock cannot cover left out and named), and
+// is paid there as any sale.
 
 #include "features/catalogue/application/catalogue_controller.h"
 #include "features/catalogue/application/online_orders.h"
@@ -25,14 +26,21 @@ TEST_F(OnlineOrdersFlowTest, AnOrderPlacedOnTheFakeRingsIsOpenedAndPaidAtTheTill
   awaitTask(linkDemoShop(*stage, shop), 20000);
   ASSERT_TRUE(c().get(catalogueProvider).takesOrders());
 
+  // The till sells nothing it lacks: the milk is out of stock.
+  SavedFlag& negative = c().get(allowNegativeStockProvider);
+  awaitTask(negative.load());
+  if (negative.value()) awaitTask(negative.toggle());
+  ASSERT_FALSE(negative.value());
+
   // A customer orders: the watch reads the orders (as its poll would) and announces the new one.
-  Json line = Json{{"productId", products.tea}, {"name", "Thé vert Sultan 200 g"}, {"qty", 2000}, {"price", 1850}};
+  Json tea = Json{{"productId", products.tea}, {"name", "Thé vert Sultan 200 g"}, {"qty", 2000}, {"price", 1850}};
+  Json milk = Json{{"productId", products.milk}, {"name", "Lait Centrale 1 L"}, {"price", 700}};
   const Json placed = awaitTask(shop.place(Json{{"name", "Amine <b>B.</b>"},
                                                 {"phone", "06 12 34 56 78"},
                                                 {"note", "Sans sucre"},
-                                                {"lines", Json::array({line})}}));
+                                                {"lines", Json::array({tea, milk})}}));
   ASSERT_EQ(placed["number"], 1) << placed.dump();
-  EXPECT_EQ(placed["total"], 3700);
+  EXPECT_EQ(placed["total"], 4400);
 
   awaitTask(c().get(onlineOrdersProvider).refresh());
   ASSERT_TRUE(processEventsUntil([&] { return c().get(onlineOrdersProvider).arrived().has_value(); }, 15000));
@@ -48,6 +56,9 @@ TEST_F(OnlineOrdersFlowTest, AnOrderPlacedOnTheFakeRingsIsOpenedAndPaidAtTheTill
   click(QStringLiteral("onlineOrderToTill"));
   ASSERT_TRUE(processEventsUntil([&] { return router().location() == QLatin1String("/pos"); }));
   EXPECT_EQ(stored()["status"], "done");
+  // The line the stock cannot cover is left out and named.
+  EXPECT_TRUE(processEventsUntil(
+      [&] { return showsText(QStringLiteral("Stock insuffisant, non ajouté : Lait Centrale 1 L")); }));
   const std::vector<CartLine>& lines = c().get(cartProvider).value();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].productId, products.tea);
