@@ -81,8 +81,9 @@ void registerBuiltPages() {
   pages("Reports", {"ReportsPage", "ReportPage"});
   pages("Suppliers", {"SuppliersPage", "SupplierDetailPage"});
   pages("Expenses", {"ExpensesPage"});
-  // The online catalogue: its settings and link, and the products it shows.
-  pages("Catalogue", {"CataloguePage", "CatalogueProductsPage"});
+  // The online catalogue: its settings and link, and the products it shows; the online orders
+  // and one order with its hand-over to the till.
+  pages("Catalogue", {"CataloguePage", "CatalogueProductsPage", "OnlineOrdersPage", "OnlineOrderPage"});
 }
 
 SharedSettingsReloads sharedSettingsReloads(ServiceContainer& container) {

@@ -332,4 +332,45 @@ TEST(FakeCloudProgramTest, TwoRunsOverOneFolderAreOneService) {
   stop(program);
 }
 
+// The tester's door places an order on the shop whose catalogue takes orders, with its totals
+// worked out; it stays shut unless opened, and refuses what is not an order.
+TEST(FakeCloudTest, TheTestersDoorPlacesAnOrderOnTheShopTakingOrders) {
+  FakeCloud cloud;
+  cloud.addAccount(Json{{"id", "t1"}}, Json{{"id", "u1"}}, "pw");
+  cloud.addAccount(Json{{"id", "t2"}}, Json{{"id", "u2"}}, "pw");
+  cloud.setCatalogue("t1", Json{{"slug", "atlas"}, {"enabled", true}});
+  cloud.setCatalogue("t2", Json{{"slug", "rif"}, {"enabled", true}, {"orders", false}});
+  const Json order = parsed(R"({"name":"Amine","phone":"0612345678","lines":[
+      {"productId":"p1","name":"Thé","qty":2500,"price":1850},{"productId":"p2","name":"Pain","price":150}]})");
+
+  // Shut: not a route of the service.
+  EXPECT_EQ(cloud.handle(request("POST", "/fake/orders", order)).status, 404);
+  EXPECT_TRUE(cloud.orders("t1").empty());
+  cloud.clearRequests();
+  cloud.clearProblems();
+
+  cloud.openTesterDoor();
+  const FakeCloudReply placed = cloud.handle(request("POST", "/fake/orders", order));
+  ASSERT_EQ(placed.status, 200);
+  ASSERT_EQ(cloud.orders("t1").size(), 1u);
+  const Json stored = cloud.orders("t1").front();
+  EXPECT_EQ(stored, replyJson(placed));
+  EXPECT_EQ(stored["status"], "new");
+  EXPECT_EQ(stored["number"], 1);
+  EXPECT_EQ(stored["lines"][0]["total"], 4625);
+  EXPECT_EQ(stored["lines"][1]["qty"], 1000);
+  EXPECT_EQ(stored["total"], 4775);
+  EXPECT_TRUE(cloud.requests().empty());
+  EXPECT_TRUE(cloud.problems().isEmpty());
+
+  // Named, an account that takes no orders gets it too; unknown ones and bad bodies do not.
+  EXPECT_EQ(cloud.handle(request("POST", "/fake/orders", parsed(R"({"tenant":"t2","name":"Sara"})"))).status, 200);
+  EXPECT_EQ(cloud.orders("t2").size(), 1u);
+  for (const char* bad : {R"({"tenant":"t9"})", R"([1])", R"({"lines":{}})", R"({"lines":[{"qty":"two"}]})"})
+    EXPECT_EQ(cloud.handle(request("POST", "/fake/orders", parsed(bad))).status, 400) << bad;
+  cloud.setCatalogue("t2", Json{{"slug", "rif"}, {"enabled", true}});
+  EXPECT_EQ(cloud.handle(request("POST", "/fake/orders", order)).status, 400);
+  EXPECT_EQ(cloud.handle(request("GET", "/fake/orders")).status, 404);
+}
+
 }  // namespace

@@ -69,10 +69,10 @@ class AppFlow : public ::testing::Test {
     products = awaitTask(seedDemoProducts(*stage), 30000);
   }
 
-  // The program on a fresh device in its window, on its first page: nobody signed up yet.
-  // A test's own services, put in before the program starts.
+  // A test's own services (fakes of the start-up services), put in before the program starts.
   virtual void beforeStart(ServiceContainer&) {}
 
+  // The program on a fresh device in its window, on its first page: nobody signed up yet.
   void startProgram() {
     window.resize(1366, 820);
     window.show();

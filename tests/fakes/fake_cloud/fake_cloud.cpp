@@ -273,6 +273,13 @@ QString FakeCloud::newSecret(const char* prefix) {
 void FakeCloud::problem(const QString& where, const QString& what) { problems_ << where + QStringLiteral(": ") + what; }
 
 FakeCloudReply FakeCloud::handle(FakeCloudRequest request) {
+  if (testerDoor_ && request.path().startsWith("/fake/")) {
+    if (request.method != "POST" || request.path() != "/fake/orders")
+      return FakeCloudReply::json(404, error("not_found"));
+    QString why;
+    if (const std::optional<Json> placed = placeOrder(request.json(), &why)) return FakeCloudReply::json(200, *placed);
+    return FakeCloudReply::json(400, Json{{"error", "bad_order"}, {"message", why}});
+  }
   requests_.push_back(request);
   const QString where = QString::fromLatin1(request.method + ' ' + request.path());
   // The first script of the route, taken; a request cut belongs to the server, which takes it
@@ -996,6 +1003,45 @@ Json FakeCloud::addOrder(const QString& tenantId, Json order) {
   account.orders.push_back(order);
   save();
   return order;
+}
+
+std::optional<Json> FakeCloud::placeOrder(Json order, QString* why) {
+  auto refuse = [why](const char* reason) -> std::optional<Json> {
+    if (why) *why = QString::fromLatin1(reason);
+    return std::nullopt;
+  };
+  if (!order.is_object()) return refuse("the body is not a JSON object");
+  QString tenant = text(order, "tenant");
+  order.erase("tenant");
+  if (tenant.isEmpty()) {
+    QStringList taking;
+    for (const auto& [id, a] : accounts_) {
+      const Json& c = a.catalogue;
+      if (c.value("enabled", false) == true && c.value("orders", true) != false && !text(c, "slug").isEmpty())
+        taking << id;
+    }
+    if (taking.size() != 1) return refuse("name the account in \"tenant\": none or several take orders");
+    tenant = taking.front();
+  }
+  if (!hasAccount(tenant)) return refuse("no such account");
+  if (!order.contains("lines")) order["lines"] = Json::array();
+  if (!order["lines"].is_array()) return refuse("\"lines\" is not a list");
+  qint64 total = 0;
+  try {
+    for (Json& line : order["lines"]) {
+      if (!line.is_object()) return refuse("a line is not an object");
+      const qint64 qty = line.value("qty", qint64(1000));
+      const qint64 price = line.value("price", qint64(0));
+      line["qty"] = qty;
+      line["price"] = price;
+      if (!line.contains("total")) line["total"] = (price * qty + 500) / 1000;
+      total += line["total"].get<qint64>();
+    }
+  } catch (const Json::exception&) {
+    return refuse("\"qty\", \"price\" and \"total\" are whole numbers");
+  }
+  if (!order.contains("total")) order["total"] = total;
+  return addOrder(tenant, std::move(order));
 }
 
 std::vector<Json> FakeCloud::orders(const QString& tenantId) const {

@@ -155,6 +155,16 @@ class FakeCloud {
   // Orders per page of GET /v1/catalogue/orders (20 unless told).
   void setOrderPageSize(int orders) { orderPageSize_ = orders; }
 
+  // The tester's door, closed unless opened (the program fake_cloud opens it): "POST
+  // /fake/orders" places an order as a customer would, its body placeOrder's. It is not one of
+  // the service's routes: its requests are neither recorded nor checked.
+  void openTesterDoor() { testerDoor_ = true; }
+  // An order placed on the catalogue of the account named by "tenant", else of the only account
+  // whose catalogue is published and takes orders; each line's "total" is its price times its
+  // quantity (thousandths) and the order's "total" the sum, when absent. The order as stored, or
+  // nothing (and why) when no account takes it or the body is not an order.
+  std::optional<Json> placeOrder(Json order, QString* why = nullptr);
+
   bool hasAccount(const QString& tenantId) const { return accounts_.count(tenantId) > 0; }
   // The account's rows in sequence order, as pull gives them.
   std::vector<Json> rows(const QString& tenantId) const;
@@ -264,6 +274,7 @@ class FakeCloud {
   std::vector<Script> scripts_;
   int pageSize_ = 500;
   int orderPageSize_ = 20;
+  bool testerDoor_ = false;
   QStringList takenSlugs_;
   QString code_ = QStringLiteral("123456");
   std::map<QString, Json> invites_;

@@ -4,6 +4,12 @@
 // each with its own home, started with TALVORIN_CLOUD_BASE=http://127.0.0.1:N, link to it and
 // sync through it. Its state is kept in DIR, so it survives a restart. Each request is shown as
 // its method, path and status (never its headers or body).
+//
+// A tester places an online order by hand on the catalogue of the shop linked to it (its
+// catalogue published, named and taking orders), and the till rings within its 30-second poll:
+//   curl -d '{"name":"Amine","phone":"0612345678","lines":[{"productId":"<id>","name":"Thé",
+//            "qty":1000,"price":1850}]}' http://127.0.0.1:N/fake/orders
+// ("tenant" names the account when several take orders; totals are worked out when absent).
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
@@ -43,6 +49,7 @@ int main(int argc, char** argv) {
   FakeCloud cloud(parser.value(data));
   cloud.setCode(parser.value(code));
   cloud.setPageSize(qMax(1, parser.value(pageSize).toInt()));
+  cloud.openTesterDoor();
   FakeCloudServer server(cloud, quint16(portNumber));
   if (server.port() == 0) {
     err << "fake_cloud: cannot listen on 127.0.0.1:" << portNumber << '\n';
@@ -57,6 +64,7 @@ int main(int argc, char** argv) {
   };
   out << "fake_cloud: listening on " << server.base() << " (state in " << parser.value(data) << ")\n";
   out << "fake_cloud: start TALVORIN with TALVORIN_CLOUD_BASE=" << server.base() << '\n';
+  out << "fake_cloud: place an order with POST " << server.base() << "/fake/orders\n";
   out.flush();
   return app.exec();
 }
