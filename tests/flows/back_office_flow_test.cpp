@@ -365,7 +365,9 @@ TEST_F(BackOfficeFlowTest, AReportIsSavedAsAPdfAndPrintedOnTheReceiptPrinter) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray pdf = file.readAll();
   EXPECT_TRUE(pdf.startsWith("%PDF"));
-  if (havePoppler()) EXPECT_EQ(pdfPages(pdf).count, 1);
+  if (havePoppler()) {
+    EXPECT_EQ(pdfPages(pdf).count, 1);
+  }
 
   click(QStringLiteral("reportTicket"));
   ASSERT_TRUE(jobsArrive(printer, 1)) << printer.jobs.size();
