@@ -64,6 +64,8 @@ void registerBuiltPages() {
   pages("Pos", {"PosPage", "SalesPage", "EndOfDayPage", "SaleDetailPage", "CustomersPage", "CustomerDetailPage",
                 "InvoicesPage", "InvoiceDetailPage", "PaymentMethodsPage", "SheetPrinterPage", "PrinterSettingsPage",
                 "TicketSettingsPage", "TablesPage", "TablesSetupPage"});
+  // The restaurant settings and the preparation stations.
+  pages("Pos", {"RestaurantSettingsPage", "StationPage"});
   // The settings hub, the More page, the about pages, appearance and documents; the taxes. The
   // home dashboard (DashboardPage) is built but not shown yet: kept alive by the home section and
   // then resized from a desk to a phone window, it crashes inside Qt's grid layout (the stock
