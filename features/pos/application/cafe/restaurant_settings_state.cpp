@@ -3,14 +3,11 @@
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
 
-#include <QCoro/QCoroFuture>
-
 #include "core/async/detached.h"
 #include "core/container/service_scope.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/router/routes.h"
 #include "core/text/text.h"
-#include "features/employees/application/permission_checks.h"
 #include "features/kds/application/kds_settings.h"
 #include "features/pos/application/pos_providers.h"
 #include "features/stock/data/catalog_repository.h"
@@ -29,11 +26,6 @@ QString printerName(const PrinterConfig& config, const AppLocalizations& l) {
 
 RestaurantSettingsBase::RestaurantSettingsBase(QObject* parent) : QObject(parent) {}
 
-RestaurantSettingsBase::~RestaurantSettingsBase() {
-  // A PIN dialog still open answers no for a page that is gone.
-  if (asking_) answerPermission(false);
-}
-
 void RestaurantSettingsBase::setServices(QObject* services) {
   if (services == services_) return;
   services_ = services;
@@ -51,12 +43,7 @@ std::unique_ptr<AppLocalizations> RestaurantSettingsBase::messages() const {
   return lookupAppLocalizations(QLocale(language_));
 }
 
-void RestaurantSettingsBase::answerPermission(bool allowed) {
-  if (!asking_) return;
-  const std::unique_ptr<QPromise<bool>> asking = std::move(asking_);
-  asking->addResult(allowed);
-  asking->finish();
-}
+void RestaurantSettingsBase::answerPermission(bool allowed) { question_.answer(allowed); }
 
 bool RestaurantSettingsBase::allowedAtOnce() const {
   return ref_ && !permission_ && permissionAnswer(*ref_, Permission::settings) == PermissionAnswer::allowed;
@@ -68,22 +55,10 @@ QCoro::Task<bool> RestaurantSettingsBase::allowed() {
     auto asking = permission_(Permission::settings);
     co_return co_await asking;
   }
-  switch (permissionAnswer(*ref_, Permission::settings)) {
-    case PermissionAnswer::allowed:
-      co_return true;
-    case PermissionAnswer::refused:
-      co_return false;
-    case PermissionAnswer::ask:
-      break;
-  }
-  // One PIN dialog at a time.
-  if (asking_) co_return false;
   QPointer<RestaurantSettingsBase> self(this);
-  asking_ = std::make_unique<QPromise<bool>>();
-  asking_->start();
-  QFuture<bool> answer = asking_->future();
-  emit permissionWanted(permissionName(Permission::settings));
-  const bool granted = co_await answer;
+  auto asking = question_.ask(*ref_, Permission::settings,
+                              [this](const QString& permission) { emit permissionWanted(permission); });
+  const bool granted = co_await asking;
   co_return self&& granted;
 }
 

@@ -12,7 +12,6 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
-#include <QtCore/QPromise>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -24,6 +23,7 @@
 #include <optional>
 
 #include "core/container/service_container.h"
+#include "features/employees/application/permission_checks.h"
 #include "features/employees/domain/employee_model.h"
 #include "features/pos/application/kitchen_stations.h"
 
@@ -42,7 +42,6 @@ class RestaurantSettingsBase : public QObject {
   using PermissionQuery = std::function<QCoro::Task<bool>(Permission)>;
 
   explicit RestaurantSettingsBase(QObject* parent = nullptr);
-  ~RestaurantSettingsBase() override;
 
   QObject* services() const { return services_; }
   void setServices(QObject* services);
@@ -81,7 +80,7 @@ class RestaurantSettingsBase : public QObject {
   QPointer<QObject> services_;
   QString language_ = QStringLiteral("fr");
   PermissionQuery permission_;
-  std::unique_ptr<QPromise<bool>> asking_;
+  PermissionQuestion question_;
   QSet<QString> followed_;
 };
 
