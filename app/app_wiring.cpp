@@ -64,6 +64,8 @@ void registerBuiltPages() {
   pages("Pos", {"PosPage", "SalesPage", "EndOfDayPage", "SaleDetailPage", "CustomersPage", "CustomerDetailPage",
                 "InvoicesPage", "InvoiceDetailPage", "PaymentMethodsPage", "SheetPrinterPage", "PrinterSettingsPage",
                 "TicketSettingsPage", "TablesPage", "TablesSetupPage"});
+  // The restaurant settings and the preparation stations.
+  pages("Pos", {"RestaurantSettingsPage", "StationPage"});
   // The home section's dashboard, the settings hub, the More page, the about pages, appearance
   // and documents; the taxes.
   pages("Home", {"DashboardPage", "SettingsHubPage", "MorePage", "AboutPage", "PoliciesPage", "AppearancePage",

@@ -7,6 +7,8 @@
 #include "features/employees/application/pin_gate_state.h"
 #include "features/employees/data/employee_repository.h"
 
+#include <QCoro/QCoroFuture>
+
 namespace {
 
 QString answerName(PermissionAnswer answer) {
@@ -196,4 +198,33 @@ void AccessWallState::revokeIfHidden() {
 void AccessWallState::open() {
   if (!ref_ || !permission_) return;
   ref_->get(accessGrantsProvider).grant(*permission_);
+}
+
+PermissionQuestion::~PermissionQuestion() { answer(false); }
+
+void PermissionQuestion::answer(bool allowed) {
+  if (!asking_) return;
+  const std::unique_ptr<QPromise<bool>> asking = std::move(asking_);
+  asking->addResult(allowed);
+  asking->finish();
+}
+
+QCoro::Task<bool> PermissionQuestion::ask(ServiceContainer& ref, Permission permission,
+                                          std::function<void(const QString&)> wanted) {
+  switch (permissionAnswer(ref, permission)) {
+    case PermissionAnswer::allowed:
+      co_return true;
+    case PermissionAnswer::refused:
+      co_return false;
+    case PermissionAnswer::ask:
+      break;
+  }
+  if (asking_) co_return false;
+  asking_ = std::make_unique<QPromise<bool>>();
+  asking_->start();
+  // The future alone is awaited: the question may be gone when the answer comes.
+  QFuture<bool> answered = asking_->future();
+  wanted(permissionName(permission));
+  const bool granted = co_await answered;
+  co_return granted;
 }

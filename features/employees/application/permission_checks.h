@@ -11,10 +11,13 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QPromise>
 #include <QtCore/QString>
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/container/service_container.h"
@@ -26,6 +29,25 @@ enum class PermissionAnswer { allowed, refused, ask };
 // What requirePermission does before any dialog: allowed while the current employee may (or
 // nobody is current), refused while nobody is signed in, otherwise ask for a PIN.
 PermissionAnswer permissionAnswer(ServiceContainer& ref, Permission permission);
+
+// The manager's PIN question of a view-model, one at a time: `ask` answers at once when the
+// current employee may (or while nobody is signed in, no); otherwise it hands the permission's
+// stored name to `wanted` (the view-model's permissionWanted signal) and waits for `answer`,
+// which the view calls with the PIN dialog's outcome. A second question while one is open is
+// answered no; dropping the question (the page went away) answers the open one no.
+class PermissionQuestion {
+ public:
+  PermissionQuestion() = default;
+  PermissionQuestion(const PermissionQuestion&) = delete;
+  PermissionQuestion& operator=(const PermissionQuestion&) = delete;
+  ~PermissionQuestion();
+
+  QCoro::Task<bool> ask(ServiceContainer& ref, Permission permission, std::function<void(const QString&)> wanted);
+  void answer(bool allowed);
+
+ private:
+  std::unique_ptr<QPromise<bool>> asking_;
+};
 
 // The manager's PIN dialog of one request.
 class PermissionRequest : public QObject {

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -190,7 +189,9 @@ Item {
                                     required property var modelData
                                     objectName: "tableTile"
                                     tile: tableTile.modelData
+                                    // qmllint disable unqualified
                                     width: root.tileWidth
+                                    // qmllint enable unqualified
                                     height: 104
                                     tapAction: () => room.openTableById(tableTile.modelData.id)
                                     longPressAction: tableTile.taken ? () => root.orderMenu(tableTile.modelData.orderId) : null

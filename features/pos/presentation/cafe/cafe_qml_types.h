@@ -5,6 +5,7 @@
 #include <QtQml/qqml.h>
 
 #include "features/pos/application/cafe/cafe_room_state.h"
+#include "features/pos/application/cafe/restaurant_settings_state.h"
 #include "features/pos/application/cafe/tables_setup_state.h"
 
 struct CafeRoomStateForeign {
@@ -17,4 +18,16 @@ struct TablesSetupStateForeign {
   Q_GADGET
   QML_FOREIGN(TablesSetupState)
   QML_NAMED_ELEMENT(TablesSetupState)
+};
+
+struct RestaurantSettingsStateForeign {
+  Q_GADGET
+  QML_FOREIGN(RestaurantSettingsState)
+  QML_NAMED_ELEMENT(RestaurantSettingsState)
+};
+
+struct StationPageStateForeign {
+  Q_GADGET
+  QML_FOREIGN(StationPageState)
+  QML_NAMED_ELEMENT(StationPageState)
 };

@@ -56,11 +56,18 @@ ItemDelegate {
             }
         }
         Switch {
+            objectName: "settingSwitch"
             Layout.alignment: Qt.AlignVCenter
             checked: root.on
             focusPolicy: Qt.NoFocus
             Accessible.ignored: true
-            onToggled: root.switched(checked)
+            // The press moved the switch without changing `on`: show `on` again at once, so a
+            // change refused or still being decided (a manager's PIN) does not leave it flipped.
+            onToggled: {
+                const wanted = checked
+                checked = Qt.binding(() => root.on)
+                root.switched(wanted)
+            }
         }
     }
 }
