@@ -211,7 +211,15 @@ void PermissionQuestion::answer(bool allowed) {
 
 QCoro::Task<bool> PermissionQuestion::ask(ServiceContainer& ref, Permission permission,
                                           std::function<void(const QString&)> wanted) {
-  switch (permissionAnswer(ref, permission)) {
+  ServiceContainer* container = &ref;
+  auto asked =
+      ask([container](Permission p) { return permissionAnswer(*container, p); }, permission, std::move(wanted));
+  co_return co_await asked;
+}
+
+QCoro::Task<bool> PermissionQuestion::ask(std::function<PermissionAnswer(Permission)> decide, Permission permission,
+                                          std::function<void(const QString&)> wanted) {
+  switch (decide ? decide(permission) : PermissionAnswer::allowed) {
     case PermissionAnswer::allowed:
       co_return true;
     case PermissionAnswer::refused:

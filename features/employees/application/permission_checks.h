@@ -43,6 +43,10 @@ class PermissionQuestion {
   ~PermissionQuestion();
 
   QCoro::Task<bool> ask(ServiceContainer& ref, Permission permission, std::function<void(const QString&)> wanted);
+  // The same with the decision before any dialog given (null: allowed), for view-models whose
+  // services are handed in.
+  QCoro::Task<bool> ask(std::function<PermissionAnswer(Permission)> decide, Permission permission,
+                        std::function<void(const QString&)> wanted);
   void answer(bool allowed);
 
  private:

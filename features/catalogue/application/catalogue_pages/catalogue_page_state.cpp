@@ -353,7 +353,7 @@ void CataloguePageState::answerPermission(bool allowed) { prompt_.answer(allowed
 
 QCoro::Task<bool> CataloguePageState::allowed() {
   QPointer<CataloguePageState> self(this);
-  return prompt_.allowed(s_->permission, Permission::catalogue, [self](const QString& name) {
+  return prompt_.ask(s_->permission, Permission::catalogue, [self](const QString& name) {
     if (self) emit self->permissionWanted(name);
   });
 }

@@ -24,7 +24,6 @@
 #include "features/auth/domain/auth_model.h"
 #include "features/catalogue/domain/catalogue_model.h"
 #include "features/employees/application/permission_checks.h"
-#include "features/employees/application/permission_prompt.h"
 #include "features/stock/application/stock_providers.h"
 #include "shared/widgets/tv_timer.h"
 
@@ -192,5 +191,5 @@ class CataloguePageState : public QObject {
   std::optional<bool> free_;
   std::unique_ptr<TvTimer> checkTimer_;
   bool checkDue_ = false;
-  PermissionPrompt prompt_;
+  PermissionQuestion prompt_;
 };

@@ -146,7 +146,7 @@ void CatalogueProductsState::answerPermission(bool allowed) { prompt_.answer(all
 
 QCoro::Task<bool> CatalogueProductsState::allowed() {
   QPointer<CatalogueProductsState> self(this);
-  return prompt_.allowed(s_->permission, Permission::catalogue, [self](const QString& name) {
+  return prompt_.ask(s_->permission, Permission::catalogue, [self](const QString& name) {
     if (self) emit self->permissionWanted(name);
   });
 }

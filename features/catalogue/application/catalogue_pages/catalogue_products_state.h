@@ -19,7 +19,6 @@
 
 #include "core/container/service_container.h"
 #include "features/employees/application/permission_checks.h"
-#include "features/employees/application/permission_prompt.h"
 #include "features/stock/application/product_form/rows_model.h"
 #include "features/stock/application/stock_providers.h"
 
@@ -97,6 +96,6 @@ class CatalogueProductsState : public QObject {
   std::optional<Services> s_;
   QString language_ = QStringLiteral("fr");
   QString search_;
-  PermissionPrompt prompt_;
+  PermissionQuestion prompt_;
   RowsModel* model_;
 };
