@@ -53,7 +53,8 @@ void collectShown(QQuickItem* item, const char* typeName, QList<QQuickItem*>& ou
 // pages the frame's test opens), or null.
 QQuickItem* shownPage(QQuickItem* root) {
   QList<QQuickItem*> shown;
-  for (const char* type : {"PlaceholderPage", "SaleDetailPage", "DashboardPage", "MorePage", "KdsPage"})
+  for (const char* type :
+       {"PlaceholderPage", "SaleDetailPage", "DashboardPage", "MorePage", "KdsPage", "OnlineOrderPage"})
     collectShown(root, type, shown);
   return shown.size() == 1 ? shown.front() : nullptr;
 }

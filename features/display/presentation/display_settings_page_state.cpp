@@ -55,28 +55,12 @@ void DisplaySettingsPageState::setServices(QObject* services) {
 QCoro::Task<bool> DisplaySettingsPageState::allowSettings() {
   ServiceContainer* ref = ServiceScope::containerOf(services_);
   if (!ref) co_return false;
-  switch (permissionAnswer(*ref, Permission::settings)) {
-    case PermissionAnswer::allowed:
-      co_return true;
-    case PermissionAnswer::refused:
-      co_return false;
-    case PermissionAnswer::ask:
-      break;
-  }
-  // One PIN dialog at a time.
-  if (asking_) co_return false;
   QPointer<DisplaySettingsPageState> self(this);
-  asking_ = std::make_unique<QPromise<bool>>();
-  asking_->start();
-  QFuture<bool> answer = asking_->future();
-  emit permissionWanted(permissionName(Permission::settings));
-  const bool granted = co_await answer;
+  auto asked = question_.ask(*ref, Permission::settings, [self](const QString& name) {
+    if (self) emit self->permissionWanted(name);
+  });
+  const bool granted = co_await asked;
   co_return self&& granted;
 }
 
-void DisplaySettingsPageState::answerPermission(bool allowed) {
-  if (!asking_) return;
-  const std::unique_ptr<QPromise<bool>> asking = std::move(asking_);
-  asking->addResult(allowed);
-  asking->finish();
-}
+void DisplaySettingsPageState::answerPermission(bool allowed) { question_.answer(allowed); }

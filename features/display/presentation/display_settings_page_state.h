@@ -7,11 +7,11 @@
 #include <QtQml/qqml.h>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
-#include <QtCore/QPromise>
 
 #include <memory>
 
 #include "features/display/application/display_settings_state.h"
+#include "features/employees/application/permission_checks.h"
 
 class DisplaySettingsPageState : public QObject {
   Q_OBJECT
@@ -40,7 +40,8 @@ class DisplaySettingsPageState : public QObject {
 
   QPointer<QObject> services_;
   std::unique_ptr<DisplaySettingsState> page_;
-  std::unique_ptr<QPromise<bool>> asking_;
+  // One PIN dialog at a time; answered no when the page goes.
+  PermissionQuestion question_;
 };
 
 struct DisplaySettingsStateForeign {
