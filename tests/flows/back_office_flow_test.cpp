@@ -375,4 +375,32 @@ TEST_F(BackOfficeFlowTest, AReportIsSavedAsAPdfAndPrintedOnTheReceiptPrinter) {
   EXPECT_TRUE(printer.jobs[0].contains(QByteArray("\x1Dv0", 3)));
 }
 
+// An expense typed in, stored and counted in the month's total, then removed (kept in the table
+// as inactive, left out of the list).
+TEST_F(BackOfficeFlowTest, AnExpenseIsAddedAndRemoved) {
+  paymentMethods();
+  router().go(QStringLiteral("/expenses"));
+  QQuickItem* page = waitFor(QStringLiteral("expensesPage"));
+  ASSERT_TRUE(page);
+  click(QStringLiteral("newExpenseButton"), page);
+  typeInto(QStringLiteral("expenseCategory"), QStringLiteral("Loyer"));
+  typeInto(QStringLiteral("expenseAmount"), QStringLiteral("1500"));
+  click(QStringLiteral("expenseMethod_") + methodOfKind(QStringLiteral("cash")));
+  click(QStringLiteral("expenseSave"));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return integer(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE category = 'Loyer'")) == 1; }));
+  EXPECT_EQ(integer(QStringLiteral("SELECT amount FROM expenses WHERE category = 'Loyer'")), 150000);
+  EXPECT_TRUE(showsText(QStringLiteral("500,00"), item(QStringLiteral("expensesTotal"), page)));
+
+  // The sheet closes first; the row under it then takes the press.
+  ASSERT_TRUE(gone(QStringLiteral("expenseSave")));
+  click(QStringLiteral("expenseRow"), page);
+  click(QStringLiteral("expenseDelete"));
+  click(QStringLiteral("expenseRemoveConfirm"));
+  ASSERT_TRUE(processEventsUntil([&] {
+    return integer(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE category = 'Loyer' AND is_active = 0")) == 1;
+  }));
+  EXPECT_TRUE(gone(QStringLiteral("expenseRow")));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/router/routes.h"
 #include "features/pos/application/sale_providers.h"
 #include "features/stock/data/depot_repository.h"
 #include "features/suppliers/data/supplier_repository.h"
@@ -334,6 +335,17 @@ TEST_F(StockFlowTest, APurchaseFromANewSupplierIsPaidInPart) {
   printShown(id, {QStringLiteral("Centrale Atlas"), QStringLiteral("Thé vert Sultan"), QStringLiteral("Coca-Cola")});
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(rowShowsLevel(products.tea, QStringLiteral("58")));
+
+  // The rest owed reads alike on the supplier's page and in the suppliers' report.
+  router().go(Routes::supplierDetail(supplier));
+  QQuickItem* owed = waitFor(QStringLiteral("supplierDetailPage"));
+  ASSERT_TRUE(owed);
+  EXPECT_TRUE(showsText(QStringLiteral("220,00"), owed));
+  router().go(QStringLiteral("/reports/suppliers"));
+  QQuickItem* report = waitFor(QStringLiteral("reportPage"));
+  ASSERT_TRUE(report);
+  EXPECT_TRUE(showsText(QStringLiteral("Centrale Atlas"), report));
+  EXPECT_TRUE(showsText(QStringLiteral("220,00"), report));
 
   // Cancelled: the stock is back and the purchase no longer counts in the debt; the 100,00 paid
   // stays paid.
