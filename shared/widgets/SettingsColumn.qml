@@ -35,7 +35,9 @@ ColumnLayout {
             required property var modelData
             readonly property bool isGroup: modelData.tiles !== undefined
             Layout.fillWidth: true
-            visible: isGroup ? group.visible : true
+            // From the group's own rule, not its visible: that one also follows this item's, and
+            // the two held each other hidden once hidden.
+            visible: isGroup ? group.shownTiles.length > 0 : true
             implicitHeight: isGroup ? group.implicitHeight : element.implicitHeight
             SettingsGroup {
                 id: group
