@@ -4,6 +4,7 @@
 // customer note and the order's number (the line the stock cannot cover left out and named), and
 // is paid there as any sale.
 
+#include "core/async/detached.h"
 #include "features/catalogue/application/catalogue_controller.h"
 #include "features/catalogue/application/online_orders.h"
 #include "features/pos/application/pos_providers.h"
@@ -42,8 +43,16 @@ TEST_F(OnlineOrdersFlowTest, AnOrderPlacedOnTheFakeRingsIsOpenedAndPaidAtTheTill
   ASSERT_EQ(placed["number"], 1) << placed.dump();
   EXPECT_EQ(placed["total"], 4400);
 
-  awaitTask(c().get(onlineOrdersProvider).refresh());
-  ASSERT_TRUE(processEventsUntil([&] { return c().get(onlineOrdersProvider).arrived().has_value(); }, 15000));
+  // A read already under way when the order was placed may have missed it, and a refresh asked
+  // meanwhile does nothing: read again once the watch is idle, until the order is announced.
+  OnlineOrdersController& orders = c().get(onlineOrdersProvider);
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        if (orders.arrived().has_value()) return true;
+        if (!orders.busy()) runDetached(orders.refresh());
+        return false;
+      },
+      15000));
   ASSERT_TRUE(processEventsUntil([&] { return showsText(QStringLiteral("Voir")); }));
   clickText(QStringLiteral("Voir"));
   ASSERT_TRUE(waitFor(QStringLiteral("onlineOrderPage")));
