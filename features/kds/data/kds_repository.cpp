@@ -1,5 +1,7 @@
 #include "features/kds/data/kds_repository.h"
 
+#include <QtCore/QHash>
+
 #include <algorithm>
 
 #include "core/ids/uuid.h"
@@ -50,10 +52,24 @@ QCoro::Task<std::optional<QString>> KdsRepository::create(AuthUser user, std::ve
 
 std::unique_ptr<LiveQuery<std::vector<KdsTicket>>> KdsRepository::watchOpen(QString storeId) const {
   const qint64 cutOff = clock_->nowSeconds() - kListedSeconds;
-  return db_->watch<std::vector<KdsTicket>>({QStringLiteral("kitchen_tickets")}, [storeId, cutOff](Db& d) {
+  // Every change reads the open tickets again; a ticket whose items text is unchanged (a move,
+  // another ticket's change) keeps the items already decoded. Read on the worker alone.
+  auto decoded = std::make_shared<QHash<QString, KdsTicket>>();
+  return db_->watch<std::vector<KdsTicket>>({QStringLiteral("kitchen_tickets")}, [storeId, cutOff, decoded](Db& d) {
     std::vector<KdsTicket> tickets;
+    QHash<QString, KdsTicket> next;
     d.each(QStringLiteral("SELECT * FROM kitchen_tickets ") + QLatin1String(kOpenTicketsSql), {storeId, cutOff},
-           [&tickets](const SqlRow& row) { tickets.push_back(KdsTicket::of(KitchenTicket::fromRow(row))); });
+           [&](const SqlRow& row) {
+             KitchenTicket ticket = KitchenTicket::fromRow(row);
+             const auto known = decoded->constFind(ticket.id);
+             if (known != decoded->cend() && known->row.items == ticket.items) {
+               tickets.push_back(KdsTicket{std::move(ticket), known->items});
+             } else {
+               tickets.push_back(KdsTicket::of(ticket));
+             }
+             next.insert(tickets.back().row.id, tickets.back());
+           });
+    *decoded = std::move(next);
     return tickets;
   });
 }

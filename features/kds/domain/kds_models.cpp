@@ -1,39 +1,187 @@
 #include "features/kds/domain/kds_models.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/json/json.h"
 #include "l10n/app_localizations.h"
 
-KdsTicket KdsTicket::of(const KitchenTicket& row) {
-  KdsTicket ticket{row, {}};
-  const std::optional<Json> parsed = parseJson(row.items);
-  if (!parsed || !parsed->is_array()) return ticket;
-  for (const Json& element : *parsed) {
-    if (!element.is_object()) break;
-    KdsItem item;
-    const JsonField<QString> name = jsonString(element, "n");
-    const JsonField<QString> category = jsonString(element, "c");
-    const JsonField<QString> note = jsonString(element, "note");
-    if (name.wrongType() || category.wrongType() || note.wrongType()) break;
-    item.name = name.valueOr(QString());
-    if (category.present()) item.categoryId = category.value;
-    if (note.present()) item.note = note.value;
-    const auto q = element.find("q");
-    if (q != element.end() && !q->is_null()) {
-      if (!q->is_number()) break;
-      if (q->is_number_float()) {
-        const double value = q->get<double>();
-        if (!std::isfinite(value) || std::fabs(value) > 9.0e15) break;
-        item.qtyMilli = qint64(std::trunc(value));
-      } else if (const std::optional<qint64> whole = jsonAsInt(*q)) {
-        item.qtyMilli = *whole;
-      } else {
-        break;
+namespace {
+
+// Reads the items straight from the parser's events: a display reads every open ticket after
+// each change, and building a JSON tree of each list only to copy it out cost most of a read.
+// Same reading as a tree would give: the whole text must be JSON (else no items), an object's
+// key given twice keeps its last value, a null counts as absent, and keys or values nested
+// deeper than an item are passed over.
+class ItemsReader {
+ public:
+  using Number = Json::number_integer_t;
+  using Unsigned = Json::number_unsigned_t;
+  using Float = Json::number_float_t;
+  using String = Json::string_t;
+
+  std::vector<KdsItem> items;
+
+  bool null() { return value(Kind::null); }
+  bool boolean(bool) { return value(Kind::other); }
+  bool number_integer(Number v) {
+    if (atItemValue() && key_ == Key::q) item_.qtyMilli = qint64(v);
+    return value(Kind::number);
+  }
+  bool number_unsigned(Unsigned v) {
+    if (atItemValue() && key_ == Key::q) {
+      if (v > Unsigned(std::numeric_limits<qint64>::max())) return value(Kind::other);
+      item_.qtyMilli = qint64(v);
+    }
+    return value(Kind::number);
+  }
+  bool number_float(Float v, const String&) {
+    if (atItemValue() && key_ == Key::q) {
+      if (!std::isfinite(v) || std::fabs(v) > 9.0e15) return value(Kind::other);
+      item_.qtyMilli = qint64(std::trunc(v));
+    }
+    return value(Kind::number);
+  }
+  bool string(String& v) {
+    if (atItemValue()) {
+      switch (key_) {
+        case Key::n:
+          name_ = QString::fromStdString(v);
+          break;
+        case Key::c:
+          category_ = QString::fromStdString(v);
+          break;
+        case Key::note:
+          note_ = QString::fromStdString(v);
+          break;
+        case Key::q:
+        case Key::other:
+          break;
       }
     }
-    ticket.items.push_back(std::move(item));
+    return value(Kind::string);
   }
+  bool binary(Json::binary_t&) { return value(Kind::other); }
+  bool start_object(std::size_t) {
+    if (depth_ == 1) {
+      if (!stopped_) startItem();
+    } else if (atItemValue()) {
+      value(Kind::other);
+    } else if (depth_ == 0) {
+      notArray_ = true;
+    }
+    ++depth_;
+    return true;
+  }
+  bool key(String& k) {
+    if (depth_ == 2)
+      key_ = k == "n" ? Key::n : k == "q" ? Key::q : k == "c" ? Key::c : k == "note" ? Key::note : Key::other;
+    return true;
+  }
+  bool end_object() {
+    --depth_;
+    if (depth_ == 1 && !stopped_) finishItem();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    if (depth_ == 1) {
+      stopped_ = true;  // an element that is not an object
+    } else if (atItemValue()) {
+      value(Kind::other);
+    }
+    ++depth_;
+    return true;
+  }
+  bool end_array() {
+    --depth_;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    failed_ = true;
+    return false;
+  }
+
+  // False when the text was not one JSON array.
+  bool read() const { return !failed_ && !notArray_; }
+
+ private:
+  enum class Kind { null, number, string, other };
+  enum class Key { n, q, c, note, other };
+  // Each key's last value's kind, to judge the item once it is whole.
+  struct Kinds {
+    Kind n = Kind::null, q = Kind::null, c = Kind::null, note = Kind::null;
+  };
+
+  bool atItemValue() const { return depth_ == 2 && !stopped_; }
+
+  // A scalar at the top level or as an element stops or voids the reading; inside an item it
+  // is the kind of the current key's value.
+  bool value(Kind kind) {
+    if (depth_ == 0) {
+      notArray_ = true;
+    } else if (depth_ == 1) {
+      stopped_ = true;
+    } else if (atItemValue()) {
+      switch (key_) {
+        case Key::n:
+          kinds_.n = kind;
+          break;
+        case Key::q:
+          kinds_.q = kind;
+          break;
+        case Key::c:
+          kinds_.c = kind;
+          break;
+        case Key::note:
+          kinds_.note = kind;
+          break;
+        case Key::other:
+          break;
+      }
+    }
+    return true;
+  }
+
+  void startItem() {
+    item_ = KdsItem{};
+    kinds_ = Kinds{};
+    name_.reset();
+    category_.reset();
+    note_.reset();
+  }
+
+  void finishItem() {
+    auto textOk = [](Kind k) { return k == Kind::null || k == Kind::string; };
+    if (!textOk(kinds_.n) || !textOk(kinds_.c) || !textOk(kinds_.note) ||
+        (kinds_.q != Kind::null && kinds_.q != Kind::number)) {
+      stopped_ = true;
+      return;
+    }
+    item_.name = kinds_.n == Kind::string ? *name_ : QString();
+    if (kinds_.c == Kind::string) item_.categoryId = *category_;
+    if (kinds_.note == Kind::string) item_.note = *note_;
+    if (kinds_.q == Kind::null) item_.qtyMilli = 0;
+    items.push_back(std::move(item_));
+  }
+
+  int depth_ = 0;
+  Key key_ = Key::other;
+  bool stopped_ = false;
+  bool failed_ = false;
+  bool notArray_ = false;
+  KdsItem item_;
+  Kinds kinds_;
+  std::optional<QString> name_, category_, note_;
+};
+
+}  // namespace
+
+KdsTicket KdsTicket::of(const KitchenTicket& row) {
+  KdsTicket ticket{row, {}};
+  const QByteArray text = row.items.toUtf8();
+  ItemsReader reader;
+  if (!Json::sax_parse(text.begin(), text.end(), &reader) || !reader.read()) return ticket;
+  ticket.items = std::move(reader.items);
   return ticket;
 }
 
