@@ -10,6 +10,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QLocale>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -145,7 +146,9 @@ class AppFlow : public ::testing::Test {
   }
   // Where the item's centre is on screen once it has stopped moving and shows whole (a page or a
   // sheet coming in).
-  QPointF settledCentre(QQuickItem* target) {
+  // A target remade meanwhile (a list's row that moved) ends the wait.
+  QPointF settledCentre(QQuickItem* item) {
+    const QPointer<QQuickItem> target(item);
     const auto centre = [target] { return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)); };
     const auto opaque = [target] {
       for (QQuickItem* at = target; at; at = at->parentItem())
@@ -156,6 +159,7 @@ class AppFlow : public ::testing::Test {
     int still = 0;
     processEventsUntil(
         [&] {
+          if (!target) return true;
           const QPointF now = centre();
           still = now == last && opaque() ? still + 1 : 0;
           last = now;
@@ -179,9 +183,11 @@ class AppFlow : public ::testing::Test {
     return target;
   }
   // A press at the item's centre, once it stands still.
-  void click(QQuickItem* target) {
-    ASSERT_TRUE(target);
+  void click(QQuickItem* item) {
+    ASSERT_TRUE(item);
+    const QPointer<QQuickItem> target(item);
     settledCentre(target);
+    ASSERT_TRUE(target) << "the item went before it could be pressed";
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
   }

@@ -270,6 +270,7 @@ Item {
                     width: body.width
                     height: body.height
                     state: dash
+                    cafeMode: cafe.cafeMode
                     onPickRange: root.pickRange()
                     onExpiringWanted: root.showExpiring()
                 }
@@ -460,8 +461,18 @@ Item {
                     }
 
                     // The café's block while café mode is on, else the new sale.
-                    CafeHome {
+                    // Made only while café mode is on, in a positioner: the block is dropped
+                    // when the mode goes off, even while this page is hidden.
+                    Column {
+                        id: phoneCafe
+                        Layout.fillWidth: true
                         visible: cafe.cafeMode
+                        Repeater {
+                            model: cafe.cafeMode ? 1 : 0
+                            CafeHome {
+                                width: phoneCafe.width
+                            }
+                        }
                     }
                     Rectangle {
                         objectName: "newSaleRow"

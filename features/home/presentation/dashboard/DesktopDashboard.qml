@@ -5,17 +5,20 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Talvorin.App
 import Talvorin.L10n
+import Talvorin.Pos
 import Talvorin.Reports
 import Talvorin.Theme
 import Talvorin.Widgets
 
 // The home body on a wide window: the period's chips, five key figures (four without the
-// permission for reports), the trend and the payment mix, then the best sellers, the latest
-// sales and the watch list. It keeps no state: everything comes from the page's view-model.
+// permission for reports), the café's block in café mode, the trend and the payment mix, then
+// the best sellers, the latest sales and the watch list. It keeps no state: everything comes from the page's view-model.
 Flickable {
     id: root
 
     required property var state
+    // The café's block goes between the key figures and the charts.
+    property bool cafeMode: false
     signal pickRange
     signal expiringWanted
 
@@ -194,6 +197,19 @@ Flickable {
                             }
                         }
                     }
+                }
+            }
+        }
+
+        // Made only while café mode is on, in a positioner (see the phone dashboard).
+        Column {
+            id: cafeBlock
+            Layout.fillWidth: true
+            visible: root.cafeMode
+            Repeater {
+                model: root.cafeMode ? 1 : 0
+                CafeHome {
+                    width: cafeBlock.width
                 }
             }
         }

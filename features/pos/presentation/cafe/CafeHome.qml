@@ -94,23 +94,13 @@ TvCard {
             Layout.fillWidth: true
             spacing: 8
             readonly property real share: (width - 16) / 3
+            // Fixed names: a model remade while the dashboard is hidden would leave the row
+            // layout holding dead boxes.
             Repeater {
-                model: [{
-                        "icon": "table_restaurant",
-                        "label": L10n.cafeHomeBusy,
-                        "value": room.takenText
-                    }, {
-                        "icon": "takeout_dining",
-                        "label": L10n.cafeHomeTakeaway,
-                        "value": String(room.takeawayCount)
-                    }, {
-                        "icon": "hourglass_empty",
-                        "label": L10n.cafeHomeRunning,
-                        "value": room.runningText
-                    }]
+                model: ["busy", "takeaway", "running"]
                 Rectangle {
                     id: figure
-                    required property var modelData
+                    required property string modelData
                     Layout.preferredWidth: figures.share
                     Layout.fillWidth: true
                     implicitHeight: 64
@@ -124,13 +114,13 @@ TvCard {
                             Layout.fillWidth: true
                             spacing: 4
                             TvIcon {
-                                name: figure.modelData.icon
+                                name: figure.modelData === "busy" ? "table_restaurant" : figure.modelData === "takeaway" ? "takeout_dining" : "hourglass_empty"
                                 size: 16
                                 color: TvThemeX.colors.primary
                             }
                             TvText {
                                 Layout.fillWidth: true
-                                text: figure.modelData.label
+                                text: figure.modelData === "busy" ? L10n.cafeHomeBusy : figure.modelData === "takeaway" ? L10n.cafeHomeTakeaway : L10n.cafeHomeRunning
                                 textStyle: TvThemeX.text.labelSmall
                                 elide: Text.ElideRight
                                 color: TvThemeX.colors.onPrimaryContainer
@@ -138,7 +128,7 @@ TvCard {
                         }
                         TvText {
                             Layout.fillWidth: true
-                            text: figure.modelData.value
+                            text: figure.modelData === "busy" ? room.takenText : figure.modelData === "takeaway" ? String(room.takeawayCount) : room.runningText
                             textStyle: TvThemeX.text.titleMedium
                             weight: 700
                             fontSizeMode: Text.HorizontalFit
@@ -179,13 +169,15 @@ TvCard {
         }
 
         Repeater {
-            // The four oldest at most.
-            model: Math.min(room.takeaways.length, 4)
+            // The four oldest at most; four fixed rows, shown as far as there are orders, so
+            // that nothing is remade in the layout while the dashboard is hidden.
+            model: 4
             TvPressable {
                 id: takeaway
                 required property int index
-                readonly property var modelData: room.takeaways[index]
+                readonly property var modelData: index < room.takeaways.length ? room.takeaways[index] : ({})
                 objectName: "cafeHomeTakeawayRow"
+                visible: index < room.takeaways.length
                 Layout.fillWidth: true
                 implicitHeight: 44
                 tapAction: () => room.openOrder(takeaway.modelData.orderId)
@@ -201,16 +193,16 @@ TvCard {
                     TvText {
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
-                        text: takeaway.modelData.label
+                        text: takeaway.modelData.label ?? ""
                         elide: Text.ElideRight
                     }
                     TvText {
-                        text: takeaway.modelData.homeAge
+                        text: takeaway.modelData.homeAge ?? ""
                         textStyle: TvThemeX.text.bodySmall
                         color: TvThemeX.tv.muted
                     }
                     TvText {
-                        text: takeaway.modelData.amount
+                        text: takeaway.modelData.amount ?? ""
                         weight: 700
                     }
                 }
