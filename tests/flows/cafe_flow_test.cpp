@@ -26,9 +26,7 @@ class CafeFlowTest : public AppFlow {
     // Station ids are the microsecond they were made at.
     processEventsUntil([] { return false; }, 2);
   }
-  qint64 openTickets() {
-    return integer(QStringLiteral("SELECT count(*) FROM kitchen_tickets WHERE status = 'open'"));
-  }
+  qint64 openTickets() { return integer(QStringLiteral("SELECT count(*) FROM kitchen_tickets WHERE status = 'open'")); }
 };
 
 TEST_F(CafeFlowTest, ATableOrderReachesTwoStationsAndTheKitchenDisplayAndIsPaid) {
@@ -74,7 +72,8 @@ TEST_F(CafeFlowTest, ATableOrderReachesTwoStationsAndTheKitchenDisplayAndIsPaid)
     click(card);
     ASSERT_TRUE(processEventsUntil([&] {
       return integer(QStringLiteral("SELECT step FROM kitchen_tickets")) == step && card.isNull();
-    })) << "step " << step;
+    })) << "step "
+        << step;
   }
   click(QStringLiteral("kdsFinish"));
   EXPECT_TRUE(processEventsUntil([&] { return openTickets() == 0; }));

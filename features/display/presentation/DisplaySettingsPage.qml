@@ -327,6 +327,18 @@ Item {
 
     Dialog {
         id: pairDialog
+        // Popups live in the window's overlay, outside the page's theme.
+        Material.theme: TvThemeX.dark ? Material.Dark : Material.Light
+        Material.primary: TvThemeX.colors.primary
+        Material.accent: TvThemeX.colors.primary
+        Material.background: TvThemeX.colors.surface
+        Material.foreground: TvThemeX.colors.onSurface
+        // The style's own background is drawn through an effect layer that not every renderer
+        // draws: a plain card, as the kit's dialogs have.
+        background: Rectangle {
+            radius: 16
+            color: TvThemeX.colors.surface
+        }
         objectName: "displayPairDialog"
         parent: Overlay.overlay
         anchors.centerIn: parent
@@ -335,7 +347,7 @@ Item {
         title: L10n.displayPair
         onOpened: codeField.forceActiveFocus()
         ColumnLayout {
-            anchors.fill: parent
+            width: parent ? parent.width : 0
             spacing: 12
             TvText {
                 Layout.fillWidth: true
@@ -388,6 +400,18 @@ Item {
 
     Dialog {
         id: removeDialog
+        // Popups live in the window's overlay, outside the page's theme.
+        Material.theme: TvThemeX.dark ? Material.Dark : Material.Light
+        Material.primary: TvThemeX.colors.primary
+        Material.accent: TvThemeX.colors.primary
+        Material.background: TvThemeX.colors.surface
+        Material.foreground: TvThemeX.colors.onSurface
+        // The style's own background is drawn through an effect layer that not every renderer
+        // draws: a plain card, as the kit's dialogs have.
+        background: Rectangle {
+            radius: 16
+            color: TvThemeX.colors.surface
+        }
         objectName: "displayRemoveDialog"
         property string screenId
         property string screenName
