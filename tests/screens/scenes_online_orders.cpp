@@ -105,5 +105,7 @@ const ScreenSceneRegistrar list{orderScene("online_orders", true, QStringLiteral
 const ScreenSceneRegistrar fresh{orderScene("online_order_new", true, Routes::onlineOrder(QStringLiteral("o4")))};
 const ScreenSceneRegistrar accepted{
     orderScene("online_order_accepted", false, Routes::onlineOrder(QStringLiteral("o2")))};
+// The More page with the online orders' tile and its count of new orders.
+const ScreenSceneRegistrar more{orderScene("more_page_orders", false, QStringLiteral("/more"))};
 
 }  // namespace

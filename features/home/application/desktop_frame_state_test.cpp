@@ -9,6 +9,7 @@
 #include "features/home/application/app_version.h"
 #include "features/home/application/desktop_frame_state.h"
 #include "features/home/application/home_shell_state.h"
+#include "features/home/application/settings/more_page_state.h"
 #include "features/pos/application/pos_providers.h"
 #include "tests/fakes/fake_cloud/catalogue_shop.h"
 
@@ -159,6 +160,7 @@ TEST(OnlineOrdersBadgeTest, TheFrameAndTheShellFollowTheNewOrders) {
                                  QStringLiteral("/home")));
   c.override(posFullScreenProvider, std::make_shared<SavedFlag>(nullptr, QStringLiteral("pos.fullScreen"), false));
   c.override(cafeModeProvider, std::make_shared<SavedFlag>(nullptr, QStringLiteral("pos.cafeMode"), false));
+  c.override(appDatabaseProvider, shop.db);
   c.override(authControllerProvider, shop.auth);
   c.override(currentEmployeeProvider, shop.employee);
   c.override(catalogueProvider, shop.catalogue);
@@ -177,12 +179,29 @@ TEST(OnlineOrdersBadgeTest, TheFrameAndTheShellFollowTheNewOrders) {
           return e.toMap().value(QStringLiteral("badge")).toInt();
     return -1;  // no entry: the catalogue takes no orders
   };
+  // The More page's tile heads its management group.
+  MorePageState more;
+  more.attach(c);
+  const auto moreTile = [&]() -> QVariantMap {
+    for (const QVariant& e : more.entries()) {
+      const QVariantList tiles = e.toMap().value(QStringLiteral("tiles")).toList();
+      if (!tiles.isEmpty() && tiles.first().toMap().value(QStringLiteral("id")) == QLatin1String("onlineOrders"))
+        return tiles.first().toMap();
+    }
+    return {};
+  };
   EXPECT_EQ(badge(), 1);
   EXPECT_EQ(shell.badge(int(HomeSection::more)), QStringLiteral("1"));
+  EXPECT_EQ(moreTile().value(QStringLiteral("badge")).toInt(), 1);
   shop.cloud.addOrder("t1", Json{{"name", "Nadia"}, {"total", 990}});
   ASSERT_TRUE(shop.poll());
   EXPECT_EQ(badge(), 2);
   EXPECT_EQ(shell.badge(int(HomeSection::more)), QStringLiteral("2"));
+  EXPECT_EQ(moreTile().value(QStringLiteral("badge")).toInt(), 2);
+  QStringList went;
+  QObject::connect(&more, &MorePageState::navigate, [&](const QString& l) { went << l; });
+  more.open(QStringLiteral("onlineOrders"));
+  EXPECT_EQ(went, QStringList({"/online-orders"}));
 }
 
 TEST_F(DesktopFrameStateTest, TheFootShowsTheSignedInUserAndTheVersion) {

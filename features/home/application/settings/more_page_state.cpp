@@ -6,6 +6,7 @@
 #include "core/text/text.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
+#include "features/home/application/desktop_frame_state.h"
 #include "features/home/application/settings/about_pages.h"
 #include "features/home/application/settings/settings_tiles.h"
 #include "l10n/app_localizations.h"
@@ -56,6 +57,12 @@ void MorePageState::attached(ServiceContainer& ref) {
   connect(auth_.get(), &AuthController::changed, this, &MorePageState::rebuild);
   connect(employee_.get(), &CurrentEmployee::changed, this, &MorePageState::rebuild);
   connect(preferences_.get(), &PreferencesController::changed, this, &MorePageState::rebuild);
+  followOnlineOrders(ref, this, [this](bool takes, int count) {
+    if (takes == takesOrders_ && count == newOrders_) return;
+    takesOrders_ = takes;
+    newOrders_ = count;
+    rebuild();
+  });
 }
 
 void MorePageState::rebuild() {
@@ -70,17 +77,25 @@ void MorePageState::rebuild() {
   const std::optional<AuthUser> user = auth_->currentUser();
   profile_ = user ? profileOf(l, *user) : QVariantMap();
   if (user) entries_.append(QVariantMap{{QStringLiteral("element"), QStringLiteral("profile")}});
-  // The online orders' tile joins the list once the online catalogue can take orders.
-  entries_.append(settingsGroup(
-      l.groupManage(), {tile("catalogue", "storefront", l.catalogueTitle(), l.catalogueSubtitle(), "/catalogue"),
-                        tile("reports", "query_stats", l.reportsTitle(), l.reportsSubtitle(), "/reports"),
-                        tile("categories", "category", l.stationCategories(), l.categoriesSubtitle(), "/categories"),
-                        tile("options", "checklist", l.optionsTitle(), l.optionsSubtitle(), "/options"),
-                        tile("expenses", "receipt_long", l.permExpenses(), l.expensesSubtitle(), "/expenses"),
-                        tile("invoices", "request_quote", l.invoicesTitle(), l.invoicesSubtitle(), "/invoices"),
-                        tile("customers", "people", l.customersTitle(), l.customersSubtitle(), "/customers"),
-                        tile("suppliers", "local_shipping", l.permSuppliers(), l.suppliersSubtitle(), "/suppliers"),
-                        tile("depots", "warehouse", l.depotsTitle(), l.depotsSubtitle(), "/depots")}));
+  // The online orders' tile heads the list while the online catalogue takes orders, with the
+  // number of new ones in place of its arrow.
+  QVariantList manage;
+  if (takesOrders_) {
+    QVariantMap orders =
+        tile("onlineOrders", "shopping_bag", l.onlineOrdersTitle(), l.onlineOrdersSubtitle(), "/online-orders");
+    orders.insert(QStringLiteral("badge"), newOrders_);
+    manage.append(orders);
+  }
+  manage.append({tile("catalogue", "storefront", l.catalogueTitle(), l.catalogueSubtitle(), "/catalogue"),
+                 tile("reports", "query_stats", l.reportsTitle(), l.reportsSubtitle(), "/reports"),
+                 tile("categories", "category", l.stationCategories(), l.categoriesSubtitle(), "/categories"),
+                 tile("options", "checklist", l.optionsTitle(), l.optionsSubtitle(), "/options"),
+                 tile("expenses", "receipt_long", l.permExpenses(), l.expensesSubtitle(), "/expenses"),
+                 tile("invoices", "request_quote", l.invoicesTitle(), l.invoicesSubtitle(), "/invoices"),
+                 tile("customers", "people", l.customersTitle(), l.customersSubtitle(), "/customers"),
+                 tile("suppliers", "local_shipping", l.permSuppliers(), l.suppliersSubtitle(), "/suppliers"),
+                 tile("depots", "warehouse", l.depotsTitle(), l.depotsSubtitle(), "/depots")});
+  entries_.append(settingsGroup(l.groupManage(), manage));
   entries_.append(
       settingsGroup(l.permSettings(), {tile("settings", "settings", l.permSettings(), l.settingsHubSubtitle())}));
   // Someone who may not open the settings still reaches the language and the theme.

@@ -1,8 +1,9 @@
 #pragma once
 
-// The More page ("/more"): the signed-in account's card, the management pages, the settings
-// (asked for with a manager's PIN when the employee may not), the appearance tile for those who
-// may not open the settings, the maker's pages and signing out.
+// The More page ("/more"): the signed-in account's card, the management pages (the online orders
+// with their new count while the catalogue takes orders), the settings (asked for with a
+// manager's PIN when the employee may not), the appearance tile for those who may not open the
+// settings, the maker's pages and signing out.
 
 #include <QtCore/QUrl>
 #include <QtCore/QVariantList>
@@ -61,4 +62,6 @@ class MorePageState : public LocalizedPageState {
   QVariantList entries_;
   QVariantMap profile_;
   QMap<QString, QString> routes_;
+  bool takesOrders_ = false;
+  int newOrders_ = 0;
 };
