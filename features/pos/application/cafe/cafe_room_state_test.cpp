@@ -284,6 +284,21 @@ TEST_F(CafeRoomTest, TablesAreAddedRenamedAndRemovedFromTheSetupPage) {
   EXPECT_EQ(setup.tables()[0].toMap().value("area"), "Terrasse");
   setup.remove(id);
   EXPECT_TRUE(processEventsUntil([&] { return setup.tables().size() == 2; }));
+
+  // A write that fails is told, and the list keeps what is stored.
+  QVariantList notices;
+  QObject::connect(&setup, &TablesSetupState::notice, [&](const QVariantMap& n) { notices << n; });
+  awaitTask(db->run<void>([](Db& d) {
+    d.execute(
+        QStringLiteral("CREATE TEMP TRIGGER no_tables BEFORE UPDATE ON dining_tables "
+                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  }));
+  const QString other = setup.tables()[0].toMap().value("id").toString();
+  setup.save(other, QStringLiteral("Bar 2"), QString());
+  ASSERT_TRUE(processEventsUntil([&] { return notices.size() == 1; }));
+  EXPECT_EQ(notices[0].toMap().value("tone"), "problem");
+  EXPECT_EQ(notices[0].toMap().value("text"), lookupAppLocalizations(QLocale("fr"))->errorUnknown());
+  EXPECT_NE(setup.tables()[0].toMap().value("name"), "Bar 2");
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include "core/async/detached.h"
 #include "core/container/service_scope.h"
+#include "core/diagnostics/crash_log.h"
 #include "core/text/text.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/employees/application/current_employee.h"
 #include "features/pos/application/cafe_providers.h"
 #include "features/pos/data/cafe_repository.h"
+#include "l10n/app_localizations.h"
 
 qint64 tablesCountOf(const QString& text) {
   bool ok = false;
@@ -53,17 +55,31 @@ void TablesSetupState::add(const QString& count, const QString& prefix, const QS
   const qint64 n = tablesCountOf(count);
   if (!ref_ || n == 0) return;
   const std::optional<AuthUser> user = signedInUser(ref_->get(authControllerProvider));
-  if (user) runDetached(ref_->get(cafeRepositoryProvider).addTables(*user, areaOf(area), n, prefix));
+  if (user) runDetached(written(ref_->get(cafeRepositoryProvider).addTables(*user, areaOf(area), n, prefix)));
 }
 
 void TablesSetupState::save(const QString& id, const QString& name, const QString& area) {
   if (!ref_ || trimWhiteSpace(name).isEmpty()) return;
   const std::optional<AuthUser> user = signedInUser(ref_->get(authControllerProvider));
-  if (user) runDetached(ref_->get(cafeRepositoryProvider).updateTable(*user, id, areaOf(area), name));
+  if (user) runDetached(written(ref_->get(cafeRepositoryProvider).updateTable(*user, id, areaOf(area), name)));
 }
 
 void TablesSetupState::remove(const QString& id) {
   if (!ref_) return;
   const std::optional<AuthUser> user = signedInUser(ref_->get(authControllerProvider));
-  if (user) runDetached(ref_->get(cafeRepositoryProvider).removeTable(*user, id));
+  if (user) runDetached(written(ref_->get(cafeRepositoryProvider).removeTable(*user, id)));
+}
+
+QCoro::Task<void> TablesSetupState::written(QCoro::Task<void> write) {
+  QPointer<TablesSetupState> self(this);
+  try {
+    co_await write;
+    co_return;
+  } catch (const std::exception&) {
+    logUncaught(std::current_exception());
+  }
+  if (self)
+    emit self->notice(
+        QVariantMap{{QStringLiteral("text"), lookupAppLocalizations(QLocale(self->language_))->errorUnknown()},
+                    {QStringLiteral("tone"), QStringLiteral("problem")}});
 }

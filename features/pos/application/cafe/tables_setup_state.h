@@ -2,12 +2,15 @@
 
 // The tables setup page: the store's active tables, runs of new tables, a table renamed or
 // moved to another area, a table removed. The view asks the `settings` permission before it
-// opens a dialog; the writes follow the dialog's answer at once.
+// opens a dialog; the writes follow the dialog's answer at once, and a failed one is told as a
+// problem notice (the list, read again after every write, keeps what is stored).
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
+
+#include <QCoro/QCoroTask>
 
 #include "core/container/service_container.h"
 
@@ -19,6 +22,8 @@ class TablesSetupState : public QObject {
   Q_PROPERTY(QObject* services READ services WRITE setServices NOTIFY changed)
   // [{id, name, area}] (area "" when none).
   Q_PROPERTY(QVariantList tables READ tables NOTIFY changed)
+  // The language of the notices (the interface's).
+  Q_PROPERTY(QString language MEMBER language_ NOTIFY changed)
 
  public:
   explicit TablesSetupState(QObject* parent = nullptr);
@@ -38,8 +43,13 @@ class TablesSetupState : public QObject {
 
  signals:
   void changed();
+  // {text, tone}: see docs/architecture.md, notices from view-models.
+  void notice(const QVariantMap& notice);
 
  private:
+  QCoro::Task<void> written(QCoro::Task<void> write);
+
   QPointer<QObject> services_;
   ServiceContainer* ref_ = nullptr;
+  QString language_ = QStringLiteral("fr");
 };

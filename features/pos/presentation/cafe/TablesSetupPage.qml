@@ -26,6 +26,11 @@ Item {
     TablesSetupState {
         id: setup
         services: App.services
+        language: L10n.localeCode
+        onNotice: notice => notices.show(notice)
+    }
+    TvNotices {
+        id: notices
     }
     PermissionCheck {
         id: check
