@@ -43,6 +43,19 @@
 #include "tests/screens/screen_scene.h"
 #include "tests/support/event_loop.h"
 
+// The texts shown under an item, in tree order (none for no item).
+inline QStringList shownTexts(QQuickItem* under) {
+  QStringList out;
+  const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+    if (!at || !at->isVisible() || at->opacity() == 0) return;
+    const QVariant text = at->property("text");
+    if (text.isValid() && !text.toString().isEmpty()) out << text.toString();
+    for (QQuickItem* child : at->childItems()) walk(child);
+  };
+  walk(under);
+  return out;
+}
+
 class AppFlow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -228,17 +241,7 @@ class AppFlow : public ::testing::Test {
   void key(Qt::Key k) { QTest::keyClick(&window, k); }
 
   // The texts shown under an item (or in the whole window), in tree order.
-  QStringList texts(QQuickItem* under = nullptr) {
-    QStringList out;
-    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
-      if (!at || !at->isVisible() || at->opacity() == 0) return;
-      const QVariant text = at->property("text");
-      if (text.isValid() && !text.toString().isEmpty()) out << text.toString();
-      for (QQuickItem* child : at->childItems()) walk(child);
-    };
-    walk(under ? under : top());
-    return out;
-  }
+  QStringList texts(QQuickItem* under = nullptr) { return shownTexts(under ? under : top()); }
   // The shown item of that name that shows the text; else the one whose parent (a list's
   // delegate holding the item and its texts side by side) shows it. Waits for it.
   QQuickItem* itemShowing(const QString& name, const QString& text, QQuickItem* under = nullptr) {

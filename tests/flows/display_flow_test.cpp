@@ -56,17 +56,7 @@ struct DisplayProgram {
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
   }
-  QStringList textsUnder(const QString& name) {
-    QStringList out;
-    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
-      if (!at || !at->isVisible() || at->opacity() == 0) return;
-      const QVariant text = at->property("text");
-      if (text.isValid() && !text.toString().isEmpty()) out << text.toString();
-      for (QQuickItem* child : at->childItems()) walk(child);
-    };
-    walk(item(name));
-    return out;
-  }
+  QStringList textsUnder(const QString& name) { return shownTexts(item(name)); }
   bool shows(const QString& part, const QString& text) {
     return processEventsUntil([&] { return textsUnder(part).join(QLatin1Char('\n')).contains(text); }, 10000);
   }

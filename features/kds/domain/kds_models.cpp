@@ -1,5 +1,6 @@
 #include "features/kds/domain/kds_models.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -43,22 +44,7 @@ class ItemsReader {
     return value(Kind::number);
   }
   bool string(String& v) {
-    if (atItemValue()) {
-      switch (key_) {
-        case Key::n:
-          name_ = QString::fromStdString(v);
-          break;
-        case Key::c:
-          category_ = QString::fromStdString(v);
-          break;
-        case Key::note:
-          note_ = QString::fromStdString(v);
-          break;
-        case Key::q:
-        case Key::other:
-          break;
-      }
-    }
+    if (atItemValue() && key_ != Key::q && key_ != Key::other) texts_[size_t(key_)] = QString::fromStdString(v);
     return value(Kind::string);
   }
   bool binary(Json::binary_t&) { return value(Kind::other); }
@@ -106,11 +92,9 @@ class ItemsReader {
 
  private:
   enum class Kind { null, number, string, other };
+  // The keys read, in the order of the arrays below; other keys are passed over.
   enum class Key { n, q, c, note, other };
-  // Each key's last value's kind, to judge the item once it is whole.
-  struct Kinds {
-    Kind n = Kind::null, q = Kind::null, c = Kind::null, note = Kind::null;
-  };
+  static constexpr size_t kKeys = 4;
 
   bool atItemValue() const { return depth_ == 2 && !stopped_; }
 
@@ -121,46 +105,34 @@ class ItemsReader {
       notArray_ = true;
     } else if (depth_ == 1) {
       stopped_ = true;
-    } else if (atItemValue()) {
-      switch (key_) {
-        case Key::n:
-          kinds_.n = kind;
-          break;
-        case Key::q:
-          kinds_.q = kind;
-          break;
-        case Key::c:
-          kinds_.c = kind;
-          break;
-        case Key::note:
-          kinds_.note = kind;
-          break;
-        case Key::other:
-          break;
-      }
+    } else if (atItemValue() && key_ != Key::other) {
+      kinds_[size_t(key_)] = kind;
     }
     return true;
   }
 
   void startItem() {
     item_ = KdsItem{};
-    kinds_ = Kinds{};
-    name_.reset();
-    category_.reset();
-    note_.reset();
+    kinds_.fill(Kind::null);
+  }
+
+  Kind kindOf(Key key) const { return kinds_[size_t(key)]; }
+  // The key's text when its last value was one.
+  std::optional<QString> textOf(Key key) const {
+    return kindOf(key) == Kind::string ? std::optional<QString>(texts_[size_t(key)]) : std::nullopt;
   }
 
   void finishItem() {
-    auto textOk = [](Kind k) { return k == Kind::null || k == Kind::string; };
-    if (!textOk(kinds_.n) || !textOk(kinds_.c) || !textOk(kinds_.note) ||
-        (kinds_.q != Kind::null && kinds_.q != Kind::number)) {
+    auto textOk = [this](Key key) { return kindOf(key) == Kind::null || kindOf(key) == Kind::string; };
+    if (!textOk(Key::n) || !textOk(Key::c) || !textOk(Key::note) ||
+        (kindOf(Key::q) != Kind::null && kindOf(Key::q) != Kind::number)) {
       stopped_ = true;
       return;
     }
-    item_.name = kinds_.n == Kind::string ? *name_ : QString();
-    if (kinds_.c == Kind::string) item_.categoryId = *category_;
-    if (kinds_.note == Kind::string) item_.note = *note_;
-    if (kinds_.q == Kind::null) item_.qtyMilli = 0;
+    item_.name = textOf(Key::n).value_or(QString());
+    item_.categoryId = textOf(Key::c);
+    item_.note = textOf(Key::note);
+    if (kindOf(Key::q) == Kind::null) item_.qtyMilli = 0;
     items.push_back(std::move(item_));
   }
 
@@ -170,8 +142,9 @@ class ItemsReader {
   bool failed_ = false;
   bool notArray_ = false;
   KdsItem item_;
-  Kinds kinds_;
-  std::optional<QString> name_, category_, note_;
+  // Each key's last value's kind, to judge the item once it is whole, and its last text.
+  std::array<Kind, kKeys> kinds_{};
+  std::array<QString, kKeys> texts_{};
 };
 
 }  // namespace
