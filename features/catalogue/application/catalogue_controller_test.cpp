@@ -116,10 +116,13 @@ TEST_F(CatalogueControllerTest, SettingsRoundTripThroughTheServiceAndTheCachedCo
 
 TEST_F(CatalogueControllerTest, AnUnlinkedDeviceAndAFailedReadKeepWhatIsKnown) {
   awaitTask(db->writeSetting("catalogue.t1", "not json"));
-  cloud.fail("GET /v1/catalogue", 500, R"({"detail":"x"})");
+  // Both reads of a sign-in fail: the start-up one and the one of the cloud status's first
+  // reading (linked), which may come first or second.
+  cloud.fail("GET /v1/catalogue", 500, R"({"detail":"x"})", 2);
   auto controller = make();
   signIn();
-  ASSERT_TRUE(settled(*controller, 1));
+  ASSERT_TRUE(settled(*controller, 2));
+  ASSERT_TRUE(processEventsUntil([&] { return controller->state().error.has_value(); }));
   EXPECT_EQ(controller->state(), (CatalogueState{std::nullopt, true, QStringLiteral("http_500")}));
 
   awaitTask(controller->refresh());
