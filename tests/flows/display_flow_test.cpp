@@ -115,7 +115,12 @@ TEST_F(DisplayFlowTest, ASecondProgramPairedAsTheDisplayShowsTheCartThenTheThank
   router().go(QStringLiteral("/settings/display"));
   ASSERT_TRUE(waitFor(QStringLiteral("displaySettingsPage")));
   click(QStringLiteral("displayPairButton"));
-  typeInto(QStringLiteral("displayCodeField"), code);
+  // The dialog gives the code field the focus once it is open: typing before that would lose
+  // the focus to it.
+  QQuickItem* codeInput = editable(waitFor(QStringLiteral("displayCodeField")));
+  ASSERT_TRUE(codeInput);
+  ASSERT_TRUE(processEventsUntil([&] { return codeInput->hasActiveFocus(); }));
+  type(code);
   typeInto(QStringLiteral("displayNameField"), QStringLiteral("Comptoir"));
   click(QStringLiteral("displayPairConfirm"));
   ASSERT_TRUE(processEventsUntil([&] { return screen->item(QStringLiteral("displayPairing")) == nullptr; }, 15000));
