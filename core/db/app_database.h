@@ -276,6 +276,30 @@ class AppDatabase : public std::enable_shared_from_this<AppDatabase> {
     return query;
   }
 
+  // The same, for a read that can reuse what it made last time (items already decoded, say):
+  // it is given the value it last published, or null before the first and after an error.
+  // Shared, never copied: the worker alone holds it between two reads.
+  template <class T>
+  std::unique_ptr<LiveQuery<T>> watchReusing(const QStringList& tables, std::function<T(Db&, const T* last)> read) {
+    auto query = std::unique_ptr<LiveQuery<T>>(new LiveQuery<T>());
+    // Worker thread only, as for watchDistinct.
+    auto last = std::make_shared<std::shared_ptr<const std::optional<T>>>();
+    attachWatch(*query, tables,
+                [read = std::move(read), last, burial = burial_](Db& db) -> std::function<void(LiveQueryBase&)> {
+                  try {
+                    const T* previous = *last && **last ? &***last : nullptr;
+                    auto value = valueOf<T>(burial, read(db, previous));
+                    *last = value;
+                    return published<T>(std::move(value));
+                  } catch (const std::exception& e) {
+                    last->reset();
+                    const QString message = QString::fromUtf8(e.what());
+                    return [message](LiveQueryBase& q) { q.error_ = message; };
+                  }
+                });
+    return query;
+  }
+
  private:
   class Worker;
   explicit AppDatabase(Options options);

@@ -357,6 +357,34 @@ TEST_F(AppDatabaseTest, ADistinctLiveQueryTellsOnlyOfResultsThatDiffer) {
   EXPECT_EQ(reads, 6);
 }
 
+TEST_F(AppDatabaseTest, AReusingLiveQueryIsGivenTheValueItLastPublished) {
+  auto db = openDb();
+  // Each read gives the tenant count and what it was given (-1 for nothing); it fails while the
+  // setting "fail" is set.
+  auto query = db->watchReusing<std::pair<qint64, qint64>>(
+      {QStringLiteral("tenants"), QStringLiteral("app_settings")}, [](Db& d, const std::pair<qint64, qint64>* last) {
+        if (d.readSetting(QStringLiteral("fail"))) throw TracedError("unreadable");
+        const qint64 n =
+            d.selectOne(QStringLiteral("SELECT count(*) AS n FROM tenants"))->integerOr(QStringLiteral("n"));
+        return std::pair<qint64, qint64>{n, last ? last->first : -1};
+      });
+  QList<std::optional<std::pair<qint64, qint64>>> told;
+  QObject::connect(query.get(), &LiveQueryBase::updated,
+                   [&] { told << (query->error().isEmpty() ? query->value() : std::nullopt); });
+  ASSERT_TRUE(processEventsUntil([&] { return query->loaded(); }));
+  const auto write = [&](const QString& sql) { awaitTask(db->run<void>([sql](Db& d) { d.execute(sql); })); };
+  write(
+      QStringLiteral("INSERT INTO tenants (id, created_at, updated_at, name, business_type, city) VALUES ('t1', 0, "
+                     "0, 'T', 'shop', '')"));
+  write(QStringLiteral("INSERT INTO app_settings (key, value) VALUES ('fail', '1')"));
+  write(QStringLiteral("DELETE FROM app_settings WHERE key = 'fail'"));
+  ASSERT_TRUE(processEventsUntil([&] { return told.size() == 4; }));
+  // After a failure nothing is given: the last value published was replaced by the error.
+  using Told = std::optional<std::pair<qint64, qint64>>;
+  EXPECT_EQ(told, (QList<Told>{std::pair<qint64, qint64>{0, -1}, std::pair<qint64, qint64>{1, 0}, std::nullopt,
+                               std::pair<qint64, qint64>{1, -1}}));
+}
+
 // A read's value that tells how often it was copied.
 struct TrackedValue {
   std::shared_ptr<std::atomic<int>> copies;

@@ -1,7 +1,5 @@
 #include "features/kds/data/kds_repository.h"
 
-#include <QtCore/QHash>
-
 #include <algorithm>
 
 #include "core/ids/uuid.h"
@@ -14,6 +12,12 @@ const char* const kOpenTicketsSql =
 namespace {
 
 constexpr qint64 kListedSeconds = 86400;
+
+// The order of the open-ticket query (created_at, then id): below 0 when a comes first.
+int openOrder(const KdsTicket& a, const KitchenTicket& b) {
+  if (a.row.createdAt != b.createdAt) return a.row.createdAt < b.createdAt ? -1 : 1;
+  return a.row.id.compare(b.id);
+}
 
 }  // namespace
 
@@ -53,25 +57,27 @@ QCoro::Task<std::optional<QString>> KdsRepository::create(AuthUser user, std::ve
 std::unique_ptr<LiveQuery<std::vector<KdsTicket>>> KdsRepository::watchOpen(QString storeId) const {
   const qint64 cutOff = clock_->nowSeconds() - kListedSeconds;
   // Every change reads the open tickets again; a ticket whose items text is unchanged (a move,
-  // another ticket's change) keeps the items already decoded. Read on the worker alone.
-  auto decoded = std::make_shared<QHash<QString, KdsTicket>>();
-  return db_->watch<std::vector<KdsTicket>>({QStringLiteral("kitchen_tickets")}, [storeId, cutOff, decoded](Db& d) {
-    std::vector<KdsTicket> tickets;
-    QHash<QString, KdsTicket> next;
-    d.each(QStringLiteral("SELECT * FROM kitchen_tickets ") + QLatin1String(kOpenTicketsSql), {storeId, cutOff},
-           [&](const SqlRow& row) {
-             KitchenTicket ticket = KitchenTicket::fromRow(row);
-             const auto known = decoded->constFind(ticket.id);
-             if (known != decoded->cend() && known->row.items == ticket.items) {
-               tickets.push_back(KdsTicket{std::move(ticket), known->items});
-             } else {
-               tickets.push_back(KdsTicket::of(ticket));
-             }
-             next.insert(tickets.back().row.id, tickets.back());
-           });
-    *decoded = std::move(next);
-    return tickets;
-  });
+  // another ticket's change) keeps the items the last read decoded. Both reads are in the same
+  // order, so the last one is walked alongside (were the two orders ever to differ, a ticket
+  // would only be decoded again).
+  return db_->watchReusing<std::vector<KdsTicket>>(
+      {QStringLiteral("kitchen_tickets")}, [storeId, cutOff](Db& d, const std::vector<KdsTicket>* last) {
+        std::vector<KdsTicket> tickets;
+        if (last) tickets.reserve(last->size() + 1);
+        auto before = last ? last->begin() : std::vector<KdsTicket>::const_iterator();
+        const auto end = last ? last->end() : std::vector<KdsTicket>::const_iterator();
+        d.each(QStringLiteral("SELECT * FROM kitchen_tickets ") + QLatin1String(kOpenTicketsSql), {storeId, cutOff},
+               [&](const SqlRow& row) {
+                 KitchenTicket ticket = KitchenTicket::fromRow(row);
+                 while (before != end && openOrder(*before, ticket) < 0) ++before;
+                 if (before != end && before->row.id == ticket.id && before->row.items == ticket.items) {
+                   tickets.push_back(KdsTicket{std::move(ticket), before->items});
+                 } else {
+                   tickets.push_back(KdsTicket::of(std::move(ticket)));
+                 }
+               });
+        return tickets;
+      });
 }
 
 QCoro::Task<void> KdsRepository::moveTo(QString id, qint64 step, std::optional<QString> by, qint64 count) const {

@@ -137,4 +137,38 @@ TEST_F(KdsRepositoryTest, TheWatchListsTheStoresOpenTicketsOfTheLastDay) {
   ASSERT_TRUE(processEventsUntil([&] { return watch->value()->size() == 2; }));
 }
 
+TEST_F(KdsRepositoryTest, EachReadOfTheWatchShowsTheItemsStoredNow) {
+  // Tickets a minute apart; the one put in later is dated between the first two.
+  auto put = [&](const QString& id, qint64 minute, const QString& name) {
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(clock->nowMs() + minute * 60'000);
+    awaitTask(db->transaction<void>([=](Tx& tx) {
+      KitchenTicketsCompanion row = KitchenTicketsCompanion::insert(id, at, at, kTenant, kStore, id);
+      row.items = KdsTicket::encodeItems({{std::nullopt, name, std::nullopt, 1000}});
+      tx.insert<KitchenTicketsTable>(row);
+    }));
+  };
+  put(QStringLiteral("a"), 0, QStringLiteral("Thé"));
+  put(QStringLiteral("c"), 2, QStringLiteral("Café"));
+  put(QStringLiteral("d"), 3, QStringLiteral("Jus"));
+  auto watch = kds.watchOpen(kStore);
+  ASSERT_TRUE(processEventsUntil([&] { return watch->loaded(); }));
+  auto shown = [&] {
+    QStringList out;
+    for (const KdsTicket& t : *watch->value())
+      out << t.row.id + QLatin1Char('=') + (t.items.empty() ? QString() : t.items.front().name);
+    return out.join(QLatin1Char(' '));
+  };
+  EXPECT_EQ(shown(), QStringLiteral("a=Thé c=Café d=Jus"));
+
+  // Another device's change of a ticket's items (the same id) and a ticket dated between two.
+  awaitTask(db->run<void>([](Db& d) {
+    d.execute(QStringLiteral("UPDATE kitchen_tickets SET items = ? WHERE id = 'c'"),
+              {KdsTicket::encodeItems({{std::nullopt, QStringLiteral("Crème"), std::nullopt, 1000}})});
+  }));
+  put(QStringLiteral("b"), 1, QStringLiteral("Eau"));
+  awaitTask(kds.moveTo(QStringLiteral("d"), 1, std::nullopt, 3));
+  ASSERT_TRUE(processEventsUntil([&] { return watch->value()->back().row.step == 1; }));
+  EXPECT_EQ(shown(), QStringLiteral("a=Thé b=Eau c=Crème d=Jus"));
+}
+
 }  // namespace

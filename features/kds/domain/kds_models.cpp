@@ -147,15 +147,216 @@ class ItemsReader {
   std::array<QString, kKeys> texts_{};
 };
 
+// The items in the one form that encodeItems writes (and any spacing, key order or escapes),
+// read straight from the stored text: each change of the display reads every open ticket, and
+// the full reader's way through UTF-8 and the parser's own strings cost most of that read.
+// Anything else (another key, a key given twice, a value of another kind, a fraction, text
+// that is not JSON) gives nullopt, and the full reader decides.
+class ItemsScanner {
+ public:
+  explicit ItemsScanner(QStringView text) : p_(text.utf16()), end_(p_ + text.size()) {}
+
+  std::optional<std::vector<KdsItem>> scan() {
+    std::vector<KdsItem> items;
+    items.reserve(8);
+    space();
+    if (!take(u'[')) return std::nullopt;
+    space();
+    if (!take(u']')) {
+      for (;;) {
+        if (!item(items)) return std::nullopt;
+        space();
+        if (take(u']')) break;
+        if (!take(u',')) return std::nullopt;
+        space();
+      }
+    }
+    space();
+    if (p_ != end_) return std::nullopt;
+    return items;
+  }
+
+ private:
+  void space() {
+    while (p_ != end_ && (*p_ == u' ' || *p_ == u'\n' || *p_ == u'\r' || *p_ == u'\t')) ++p_;
+  }
+  bool take(char16_t c) {
+    if (p_ == end_ || *p_ != c) return false;
+    ++p_;
+    return true;
+  }
+
+  bool item(std::vector<KdsItem>& items) {
+    if (!take(u'{')) return false;
+    KdsItem item;
+    unsigned seen = 0;
+    space();
+    if (!take(u'}')) {
+      for (;;) {
+        const unsigned bit = key();
+        space();
+        if (!take(u':')) return false;
+        space();
+        if (bit == 0 || (seen & bit) != 0) return false;
+        seen |= bit;
+        if (!value(bit, item)) return false;
+        space();
+        if (take(u'}')) break;
+        if (!take(u',')) return false;
+        space();
+      }
+    }
+    items.push_back(std::move(item));
+    return true;
+  }
+
+  // The bit of a known key read in place; 0 for another key or one written with escapes.
+  unsigned key() {
+    if (!take(u'"')) return 0;
+    const char16_t* start = p_;
+    while (p_ != end_ && *p_ != u'"' && *p_ != u'\\') ++p_;
+    if (p_ == end_ || *p_ != u'"') return 0;
+    const qsizetype size = p_ - start;
+    ++p_;
+    if (size == 1) return start[0] == u'n' ? 1u : start[0] == u'q' ? 2u : start[0] == u'c' ? 4u : 0u;
+    return size == 4 && QStringView(start, 4) == u"note" ? 8u : 0u;
+  }
+
+  bool value(unsigned bit, KdsItem& item) {
+    if (end_ - p_ >= 4 && p_[0] == u'n' && p_[1] == u'u' && p_[2] == u'l' && p_[3] == u'l') {
+      p_ += 4;
+      return true;  // a null is absent
+    }
+    if (bit == 2u) return integer(item.qtyMilli);
+    QString text;
+    if (!string(text)) return false;
+    if (bit == 1u) {
+      item.name = std::move(text);
+    } else if (bit == 4u) {
+      // A ticket's lines mostly share a few categories: they share one copy of each.
+      if (text == lastCategory_) {
+        item.categoryId = lastCategory_;
+      } else {
+        lastCategory_ = text;
+        item.categoryId = std::move(text);
+      }
+    } else {
+      item.note = std::move(text);
+    }
+    return true;
+  }
+
+  // A whole number of at most 18 digits: no fraction, exponent or leading zero.
+  bool integer(qint64& out) {
+    const bool negative = take(u'-');
+    const char16_t* start = p_;
+    qint64 v = 0;
+    while (p_ != end_ && *p_ >= u'0' && *p_ <= u'9') v = v * 10 + (*p_++ - u'0');
+    const qsizetype digits = p_ - start;
+    if (digits == 0 || digits > 18 || (digits > 1 && *start == u'0')) return false;
+    if (p_ != end_ && (*p_ == u'.' || *p_ == u'e' || *p_ == u'E')) return false;
+    out = negative ? -v : v;
+    return true;
+  }
+
+  bool string(QString& out) {
+    if (!take(u'"')) return false;
+    const char16_t* run = p_;
+    while (p_ != end_ && *p_ != u'"' && *p_ != u'\\' && *p_ >= 0x20) ++p_;
+    if (p_ != end_ && *p_ == u'"') {
+      out = QString(reinterpret_cast<const QChar*>(run), p_ - run);  // no escape: one copy
+      ++p_;
+      return true;
+    }
+    out = QString(reinterpret_cast<const QChar*>(run), p_ - run);
+    while (p_ != end_) {
+      const char16_t c = *p_++;
+      if (c == u'"') return true;
+      if (c < 0x20) return false;
+      if (c != u'\\') {
+        out.append(QChar(c));
+        continue;
+      }
+      if (p_ == end_) return false;
+      switch (*p_++) {
+        case u'"':
+          out.append(u'"');
+          break;
+        case u'\\':
+          out.append(u'\\');
+          break;
+        case u'/':
+          out.append(u'/');
+          break;
+        case u'b':
+          out.append(u'\b');
+          break;
+        case u'f':
+          out.append(u'\f');
+          break;
+        case u'n':
+          out.append(u'\n');
+          break;
+        case u'r':
+          out.append(u'\r');
+          break;
+        case u't':
+          out.append(u'\t');
+          break;
+        case u'u': {
+          char16_t unit = 0;
+          if (!hex(unit)) return false;
+          // A surrogate must come in a pair of escapes; the full reader judges those.
+          if (unit >= 0xD800 && unit <= 0xDFFF) return false;
+          out.append(QChar(unit));
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+    return false;
+  }
+
+  bool hex(char16_t& out) {
+    if (end_ - p_ < 4) return false;
+    unsigned v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char16_t c = *p_++;
+      v <<= 4;
+      if (c >= u'0' && c <= u'9') {
+        v |= unsigned(c - u'0');
+      } else if (c >= u'a' && c <= u'f') {
+        v |= unsigned(c - u'a' + 10);
+      } else if (c >= u'A' && c <= u'F') {
+        v |= unsigned(c - u'A' + 10);
+      } else {
+        return false;
+      }
+    }
+    out = char16_t(v);
+    return true;
+  }
+
+  const char16_t* p_;
+  const char16_t* end_;
+  QString lastCategory_;
+};
+
+// The full reader, for texts outside the scanner's form.
+Q_NEVER_INLINE std::vector<KdsItem> readItems(const QString& items) {
+  const QByteArray text = items.toUtf8();
+  ItemsReader reader;
+  if (!Json::sax_parse(text.begin(), text.end(), &reader) || !reader.read()) return {};
+  return std::move(reader.items);
+}
+
 }  // namespace
 
-KdsTicket KdsTicket::of(const KitchenTicket& row) {
-  KdsTicket ticket{row, {}};
-  const QByteArray text = row.items.toUtf8();
-  ItemsReader reader;
-  if (!Json::sax_parse(text.begin(), text.end(), &reader) || !reader.read()) return ticket;
-  ticket.items = std::move(reader.items);
-  return ticket;
+KdsTicket KdsTicket::of(KitchenTicket row) {
+  std::optional<std::vector<KdsItem>> scanned = ItemsScanner(row.items).scan();
+  std::vector<KdsItem> items = scanned ? std::move(*scanned) : readItems(row.items);
+  return KdsTicket{std::move(row), std::move(items)};
 }
 
 QString KdsTicket::encodeItems(const std::vector<KdsItem>& items) {

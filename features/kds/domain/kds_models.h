@@ -30,7 +30,7 @@ struct KdsTicket {
 
   // Items are read in order up to the first that does not read (text that is not a JSON
   // array, an element that is not an object, a value of the wrong kind): those before it stay.
-  static KdsTicket of(const KitchenTicket& row);
+  static KdsTicket of(KitchenTicket row);
   // [{"n", "q", "c" when known, "note" when not empty}, …]
   static QString encodeItems(const std::vector<KdsItem>& items);
 
