@@ -30,8 +30,9 @@ TEST_F(RestaurantFlowTest, AStationIsAddedGivenACategoryAndRemoved) {
   EXPECT_TRUE(processEventsUntil([&] { return setting(QStringLiteral("pos.cafeMode")) == QLatin1String("1"); }));
   EXPECT_TRUE(c().get(cafeModeProvider).value());
 
+  // Keys typed at once, while the dialog is still opening, land in its field.
   click(QStringLiteral("stationAddButton"));
-  typeInto(QStringLiteral("stationAddName"), QStringLiteral("Bar "));
+  type(QStringLiteral("Bar "));
   key(Qt::Key_Return);
   ASSERT_TRUE(waitFor(QStringLiteral("stationPage")));
   ASSERT_TRUE(processEventsUntil([&] { return stations().is_array() && stations().size() == 1; }));

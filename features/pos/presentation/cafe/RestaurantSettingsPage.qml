@@ -252,6 +252,9 @@ Item {
     function openAddDialog() {
         nameField.text = ""
         addDialog.saved = false
+        // The field holds the dialog's focus before it opens: keys typed during the opening
+        // animation land in it.
+        nameField.input.focus = true
         addDialog.open()
     }
 

@@ -98,9 +98,8 @@ Item {
             clip: true
             spacing: 8
             model: setup.tables
-            footer: Item {
-                height: 96
-            }
+            // Room under the last row for the add button (a footer fails in a bound file on Qt 6.4).
+            bottomMargin: 96
             delegate: TvPressable {
                 id: row
                 required property var modelData
