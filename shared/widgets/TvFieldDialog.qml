@@ -151,6 +151,9 @@ Dialog {
             Loader {
                 id: contentLoader
                 width: scroller.width
+                // The content's own focused field takes the keys from the moment the dialog
+                // opens (a Loader is a focus scope of its own).
+                focus: true
                 sourceComponent: root.contentComponent
                 onLoaded: {
                     if (item.hasOwnProperty("compact"))

@@ -250,67 +250,12 @@ Item {
     }
 
     function openAddDialog() {
-        nameField.text = ""
-        addDialog.saved = false
-        // The field holds the dialog's focus before it opens: keys typed during the opening
-        // animation land in it.
-        nameField.input.focus = true
-        addDialog.open()
+        addDialog.start()
     }
 
-    Dialog {
+    StationAddDialog {
         id: addDialog
-        objectName: "stationAddDialog"
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(420, root.width - 32)
-        modal: true
-        focus: true
-        title: L10n.stationAdd
-        property bool saved: false
-        onOpened: nameField.input.forceActiveFocus()
-        onClosed: {
-            const name = nameField.text
-            nameField.text = ""
-            if (saved)
-                settings.addStation(name)
-        }
-        TvTextField {
-            id: nameField
-            objectName: "stationAddName"
-            width: parent.width
-            label: L10n.stationName
-            hint: L10n.stationNameHint
-            textCapitalization: "sentences"
-            textInputAction: "done"
-            onSubmitted: {
-                addDialog.saved = true
-                addDialog.close()
-            }
-        }
-        footer: RowLayout {
-            spacing: 8
-            Item {
-                Layout.fillWidth: true
-            }
-            Button {
-                flat: true
-                font.capitalization: Font.MixedCase
-                text: L10n.cancel
-                onClicked: addDialog.close()
-            }
-            Button {
-                objectName: "stationAddSave"
-                Layout.rightMargin: 16
-                Layout.bottomMargin: 8
-                highlighted: true
-                font.capitalization: Font.MixedCase
-                text: L10n.save
-                onClicked: {
-                    addDialog.saved = true
-                    addDialog.close()
-                }
-            }
-        }
+        onSaved: name => settings.addStation(name)
     }
 }
