@@ -114,17 +114,20 @@ TEST_F(DisplayFlowTest, ASecondProgramPairedAsTheDisplayShowsTheCartThenTheThank
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   router().go(QStringLiteral("/settings/display"));
   ASSERT_TRUE(waitFor(QStringLiteral("displaySettingsPage")));
+  // The code is typed at once, while the dialog still opens; Enter goes on to the name.
   click(QStringLiteral("displayPairButton"));
-  // The dialog gives the code field the focus once it is open: typing before that would lose
-  // the focus to it.
-  QQuickItem* codeInput = editable(waitFor(QStringLiteral("displayCodeField")));
-  ASSERT_TRUE(codeInput);
-  ASSERT_TRUE(processEventsUntil([&] { return codeInput->hasActiveFocus(); }));
   type(code);
-  typeInto(QStringLiteral("displayNameField"), QStringLiteral("Comptoir"));
+  key(Qt::Key_Return);
+  QQuickItem* nameInput = editable(waitFor(QStringLiteral("displayNameField")));
+  ASSERT_TRUE(nameInput);
+  ASSERT_TRUE(processEventsUntil([&] { return nameInput->hasActiveFocus(); }));
+  type(QStringLiteral("Comptoir"));
   click(QStringLiteral("displayPairConfirm"));
   ASSERT_TRUE(processEventsUntil([&] { return screen->item(QStringLiteral("displayPairing")) == nullptr; }, 15000));
   EXPECT_EQ(display.screenCount(user().tenantId), 1);
+  const std::vector<FakeCloudRequest> pairs = display.requestsTo(QStringLiteral("POST /v1/display/pair"));
+  ASSERT_EQ(pairs.size(), 1u);
+  EXPECT_EQ(pairs[0].json().value("name", std::string()), "Comptoir");
 
   // The cart as it is built at the till.
   router().go(QStringLiteral("/pos"));

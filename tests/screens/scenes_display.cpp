@@ -292,4 +292,34 @@ TV_SCREEN_SCENE({.name = "display_settings_pair",
                    code->setProperty("text", QStringLiteral("482"));
                  }});
 
+// The remove question over the page, for a screen whose name the service gave with markup.
+TV_SCREEN_SCENE({.name = "display_settings_remove",
+                 .dark = false,
+                 .settleMs = 900,
+                 .before = linkedTill,
+                 .show = [](ScreenStage& stage) -> QCoro::Task<void> {
+                   auto signup = signUpDemoShop(stage);
+                   co_await signup;
+                   DisplayApi& api = *service().api;
+                   auto hello = api.hello(std::nullopt);
+                   const DisplayHello a = co_await hello;
+                   auto pair = api.pair(QStringLiteral("tok_settings_") + settingsSuffix(), *a.code,
+                                        QStringLiteral("Comptoir <b>principal</b>"));
+                   co_await pair;
+                   stage.router().push(QStringLiteral("/settings/display"));
+                   QQuickItem* page = waitForItem(stage, QStringLiteral("displaySettingsPage"));
+                   if (!page) throw std::runtime_error("no display settings");
+                   QObject* settings = page->property("settings").value<QObject*>();
+                   if (!settings) throw std::runtime_error("the page has no state");
+                   QVariantList screens;
+                   processEventsUntil([&] { return !(screens = settings->property("screens").toList()).isEmpty(); });
+                   if (screens.isEmpty()) throw std::runtime_error("no paired screen");
+                   processEventsUntil([] { return false; }, 400);
+                   QMetaObject::invokeMethod(
+                       settings, "askRemove",
+                       Q_ARG(QString, screens.front().toMap().value(QStringLiteral("id")).toString()));
+                   if (!waitForItem(stage, QStringLiteral("displayRemoveConfirm")))
+                     throw std::runtime_error("no remove question");
+                 }});
+
 }  // namespace

@@ -42,9 +42,7 @@ Item {
                 TvMessenger.problem(text)
         }
         function onPairDialogWanted() {
-            codeField.text = ""
-            nameField.text = ""
-            pairDialog.open()
+            pairDialog.start()
         }
         function onRemoveDialogWanted(id, name) {
             removeDialog.screenId = id
@@ -325,126 +323,16 @@ Item {
         }
     }
 
-    Dialog {
+    DisplayPairDialog {
         id: pairDialog
-        // Popups live in the window's overlay, outside the page's theme.
-        Material.theme: TvThemeX.dark ? Material.Dark : Material.Light
-        Material.primary: TvThemeX.colors.primary
-        Material.accent: TvThemeX.colors.primary
-        Material.background: TvThemeX.colors.surface
-        Material.foreground: TvThemeX.colors.onSurface
-        // The style's own background is drawn through an effect layer that not every renderer
-        // draws: a plain card, as the kit's dialogs have.
-        background: Rectangle {
-            radius: 16
-            color: TvThemeX.colors.surface
-        }
-        objectName: "displayPairDialog"
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(420, root.width - 32)
-        modal: true
-        title: L10n.displayPair
-        onOpened: codeField.forceActiveFocus()
-        ColumnLayout {
-            width: parent ? parent.width : 0
-            spacing: 12
-            TvText {
-                Layout.fillWidth: true
-                text: L10n.displayPairHelp
-                wrapMode: Text.Wrap
-            }
-            TextField {
-                id: codeField
-                objectName: "displayCodeField"
-                Layout.fillWidth: true
-                placeholderText: L10n.displayCode
-                inputMethodHints: Qt.ImhDigitsOnly
-                validator: RegularExpressionValidator { regularExpression: /[0-9]{0,6}/ }
-                maximumLength: 6
-                horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 28
-                font.letterSpacing: 8
-                onAccepted: nameField.forceActiveFocus()
-            }
-            TextField {
-                id: nameField
-                objectName: "displayNameField"
-                Layout.fillWidth: true
-                placeholderText: L10n.displayName
-                onAccepted: pairDialog.accept()
-            }
-        }
-        footer: RowLayout {
-            spacing: 8
-            LayoutMirroring.enabled: L10n.rightToLeft
-            Item { Layout.fillWidth: true }
-            Button {
-                Layout.bottomMargin: 12
-                text: L10n.cancel
-                flat: true
-                onClicked: pairDialog.reject()
-            }
-            Button {
-                objectName: "displayPairConfirm"
-                Layout.rightMargin: 16
-                Layout.bottomMargin: 12
-                text: L10n.displayPair
-                highlighted: true
-                onClicked: pairDialog.accept()
-            }
-        }
-        onAccepted: root.settings.confirmPair(codeField.text, nameField.text)
+        onAccepted: root.settings.confirmPair(pairDialog.code, pairDialog.name)
         onRejected: root.settings.cancelDialog()
     }
 
-    Dialog {
+    DisplayRemoveDialog {
         id: removeDialog
-        // Popups live in the window's overlay, outside the page's theme.
-        Material.theme: TvThemeX.dark ? Material.Dark : Material.Light
-        Material.primary: TvThemeX.colors.primary
-        Material.accent: TvThemeX.colors.primary
-        Material.background: TvThemeX.colors.surface
-        Material.foreground: TvThemeX.colors.onSurface
-        // The style's own background is drawn through an effect layer that not every renderer
-        // draws: a plain card, as the kit's dialogs have.
-        background: Rectangle {
-            radius: 16
-            color: TvThemeX.colors.surface
-        }
-        objectName: "displayRemoveDialog"
-        property string screenId
-        property string screenName
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(420, root.width - 32)
-        modal: true
-        header: TvText {
-            padding: 24
-            text: L10n.remove + " « " + removeDialog.screenName + " » ?"
-            textFormat: Text.PlainText
-            textStyle: TvThemeX.text.titleLarge
-            wrapMode: Text.Wrap
-        }
-        footer: RowLayout {
-            spacing: 8
-            LayoutMirroring.enabled: L10n.rightToLeft
-            Item { Layout.fillWidth: true }
-            Button {
-                Layout.bottomMargin: 12
-                text: L10n.cancel
-                flat: true
-                onClicked: removeDialog.reject()
-            }
-            Button {
-                objectName: "displayRemoveConfirm"
-                Layout.rightMargin: 16
-                Layout.bottomMargin: 12
-                text: L10n.remove
-                highlighted: true
-                onClicked: removeDialog.accept()
-            }
-        }
         onAccepted: root.settings.confirmRemove(removeDialog.screenId)
         onRejected: root.settings.cancelDialog()
     }
