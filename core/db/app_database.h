@@ -243,8 +243,7 @@ class AppDatabase : public std::enable_shared_from_this<AppDatabase> {
                     auto value = valueOf<T>(burial, read(db));
                     return published<T>(std::move(value));
                   } catch (const std::exception& e) {
-                    const QString message = QString::fromUtf8(e.what());
-                    return [message](LiveQueryBase& q) { q.error_ = message; };
+                    return failed(e);
                   }
                 });
     return query;
@@ -256,24 +255,7 @@ class AppDatabase : public std::enable_shared_from_this<AppDatabase> {
   // neither side changes it).
   template <class T>
   std::unique_ptr<LiveQuery<T>> watchDistinct(const QStringList& tables, std::function<T(Db&)> read) {
-    auto query = std::unique_ptr<LiveQuery<T>>(new LiveQuery<T>());
-    // Worker thread only: every read of one live query runs there, one after the other.
-    auto last = std::make_shared<std::shared_ptr<const std::optional<T>>>();
-    attachWatch(*query, tables,
-                [read = std::move(read), last, burial = burial_](Db& db) -> std::function<void(LiveQueryBase&)> {
-                  try {
-                    auto value = valueOf<T>(burial, read(db));
-                    if (*last && **last == *value) return {};
-                    *last = value;
-                    return published<T>(std::move(value));
-                  } catch (const std::exception& e) {
-                    // The next good result is published whatever it holds: the error replaced the last one.
-                    last->reset();
-                    const QString message = QString::fromUtf8(e.what());
-                    return [message](LiveQueryBase& q) { q.error_ = message; };
-                  }
-                });
-    return query;
+    return watchKeepingLast<T, true>(tables, [read = std::move(read)](Db& db, const T*) { return read(db); });
   }
 
   // The same, for a read that can reuse what it made last time (items already decoded, say):
@@ -281,28 +263,44 @@ class AppDatabase : public std::enable_shared_from_this<AppDatabase> {
   // Shared, never copied: the worker alone holds it between two reads.
   template <class T>
   std::unique_ptr<LiveQuery<T>> watchReusing(const QStringList& tables, std::function<T(Db&, const T* last)> read) {
+    return watchKeepingLast<T, false>(tables, std::move(read));
+  }
+
+ private:
+  class Worker;
+  explicit AppDatabase(Options options);
+
+  // A live query whose worker keeps the value it last published: the read is given it, and a
+  // distinct one tells nobody of a value equal to it.
+  template <class T, bool Distinct>
+  std::unique_ptr<LiveQuery<T>> watchKeepingLast(const QStringList& tables, std::function<T(Db&, const T*)> read) {
     auto query = std::unique_ptr<LiveQuery<T>>(new LiveQuery<T>());
-    // Worker thread only, as for watchDistinct.
+    // Worker thread only: every read of one live query runs there, one after the other.
     auto last = std::make_shared<std::shared_ptr<const std::optional<T>>>();
     attachWatch(*query, tables,
                 [read = std::move(read), last, burial = burial_](Db& db) -> std::function<void(LiveQueryBase&)> {
                   try {
                     const T* previous = *last && **last ? &***last : nullptr;
                     auto value = valueOf<T>(burial, read(db, previous));
+                    if constexpr (Distinct) {
+                      if (previous && *previous == **value) return {};
+                    }
                     *last = value;
                     return published<T>(std::move(value));
                   } catch (const std::exception& e) {
+                    // The next good result is published whatever it holds: the error replaced the last one.
                     last->reset();
-                    const QString message = QString::fromUtf8(e.what());
-                    return [message](LiveQueryBase& q) { q.error_ = message; };
+                    return failed(e);
                   }
                 });
     return query;
   }
 
- private:
-  class Worker;
-  explicit AppDatabase(Options options);
+  // What a failed read tells its live query.
+  static std::function<void(LiveQueryBase&)> failed(const std::exception& e) {
+    const QString message = QString::fromUtf8(e.what());
+    return [message](LiveQueryBase& q) { q.error_ = message; };
+  }
 
   template <class T, class F>
   static void store(db_detail::CallState<T>& state, F&& f) {

@@ -242,6 +242,17 @@ void linkedTill(ServiceContainer& c) {
   c.override(syncEngineProvider, std::static_pointer_cast<SyncEngine>(sync));
 }
 
+// The display settings page opened, once its own transition is over; gives the page's state.
+QObject* displaySettingsShown(ScreenStage& stage) {
+  stage.router().push(QStringLiteral("/settings/display"));
+  QQuickItem* page = waitForItem(stage, QStringLiteral("displaySettingsPage"));
+  if (!page) throw std::runtime_error("no display settings");
+  processEventsUntil([] { return false; }, 400);
+  QObject* settings = page->property("settings").value<QObject*>();
+  if (!settings) throw std::runtime_error("the page has no state");
+  return settings;
+}
+
 TV_SCREEN_SCENE({.name = "display_settings",
                  .dark = true,
                  .settleMs = 1200,
@@ -267,9 +278,7 @@ TV_SCREEN_SCENE({.name = "display_settings",
                                     {"message", "Bienvenue chez Atlas"},
                                     {"images", Json::array({"p1.png", "p2.png", "p3.png"})},
                                     {"updatedAt", 3}});
-                   stage.router().push(QStringLiteral("/settings/display"));
-                   if (!waitForItem(stage, QStringLiteral("displaySettingsPage")))
-                     throw std::runtime_error("no display settings");
+                   displaySettingsShown(stage);
                  }});
 
 // The pair dialog over the page, a code half typed.
@@ -280,12 +289,7 @@ TV_SCREEN_SCENE({.name = "display_settings_pair",
                  .show = [](ScreenStage& stage) -> QCoro::Task<void> {
                    auto signup = signUpDemoShop(stage);
                    co_await signup;
-                   stage.router().push(QStringLiteral("/settings/display"));
-                   QQuickItem* page = waitForItem(stage, QStringLiteral("displaySettingsPage"));
-                   if (!page) throw std::runtime_error("no display settings");
-                   processEventsUntil([] { return false; }, 400);
-                   QObject* settings = page->property("settings").value<QObject*>();
-                   if (!settings) throw std::runtime_error("the page has no state");
+                   QObject* settings = displaySettingsShown(stage);
                    QMetaObject::invokeMethod(settings, "askPair");
                    QQuickItem* code = waitForItem(stage, QStringLiteral("displayCodeField"));
                    if (!code) throw std::runtime_error("no pair dialog");
@@ -306,15 +310,10 @@ TV_SCREEN_SCENE({.name = "display_settings_remove",
                    auto pair = api.pair(QStringLiteral("tok_settings_") + settingsSuffix(), *a.code,
                                         QStringLiteral("Comptoir <b>principal</b>"));
                    co_await pair;
-                   stage.router().push(QStringLiteral("/settings/display"));
-                   QQuickItem* page = waitForItem(stage, QStringLiteral("displaySettingsPage"));
-                   if (!page) throw std::runtime_error("no display settings");
-                   QObject* settings = page->property("settings").value<QObject*>();
-                   if (!settings) throw std::runtime_error("the page has no state");
+                   QObject* settings = displaySettingsShown(stage);
                    QVariantList screens;
                    processEventsUntil([&] { return !(screens = settings->property("screens").toList()).isEmpty(); });
                    if (screens.isEmpty()) throw std::runtime_error("no paired screen");
-                   processEventsUntil([] { return false; }, 400);
                    QMetaObject::invokeMethod(
                        settings, "askRemove",
                        Q_ARG(QString, screens.front().toMap().value(QStringLiteral("id")).toString()));

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "core/json/json.h"
 #include "l10n/app_localizations.h"
@@ -278,42 +279,20 @@ class ItemsScanner {
         continue;
       }
       if (p_ == end_) return false;
-      switch (*p_++) {
-        case u'"':
-          out.append(u'"');
-          break;
-        case u'\\':
-          out.append(u'\\');
-          break;
-        case u'/':
-          out.append(u'/');
-          break;
-        case u'b':
-          out.append(u'\b');
-          break;
-        case u'f':
-          out.append(u'\f');
-          break;
-        case u'n':
-          out.append(u'\n');
-          break;
-        case u'r':
-          out.append(u'\r');
-          break;
-        case u't':
-          out.append(u'\t');
-          break;
-        case u'u': {
-          char16_t unit = 0;
-          if (!hex(unit)) return false;
-          // A surrogate must come in a pair of escapes; the full reader judges those.
-          if (unit >= 0xD800 && unit <= 0xDFFF) return false;
-          out.append(QChar(unit));
-          break;
-        }
-        default:
-          return false;
+      // The one-letter escapes, and what each stands for.
+      static constexpr std::u16string_view kEscaped = u"\"\\/bfnrt";
+      static constexpr std::u16string_view kMeant = u"\"\\/\b\f\n\r\t";
+      const char16_t escape = *p_++;
+      if (const size_t at = kEscaped.find(escape); at != std::u16string_view::npos) {
+        out.append(QChar(kMeant[at]));
+        continue;
       }
+      if (escape != u'u') return false;
+      char16_t unit = 0;
+      if (!hex(unit)) return false;
+      // A surrogate must come in a pair of escapes; the full reader judges those.
+      if (unit >= 0xD800 && unit <= 0xDFFF) return false;
+      out.append(QChar(unit));
     }
     return false;
   }
